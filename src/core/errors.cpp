@@ -1,0 +1,33 @@
+#include "errors.h"
+
+#include "vault.h"
+
+QString ReconnectNeeded::message() const
+{
+    return QStringLiteral("Allow Pellmora to manage mail in %1 to do this.").arg(m_mailbox.text(u"address"));
+}
+
+QString failureText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AccountError &e) {
+        return e.message();
+    } catch (const ReconnectNeeded &e) {
+        return e.message();
+    } catch (const StateError &e) {
+        return QStringLiteral("Bad state: ") + e.message();
+    } catch (const NetworkFailure &e) {
+        return e.description();
+    } catch (const VaultError &e) {
+        return e.message();
+    } catch (const Failure &e) {
+        return e.description();
+    } catch (const RowsError &) {
+        return QStringLiteral("The service sent a list in an unexpected form.");
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Something went wrong. Try again.");
+    }
+}

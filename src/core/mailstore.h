@@ -1,0 +1,157 @@
+#pragma once
+
+#include "origins.h"
+#include "records.h"
+#include "serviceclient.h"
+#include "vault.h"
+#include "workchain.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+// Where a store keeps its files and whom it may talk to.
+struct StoreOptions
+{
+    ServiceOrigins origins;
+    QString dataDirectory; // empty: the application data directory
+    QString device = QStringLiteral("Pellmora Linux");
+};
+
+// The one observable state object of a window. Operations change its state
+// and then announce; screens rebuild from it when changed() fires.
+class MailStore : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MailStore(std::unique_ptr<Vault> vault, StoreOptions options = {}, QObject *parent = nullptr);
+    ~MailStore() override;
+
+    // --- state ---------------------------------------------------------
+    ServiceClient *http = nullptr;
+    QString server;        // service origin
+    QString email;         // account address
+    QString status;        // one line of status or error text
+    QString view = QStringLiteral("All inboxes");
+    QString searchText;
+    std::optional<QString> token;
+    std::optional<qint64> selectedId;
+    bool syncing = false;
+    bool offline = false;
+    WorkChain cacheChain;
+    WorkChain draftChain;
+    WorkChain syncChain;
+    int syncCount = 0;
+    std::optional<QDateTime> lastFullSync;
+    bool stopping = false;
+    bool switching = false;
+    bool productionProfile = false;
+    bool savedLegacyProfile = false;
+    RecordList mailboxes;
+    RecordList messages; // recent message list, newest first
+    RecordList drafts;
+    QJsonObject preferences;
+    std::optional<qint64> notifyAfter;
+    bool watching = false;
+    QHash<qint64, RecordList> folderLists;
+    QSet<qint64> shownFolders;
+    QSet<qint64> loadingFolders;
+    std::optional<Record> liveFolder;
+    RecordList liveMessages;
+    QString liveNext;
+    bool liveLoading = false;
+    QString liveError;
+    qint64 liveIdCounter = 0;
+    QSet<qint64> loadingBodies;
+    bool cacheDirty = false;
+    bool summaryFolded = false;
+    bool cacheEnabled = true;
+
+    const ServiceOrigins &origins() const { return m_options.origins; }
+    const StoreOptions &options() const { return m_options; }
+    Vault &vault() { return *m_vault; }
+
+    // --- observation ---------------------------------------------------
+    void announce() { Q_EMIT changed(); }
+
+    // --- session -------------------------------------------------------
+    QCoro::Task<void> init();
+    QCoro::Task<void> readCredentials();
+    bool isLegacyServer() const { return origins().isLegacy(server); }
+    QString profileKey(const QString &key) const { return productionProfile ? QStringLiteral("production_") + key : key; }
+    QCoro::Task<void> login(QString address, QString password, QString serverText);
+    QCoro::Task<void> logout(bool discardUnsynced = false);
+    QCoro::Task<void> forgetDevice();
+    QCoro::Task<void> switchToProduction();
+    QCoro::Task<void> returnToSavedLegacyProfile();
+    Headers headers() const;
+    QUrl url(const QString &path, const QUrlQuery &query = {}) const;
+    void dispose();
+    // The session ended on the service's word (401): forget the token, keep the mail.
+    QCoro::Task<void> expireSession(QString message);
+
+    // --- sync ----------------------------------------------------------
+    QCoro::Task<void> sync();
+    QCoro::Task<void> refreshIfReady();
+    QCoro::Task<RecordList> fetchAll(QString kind, QString key);
+    QCoro::Task<void> watchForMail();
+    qint64 cursor() const;
+    static bool sameMailboxIdentities(const RecordList &a, const RecordList &b);
+
+    // --- cache ---------------------------------------------------------
+    QCoro::Task<void> saveCache();
+    QCoro::Task<void> loadCache();
+    QCoro::Task<QByteArray> cacheKey(std::optional<bool> production = std::nullopt);
+    QString cacheFile(std::optional<bool> production = std::nullopt) const;
+
+    // --- drafts and sending ----------------------------------------------
+    int unsyncedDraftCount() const;
+    QCoro::Task<Record> saveLocalDraft(std::optional<QString> mailboxId, QString to, QString cc, QString bcc,
+                                       QString subject, QString body, QString html, std::optional<Record> existing,
+                                       std::optional<qint64> replyToId, bool upload);
+    QCoro::Task<void> uploadDrafts();
+    struct Attachment
+    {
+        QByteArray bytes;
+        QString name;
+        QString type;
+    };
+    QCoro::Task<std::optional<QString>> send(QString mailboxId, QString to, QString subject, QString body,
+                                             QList<Attachment> attachments, QString bcc, QString cc, QString html,
+                                             std::optional<Record> draft, std::optional<qint64> replyToId,
+                                             std::optional<QDateTime> sendAt);
+
+    // --- notifications ---------------------------------------------------
+    QCoro::Task<void> announceNewMail(RecordList fresh);
+
+Q_SIGNALS:
+    void changed();
+    void cacheFlushed();
+
+private:
+    QCoro::Task<void> scheduleSync(bool full);
+    QCoro::Task<void> syncOnce();
+    QCoro::Task<void> refreshOnce();
+    QCoro::Task<void> uploadDraftsOnce();
+    QCoro::Task<void> flushCache();
+    QCoro::Task<void> writeCache();
+    QCoro::Task<void> deleteCacheFile();
+    void clearLists();
+
+    std::unique_ptr<Vault> m_vault;
+    StoreOptions m_options;
+    // Coalesced cache writes: requests are numbered; a write covers every request made before it started.
+    quint64 m_cacheRequested = 0;
+    quint64 m_cacheCovered = 0;
+    quint64 m_cacheFailedUpTo = 0;
+    std::exception_ptr m_cacheFailure;
+    bool m_flushing = false;
+};

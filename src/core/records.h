@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// A mail record: a JSON object with string keys, shared by handle.
+// Copies of a Record are the same record (edits through one are seen by all,
+// and identity() is equal); copy() makes a new record with the same content.
+// Keys the client does not interpret are kept untouched.
+class Record
+{
+public:
+    Record();
+    explicit Record(QJsonObject object);
+
+    const QJsonObject &json() const { return *d; }
+    QJsonValue value(QStringView key) const { return d->value(key); }
+    QJsonValue operator[](QStringView key) const { return d->value(key); }
+
+    // Absent and null mean the same thing.
+    bool has(QStringView key) const;
+    QString text(QStringView key) const;        // the text, or "" when not a text
+    bool isTrue(QStringView key) const;         // exactly true
+    bool isFalse(QStringView key) const;        // exactly false
+    std::optional<qint64> integer(QStringView key) const;
+    std::optional<qint64> id() const { return integer(u"id"); }
+    QString idText() const;                      // "id" as text whatever its type
+
+    void set(const QString &key, const QJsonValue &value) { (*d)[key] = value; }
+    void remove(const QString &key) { d->remove(key); }
+
+    Record copy() const { return Record(*d); }
+    const void *identity() const { return d.get(); }
+    bool isSame(const Record &other) const { return d == other.d; }
+
+private:
+    std::shared_ptr<QJsonObject> d;
+};
+
+using RecordList = QList<Record>;
+
+// Turns a JSON list (or null/absent) into records; throws RowsError when an
+// element is not an object.
+struct RowsError
+{
+};
+RecordList rows(const QJsonValue &value);
+QJsonArray toJsonArray(const RecordList &list);
+
+// Newest first by the time under `key`; ties by the larger id. Negative when a comes first.
+int compareNewest(const Record &a, const Record &b, QStringView key);
+// Sorts newest first, parsing each time once.
+void sortNewest(RecordList &list, QStringView key);
+
+// Index of the first record whose "id" equals id (as JSON value), or -1.
+qsizetype indexOfId(const RecordList &list, const QJsonValue &id);
+qsizetype indexOfId(const RecordList &list, qint64 id);

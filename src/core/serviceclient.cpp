@@ -1,0 +1,169 @@
+#include "serviceclient.h"
+
+#include "errors.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <QCoro/QCoroNetworkReply>
+
+namespace {
+
+// Errors that still carry an HTTP answer worth reading.
+bool isHttpLevel(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::NoError:
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::ContentOperationNotPermittedError:
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ContentReSendError:
+    case QNetworkReply::ContentConflictError:
+    case QNetworkReply::ContentGoneError:
+    case QNetworkReply::UnknownContentError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::InternalServerError:
+    case QNetworkReply::OperationNotImplementedError:
+    case QNetworkReply::ServiceUnavailableError:
+    case QNetworkReply::UnknownServerError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QByteArray charsetOf(const QByteArray &contentType)
+{
+    const QList<QByteArray> parts = contentType.split(';');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray part = parts[i].trimmed();
+        if (part.toLower().startsWith("charset=")) {
+            QByteArray value = part.mid(8).trimmed();
+            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+                value = value.mid(1, value.size() - 2);
+            return value.toLower();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::optional<QString> decodeAnswerText(const HttpAnswer &answer)
+{
+    const QByteArray type = answer.contentType.split(';').first().trimmed().toLower();
+    QByteArray charset = charsetOf(answer.contentType);
+    if (charset.isEmpty())
+        charset = type == "application/json" ? QByteArrayLiteral("utf-8") : QByteArrayLiteral("iso-8859-1");
+
+    if (charset == "utf-8" || charset == "utf8") {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = decoder(answer.body);
+        if (decoder.hasError())
+            return std::nullopt;
+        return text;
+    }
+    if (charset == "iso-8859-1" || charset == "latin1" || charset == "latin-1" || charset == "iso_8859-1")
+        return QString::fromLatin1(answer.body);
+    if (charset == "us-ascii" || charset == "ascii") {
+        for (const char c : answer.body)
+            if (uchar(c) > 127)
+                return std::nullopt;
+        return QString::fromLatin1(answer.body);
+    }
+    return std::nullopt;
+}
+
+std::optional<QJsonObject> decodeAnswerObject(const HttpAnswer &answer)
+{
+    const QByteArray type = answer.contentType.split(';').first().trimmed().toLower();
+    QByteArray charset = charsetOf(answer.contentType);
+    QJsonParseError error{};
+    QJsonDocument doc;
+    // Common case: UTF-8 JSON parses straight from the bytes (the parser rejects bad UTF-8).
+    if ((charset.isEmpty() && type == "application/json") || charset == "utf-8" || charset == "utf8") {
+        doc = QJsonDocument::fromJson(answer.body, &error);
+    } else {
+        const auto text = decodeAnswerText(answer);
+        if (!text)
+            return std::nullopt;
+        doc = QJsonDocument::fromJson(text->toUtf8(), &error);
+    }
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+ServiceClient::ServiceClient(QObject *parent)
+    : QObject(parent)
+{
+    // A bearer token must never follow a redirect to another host.
+    m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+ServiceClient::~ServiceClient()
+{
+    close();
+}
+
+void ServiceClient::close()
+{
+    m_closed = true;
+    const auto replies = m_inFlight;
+    for (QNetworkReply *reply : replies)
+        reply->abort();
+}
+
+QCoro::Task<HttpAnswer> ServiceClient::request(QByteArray method, QUrl url, Headers headers,
+                                               std::optional<QJsonObject> body, std::chrono::milliseconds limit)
+{
+    if (m_closed)
+        throw NetworkFailure(QStringLiteral("The connection was closed."));
+
+    QNetworkRequest request(url);
+    for (const auto &[name, value] : std::as_const(headers))
+        request.setRawHeader(name, value);
+    QByteArray bytes;
+    if (body) {
+        bytes = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+        request.setRawHeader("Content-Type", "application/json; charset=utf-8");
+    }
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+
+    QNetworkReply *reply = body ? m_network.sendCustomRequest(request, method, bytes)
+                                : m_network.sendCustomRequest(request, method);
+    m_inFlight.insert(reply);
+    QPointer<ServiceClient> self(this);
+    auto timedOut = std::make_shared<bool>(false);
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, reply, [reply, timedOut] {
+        *timedOut = true;
+        reply->abort();
+    });
+    timer.start(limit);
+
+    co_await reply;
+
+    timer.stop();
+    if (self)
+        self->m_inFlight.remove(reply);
+    reply->deleteLater();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (*timedOut)
+        throw NetworkFailure(QStringLiteral("The service did not answer in time."));
+    if (!status.isValid() || !isHttpLevel(reply->error()))
+        throw NetworkFailure(QStringLiteral("Pellmora could not be reached. Check your connection and try again."));
+
+    HttpAnswer answer;
+    answer.status = status.toInt();
+    answer.body = reply->readAll();
+    answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    co_return answer;
+}

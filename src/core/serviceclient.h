@@ -1,0 +1,61 @@
+#pragma once
+
+#include "calllimits.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <utility>
+
+using Headers = QList<std::pair<QByteArray, QByteArray>>;
+
+// What came back from the service: a status and the raw body.
+struct HttpAnswer
+{
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType;
+};
+
+// The body as text by the answer's charset: UTF-8 for JSON without a charset,
+// the named charset, Latin-1 for other types. Nothing when it cannot be decoded.
+std::optional<QString> decodeAnswerText(const HttpAnswer &answer);
+// The decoded body parsed as a JSON object, or nothing.
+std::optional<QJsonObject> decodeAnswerObject(const HttpAnswer &answer);
+
+// The one HTTP client of a store. Every call has a time limit; a call that
+// gets no answer throws NetworkFailure.
+class ServiceClient : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ServiceClient(QObject *parent = nullptr);
+    ~ServiceClient() override;
+
+    QCoro::Task<HttpAnswer> request(QByteArray method, QUrl url, Headers headers, std::optional<QJsonObject> body,
+                                    std::chrono::milliseconds limit);
+    QCoro::Task<HttpAnswer> request(QByteArray method, QUrl url, Headers headers, std::optional<QJsonObject> body,
+                                    Call call)
+    {
+        return request(std::move(method), std::move(url), std::move(headers), std::move(body), timeLimit(call));
+    }
+
+    // Aborts calls in flight and refuses new ones.
+    void close();
+    bool isClosed() const { return m_closed; }
+
+private:
+    QNetworkAccessManager m_network;
+    QSet<QNetworkReply *> m_inFlight;
+    bool m_closed = false;
+};

@@ -1,0 +1,271 @@
+// Sign-in, sign-out, removal of local data and the two profiles.
+#include "errors.h"
+#include "mailstore.h"
+
+#include <QJsonDocument>
+#include <QPointer>
+
+namespace {
+
+const QString kOfflineDraftsBelongElsewhere = QStringLiteral(
+    "Offline drafts belong to the previous account. Sign in to it and sync first, or choose Remove saved mail from this device.");
+
+QString withoutPrefix(QString text, const QString &prefix)
+{
+    if (text.startsWith(prefix))
+        text.remove(0, prefix.size());
+    return text;
+}
+
+// Built outside the coroutines: braced lists inside them trip GCC 12.
+QJsonObject loginBody(const QString &address, const QString &password, const QString &device)
+{
+    return QJsonObject{{QStringLiteral("email"), address}, {QStringLiteral("password"), password}, {QStringLiteral("device"), device}};
+}
+
+Headers jsonTypeOnly()
+{
+    return {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}};
+}
+
+Headers bearerOnly(const QString &token)
+{
+    return {{QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token.toUtf8()}};
+}
+
+// Runs body, then restores a flag whether it failed or not.
+template<typename Body>
+QCoro::Task<void> restoring(bool &flag, bool value, Body body)
+{
+    std::exception_ptr failure;
+    try {
+        co_await body();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    flag = value;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace
+
+QCoro::Task<void> MailStore::init()
+{
+    QPointer<MailStore> self(this);
+    try {
+        co_await readCredentials();
+    } catch (...) {
+        // An unreadable secure store means no session; the sign-in screen stays.
+    }
+    if (!self)
+        co_return;
+    co_await loadCache();
+    if (!self)
+        co_return;
+    announce();
+    if (token)
+        co_await sync();
+}
+
+QCoro::Task<void> MailStore::readCredentials()
+{
+    Vault &v = vault();
+    const auto storedServer = co_await v.read(QStringLiteral("server"));
+    savedLegacyProfile = storedServer && origins().isLegacy(*storedServer);
+    productionProfile = false;
+    if (savedLegacyProfile)
+        productionProfile = (co_await v.read(QStringLiteral("active_profile"))) == QStringLiteral("production");
+    const auto profileServer = co_await v.read(profileKey(QStringLiteral("server")));
+    server = profileServer.value_or(origins().production);
+    token = co_await v.read(profileKey(QStringLiteral("token")));
+    email = (co_await v.read(profileKey(QStringLiteral("email")))).value_or(QString());
+    notifyAfter.reset();
+    if (const auto cursorText = co_await v.read(QStringLiteral("notify_after"))) {
+        bool ok = false;
+        const qint64 value = cursorText->toLongLong(&ok);
+        if (ok)
+            notifyAfter = value;
+    }
+    summaryFolded = (co_await v.read(QStringLiteral("summary_folded"))) == QStringLiteral("1");
+}
+
+QCoro::Task<void> MailStore::login(QString address, QString password, QString serverText)
+{
+    QPointer<MailStore> self(this);
+    syncing = true;
+    status.clear();
+    announce();
+    try {
+        QString target = serverText.trimmed();
+        if (target.isEmpty())
+            target = origins().production;
+        else if (target.endsWith(u'/'))
+            target.chop(1);
+        if (!isPermittedLoginServer(origins(), target, server))
+            throw AccountError(QStringLiteral("This app only connects to %1.").arg(origins().productionHost()));
+        if (!target.startsWith(QStringLiteral("https://")) && !target.startsWith(QStringLiteral("http://127.0.0.1:")))
+            throw AccountError(QStringLiteral("Use an HTTPS server."));
+        address = address.trimmed();
+        if (unsyncedDraftCount() > 0
+            && (target != server || (!email.isEmpty() && email.compare(address, Qt::CaseInsensitive) != 0)))
+            throw AccountError(kOfflineDraftsBelongElsewhere);
+
+        const HttpAnswer answer = co_await http->request("POST", QUrl(target + QStringLiteral("/api/native/login/")),
+                                                         jsonTypeOnly(), loginBody(address, password, m_options.device),
+                                                         Call::SignIn);
+        if (!self)
+            co_return;
+        if (!answer.contentType.toLower().contains("application/json"))
+            throw AccountError(QStringLiteral("This server has not been upgraded to the current Pellmora service."));
+        const auto object = decodeAnswerObject(answer);
+        if (!object)
+            throw AccountError(QStringLiteral("Pellmora could not be reached. Try again."));
+        if (answer.status != 200) {
+            const QJsonValue error = object->value(u"error");
+            throw AccountError(error.isString() ? error.toString() : QStringLiteral("Sign in failed"));
+        }
+        const QString newToken = object->value(u"token").toString();
+        const QString newEmail = object->value(u"email").toString();
+        if (newToken.isEmpty())
+            throw AccountError(QStringLiteral("Sign in failed"));
+
+        const bool accountChanges = (!email.isEmpty() && email != newEmail) || target != server;
+        if (accountChanges) {
+            if (unsyncedDraftCount() > 0) {
+                try {
+                    co_await http->request("POST", QUrl(target + QStringLiteral("/api/native/logout/")),
+                                           bearerOnly(newToken), std::nullopt, Call::SignOut);
+                } catch (...) {
+                }
+                throw AccountError(kOfflineDraftsBelongElsewhere);
+            }
+            clearLists();
+            co_await cacheChain.drained();
+            if (!self)
+                co_return;
+            co_await vault().remove(profileKey(QStringLiteral("cache_key")));
+            co_await deleteCacheFile();
+        }
+        server = target;
+        token = newToken;
+        email = newEmail;
+        co_await vault().write(profileKey(QStringLiteral("server")), server);
+        co_await vault().write(profileKey(QStringLiteral("token")), newToken);
+        co_await vault().write(profileKey(QStringLiteral("email")), newEmail);
+        if (!self)
+            co_return;
+        co_await sync();
+    } catch (...) {
+        if (self)
+            status = withoutPrefix(failureText(std::current_exception()), QStringLiteral("Exception: "));
+    }
+    if (!self)
+        co_return;
+    syncing = false;
+    announce();
+}
+
+QCoro::Task<void> MailStore::logout(bool discardUnsynced)
+{
+    if (unsyncedDraftCount() > 0 && !discardUnsynced)
+        throw StateError(QStringLiteral("Sync or explicitly discard unsynced drafts before signing out."));
+    stopping = true;
+    co_await restoring(stopping, false, [this]() -> QCoro::Task<void> {
+        co_await syncChain.drained();
+        if (token) {
+            try {
+                co_await http->request("POST", url(QStringLiteral("/api/native/logout/")), headers(), std::nullopt,
+                                       Call::SignOut);
+            } catch (...) {
+            }
+        }
+        co_await forgetDevice();
+    });
+}
+
+QCoro::Task<void> MailStore::forgetDevice()
+{
+    const bool wasStopping = stopping;
+    stopping = true;
+    co_await restoring(stopping, wasStopping, [this]() -> QCoro::Task<void> {
+        co_await syncChain.drained();
+        co_await draftChain.drained();
+        token.reset();
+        email.clear();
+        clearLists();
+        co_await cacheChain.drained();
+        co_await vault().remove(profileKey(QStringLiteral("token")));
+        co_await vault().remove(profileKey(QStringLiteral("email")));
+        co_await vault().remove(profileKey(QStringLiteral("cache_key")));
+        co_await vault().remove(QStringLiteral("notify_after"));
+        notifyAfter.reset();
+        co_await deleteCacheFile();
+        lastFullSync.reset();
+        announce();
+    });
+}
+
+QCoro::Task<void> MailStore::switchToProduction()
+{
+    if (!isLegacyServer())
+        co_return;
+    switching = true;
+    co_await restoring(switching, false, [this]() -> QCoro::Task<void> {
+        co_await syncChain.drained();
+        co_await draftChain.drained();
+        co_await cacheChain.drained();
+        co_await vault().write(QStringLiteral("server"), server);
+        savedLegacyProfile = true;
+        co_await vault().write(QStringLiteral("active_profile"), QStringLiteral("production"));
+        productionProfile = true;
+        server = (co_await vault().read(QStringLiteral("production_server"))).value_or(origins().production);
+        token = co_await vault().read(QStringLiteral("production_token"));
+        email = (co_await vault().read(QStringLiteral("production_email"))).value_or(QString());
+        clearLists();
+        view = QStringLiteral("All inboxes");
+        offline = false;
+        status.clear();
+        lastFullSync.reset();
+        co_await loadCache();
+        announce();
+    });
+    if (token)
+        co_await sync();
+}
+
+QCoro::Task<void> MailStore::returnToSavedLegacyProfile()
+{
+    if (!productionProfile || !savedLegacyProfile)
+        co_return;
+    switching = true;
+    co_await restoring(switching, false, [this]() -> QCoro::Task<void> {
+        co_await syncChain.drained();
+        co_await draftChain.drained();
+        co_await cacheChain.drained();
+        co_await vault().write(QStringLiteral("active_profile"), QStringLiteral("legacy"));
+        productionProfile = false;
+        server = (co_await vault().read(QStringLiteral("server"))).value_or(origins().production);
+        token = co_await vault().read(QStringLiteral("token"));
+        email = (co_await vault().read(QStringLiteral("email"))).value_or(QString());
+        clearLists();
+        view = QStringLiteral("All inboxes");
+        offline = false;
+        status.clear();
+        lastFullSync.reset();
+        co_await loadCache();
+        announce();
+    });
+}
+
+QCoro::Task<void> MailStore::expireSession(QString message)
+{
+    token.reset();
+    try {
+        co_await vault().remove(profileKey(QStringLiteral("token")));
+    } catch (...) {
+        // The token is gone from memory; a stale keychain entry is refused by the service anyway.
+    }
+    status = message;
+    announce();
+}

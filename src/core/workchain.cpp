@@ -1,0 +1,35 @@
+#include "workchain.h"
+
+#include <QCoro/QCoroSignal>
+
+WorkChain::WorkChain(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QCoro::Task<void> WorkChain::waitFor(quint64 ticket)
+{
+    while (m_done < ticket)
+        co_await qCoro(this, &WorkChain::advanced);
+}
+
+QCoro::Task<void> WorkChain::run(Job job)
+{
+    const quint64 ticket = m_next++;
+    co_await waitFor(ticket);
+    std::exception_ptr failure;
+    try {
+        co_await job();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ++m_done;
+    Q_EMIT advanced();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> WorkChain::drained()
+{
+    co_await waitFor(m_next);
+}
