@@ -1,0 +1,168 @@
+#include "isotime.h"
+#include "origins.h"
+#include "records.h"
+#include "serviceclient.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+class TestRecords : public QObject
+{
+    Q_OBJECT
+
+    static Record rec(const char *json) { return Record(QJsonDocument::fromJson(json).object()); }
+
+private Q_SLOTS:
+    void recordsShareIdentityUntilCopied()
+    {
+        Record a = rec(R"({"id": 1, "x_unknown": {"kept": true}})");
+        Record same = a;
+        Record other = a.copy();
+        same.set(QStringLiteral("subject"), QStringLiteral("edited"));
+        QCOMPARE(a.text(u"subject"), QStringLiteral("edited"));
+        QVERIFY(a.isSame(same) && a.identity() == same.identity());
+        QVERIFY(!a.isSame(other));
+        QVERIFY(!other.has(u"subject"));
+        QVERIFY(other.value(u"x_unknown").toObject().value(u"kept").toBool());
+    }
+
+    void absentAndNullAreTheSame()
+    {
+        const Record r = rec(R"({"a": null, "b": false, "c": 0})");
+        QVERIFY(!r.has(u"a"));
+        QVERIFY(!r.has(u"missing"));
+        QVERIFY(r.has(u"b"));
+        QVERIFY(r.isFalse(u"b") && !r.isFalse(u"a"));
+        QCOMPARE(r.integer(u"c"), std::optional<qint64>(0));
+    }
+
+    void rowsRejectsNonObjects()
+    {
+        QCOMPARE(rows(QJsonValue()).size(), 0);
+        QCOMPARE(rows(QJsonValue(QJsonValue::Null)).size(), 0);
+        QCOMPARE(rows(QJsonDocument::fromJson("[{\"id\":1},{\"id\":2}]").array()).size(), 2);
+        QVERIFY_THROWS_EXCEPTION(RowsError, rows(QJsonDocument::fromJson("[{\"id\":1}, 3]").array()));
+        QVERIFY_THROWS_EXCEPTION(RowsError, rows(QJsonValue(QStringLiteral("x"))));
+    }
+
+    void compareNewest_data()
+    {
+        QTest::addColumn<QByteArray>("a");
+        QTest::addColumn<QByteArray>("b");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("later first") << QByteArray(R"({"id":1,"t":"2026-01-02T00:00:00Z"})")
+                                     << QByteArray(R"({"id":2,"t":"2026-01-01T00:00:00Z"})") << -1;
+        QTest::newRow("offsets compared as instants") << QByteArray(R"({"id":1,"t":"2026-01-01T10:00:00+02:00"})")
+                                                      << QByteArray(R"({"id":2,"t":"2026-01-01T09:00:00Z"})") << 1;
+        QTest::newRow("tie by larger id") << QByteArray(R"({"id":5,"t":"2026-01-01T00:00:00Z"})")
+                                          << QByteArray(R"({"id":9,"t":"2026-01-01T00:00:00Z"})") << 1;
+        QTest::newRow("unparsable time sorts last") << QByteArray(R"({"id":9,"t":"yesterday"})")
+                                                    << QByteArray(R"({"id":1,"t":"1971-01-01T00:00:00Z"})") << 1;
+        QTest::newRow("text ids compare as text") << QByteArray(R"({"id":"b"})") << QByteArray(R"({"id":"a"})") << -1;
+        QTest::newRow("microseconds") << QByteArray(R"({"id":1,"t":"2026-01-01T00:00:00.000001Z"})")
+                                      << QByteArray(R"({"id":2,"t":"2026-01-01T00:00:00.002Z"})") << 1;
+    }
+
+    void compareNewest()
+    {
+        QFETCH(QByteArray, a);
+        QFETCH(QByteArray, b);
+        QFETCH(int, expected);
+        const Record ra = rec(a.constData());
+        const Record rb = rec(b.constData());
+        QCOMPARE(::compareNewest(ra, rb, u"t"), expected);
+        QCOMPARE(::compareNewest(rb, ra, u"t"), -expected);
+        RecordList list{rb, ra};
+        sortNewest(list, u"t");
+        QVERIFY(list.first().isSame(expected < 0 ? ra : rb));
+    }
+
+    void parseTime_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("utcMs"); // -1: must not parse
+        QTest::newRow("zulu") << QStringLiteral("2026-03-01T12:00:00Z") << Q_INT64_C(1772366400000);
+        QTest::newRow("offset") << QStringLiteral("2026-03-01T14:30:00+02:30") << Q_INT64_C(1772366400000);
+        QTest::newRow("compact offset") << QStringLiteral("2026-03-01T07:00:00-0500") << Q_INT64_C(1772366400000);
+        QTest::newRow("fraction") << QStringLiteral("2026-03-01T12:00:00.123456Z") << Q_INT64_C(1772366400123);
+        QTest::newRow("space separator") << QStringLiteral("2026-03-01 12:00:00Z") << Q_INT64_C(1772366400000);
+        QTest::newRow("no seconds") << QStringLiteral("2026-03-01T12:00Z") << Q_INT64_C(1772366400000);
+        QTest::newRow("garbage") << QStringLiteral("soon") << Q_INT64_C(-1);
+        QTest::newRow("bad day") << QStringLiteral("2026-02-30T00:00:00Z") << Q_INT64_C(-1);
+        QTest::newRow("trailing junk") << QStringLiteral("2026-03-01T12:00:00Zjunk") << Q_INT64_C(-1);
+    }
+
+    void parseTime()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, utcMs);
+        const auto parsed = parseTimeMs(text);
+        if (utcMs < 0)
+            QVERIFY(!parsed);
+        else
+            QCOMPARE(parsed, std::optional<qint64>(utcMs));
+    }
+
+    void localTimeWithoutZone()
+    {
+        const QDateTime local(QDate(2026, 7, 4), QTime(9, 15, 30), Qt::LocalTime);
+        QCOMPARE(parseTimeMs(u"2026-07-04T09:15:30"), std::optional<qint64>(local.toMSecsSinceEpoch()));
+    }
+
+    void decodeAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("subject"); // empty: must not decode
+        const QByteArray utf8 = QStringLiteral("{\"subject\":\"مرحبا ü\"}").toUtf8();
+        QTest::newRow("json without charset is utf-8") << QByteArray("application/json") << utf8 << QStringLiteral("مرحبا ü");
+        QTest::newRow("named utf-8") << QByteArray("application/json; charset=UTF-8") << utf8 << QStringLiteral("مرحبا ü");
+        QTest::newRow("named latin-1") << QByteArray("application/json; charset=ISO-8859-1")
+                                       << QByteArray("{\"subject\":\"\xfc\"}") << QStringLiteral("ü");
+        QTest::newRow("other type is latin-1") << QByteArray("text/plain") << QByteArray("{\"subject\":\"\xfc\"}")
+                                               << QStringLiteral("ü");
+        QTest::newRow("bad utf-8") << QByteArray("application/json") << QByteArray("{\"subject\":\"\xff\"}") << QString();
+        QTest::newRow("ascii with high byte") << QByteArray("application/json; charset=us-ascii")
+                                              << QByteArray("{\"subject\":\"\xe9\"}") << QString();
+        QTest::newRow("not an object") << QByteArray("application/json") << QByteArray("[1,2]") << QString();
+        QTest::newRow("html error page") << QByteArray("text/html") << QByteArray("<html>Bad gateway</html>") << QString();
+    }
+
+    void decodeAnswer()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, subject);
+        const auto object = decodeAnswerObject(HttpAnswer{200, body, contentType});
+        if (subject.isEmpty())
+            QVERIFY(!object);
+        else
+            QCOMPARE(object->value(u"subject").toString(), subject);
+    }
+
+    void permittedLoginServers_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<bool>("permitted");
+        const ServiceOrigins o;
+        QTest::newRow("production from production") << o.production << o.production << true;
+        QTest::newRow("legacy from production") << o.legacy << o.production << false;
+        QTest::newRow("production from legacy") << o.production << o.legacy << true;
+        QTest::newRow("same legacy") << o.legacy << o.legacy << true;
+        QTest::newRow("loopback from loopback") << o.development << o.development << true;
+        QTest::newRow("other host from loopback") << QStringLiteral("https://evil.example") << o.development << false;
+        QTest::newRow("legacy from loopback") << o.legacy << o.development << false;
+    }
+
+    void permittedLoginServers()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, current);
+        QFETCH(bool, permitted);
+        QCOMPARE(isPermittedLoginServer(ServiceOrigins(), server, current), permitted);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecords)
+#include "tst_records.moc"
