@@ -1,0 +1,180 @@
+#include "database.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace db {
+
+namespace {
+
+const char *const kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS accounts ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " email TEXT NOT NULL UNIQUE,"
+    " password_hash BLOB NOT NULL,"
+    " password_salt BLOB NOT NULL,"
+    " password_iterations INTEGER NOT NULL,"
+    " created_at TEXT NOT NULL)",
+
+    "CREATE TABLE IF NOT EXISTS tokens ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " account_id INTEGER NOT NULL REFERENCES accounts(id),"
+    " token_hash BLOB NOT NULL UNIQUE,"
+    " device TEXT NOT NULL DEFAULT '',"
+    " created_at TEXT NOT NULL)",
+
+    "CREATE TABLE IF NOT EXISTS mailboxes ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " account_id INTEGER NOT NULL REFERENCES accounts(id),"
+    " address TEXT NOT NULL,"
+    " label TEXT NOT NULL DEFAULT '',"
+    " provider TEXT NOT NULL DEFAULT 'pellmora',"
+    " can_modify INTEGER NOT NULL DEFAULT 1,"
+    " last_error TEXT,"
+    " grp TEXT,"
+    " signature TEXT NOT NULL DEFAULT '',"
+    " position INTEGER NOT NULL DEFAULT 0)",
+    "CREATE INDEX IF NOT EXISTS mailboxes_address ON mailboxes(address)",
+    "CREATE INDEX IF NOT EXISTS mailboxes_account ON mailboxes(account_id, position)",
+
+    "CREATE TABLE IF NOT EXISTS messages ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " mailbox_id INTEGER NOT NULL REFERENCES mailboxes(id),"
+    " folder TEXT NOT NULL,"
+    " sender TEXT NOT NULL DEFAULT '',"
+    " recipients TEXT NOT NULL DEFAULT '',"
+    " cc TEXT NOT NULL DEFAULT '',"
+    " subject TEXT NOT NULL DEFAULT '',"
+    " preview TEXT NOT NULL DEFAULT '',"
+    " body TEXT NOT NULL DEFAULT '',"
+    " html TEXT NOT NULL DEFAULT '',"
+    " has_attachments INTEGER NOT NULL DEFAULT 0,"
+    " is_read INTEGER NOT NULL DEFAULT 0,"
+    " flagged INTEGER NOT NULL DEFAULT 0,"
+    " received_at TEXT NOT NULL,"
+    " snoozed_until TEXT,"
+    " thread TEXT NOT NULL DEFAULT '')",
+    "CREATE INDEX IF NOT EXISTS messages_mailbox_folder ON messages(mailbox_id, folder, id)",
+
+    "CREATE TABLE IF NOT EXISTS attachments ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " message_id INTEGER NOT NULL REFERENCES messages(id),"
+    " name TEXT NOT NULL,"
+    " type TEXT NOT NULL,"
+    " data BLOB NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS attachments_message ON attachments(message_id)",
+
+    // seq is renewed on every save so that it orders drafts by last update.
+    "CREATE TABLE IF NOT EXISTS drafts ("
+    " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " account_id INTEGER NOT NULL REFERENCES accounts(id),"
+    " draft_id TEXT NOT NULL,"
+    " version INTEGER NOT NULL,"
+    " mailbox_id INTEGER,"
+    " record TEXT NOT NULL,"
+    " updated_at TEXT NOT NULL,"
+    " send_at_ms INTEGER,"
+    " UNIQUE(account_id, draft_id))",
+    "CREATE INDEX IF NOT EXISTS drafts_schedule ON drafts(send_at_ms)",
+
+    "CREATE TABLE IF NOT EXISTS draft_attachments ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " account_id INTEGER NOT NULL,"
+    " draft_id TEXT NOT NULL,"
+    " name TEXT NOT NULL,"
+    " type TEXT NOT NULL,"
+    " data BLOB NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS draft_attachments_draft ON draft_attachments(account_id, draft_id)",
+};
+
+[[noreturn]] void fail(const QSqlQuery &query)
+{
+    std::fprintf(stderr, "pellmora-service: database error: %s\n",
+                 query.lastError().text().toLocal8Bit().constData());
+    std::abort();
+}
+
+} // namespace
+
+QString fileName(const QString &dataDir)
+{
+    return QDir(dataDir).filePath(u"pellmora.sqlite3"_s);
+}
+
+bool open(const QString &dataDir, QString *error)
+{
+    if (!QDir().mkpath(dataDir)) {
+        *error = u"cannot create data directory "_s + dataDir;
+        return false;
+    }
+    auto database = QSqlDatabase::addDatabase(u"QSQLITE"_s);
+    database.setDatabaseName(fileName(dataDir));
+    if (!database.open()) {
+        *error = database.lastError().text();
+        return false;
+    }
+    exec(u"PRAGMA journal_mode=WAL"_s);
+    exec(u"PRAGMA synchronous=NORMAL"_s);
+    exec(u"PRAGMA foreign_keys=ON"_s);
+    for (const char *statement : kSchema)
+        exec(QString::fromLatin1(statement));
+    return true;
+}
+
+QSqlQuery exec(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery query;
+    if (!query.prepare(sql))
+        fail(query);
+    for (const QVariant &value : binds) {
+        // A null QString would bind as SQL NULL; text columns want "" instead.
+        if (value.typeId() == QMetaType::QString && value.toString().isNull())
+            query.addBindValue(QString(u""_s));
+        else
+            query.addBindValue(value);
+    }
+    if (!query.exec())
+        fail(query);
+    return query;
+}
+
+QVariant scalar(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery query = exec(sql, binds);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+Transaction::Transaction()
+{
+    QSqlDatabase::database().transaction();
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        QSqlDatabase::database().rollback();
+}
+
+void Transaction::commit()
+{
+    QSqlDatabase::database().commit();
+    m_done = true;
+}
+
+QString isoUtc(const QDateTime &when)
+{
+    return when.toUTC().toString(Qt::ISODate);
+}
+
+QString nowIso()
+{
+    return isoUtc(QDateTime::currentDateTimeUtc());
+}
+
+} // namespace db

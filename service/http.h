@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QUrlQuery>
+
+#include <functional>
+#include <memory>
+
+// A request copied out of QtHttpServer, so it can outlive the handler call
+// (long polls, stalled faults).
+struct HttpRequest
+{
+    QByteArray method;
+    QString path;
+    QUrlQuery query;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    QHostAddress peer;
+
+    QByteArray header(const QByteArray &name) const;
+    bool isLoopbackPeer() const;
+};
+
+// Writes one HTTP/1.1 answer on the connection; safe to keep and use later, it
+// does nothing once the client has gone or an answer was already written.
+class Reply
+{
+public:
+    Reply() : Reply(nullptr, false) {}
+    Reply(QTcpSocket *socket, bool closeAfter);
+
+    bool isAlive() const;
+    void json(int status, const QJsonObject &body);
+    void raw(int status, const QByteArray &contentType, const QByteArray &body);
+    void error(int status, const QString &message);
+    // Closes the TCP connection without answering.
+    void drop();
+
+private:
+    struct State
+    {
+        QPointer<QTcpSocket> socket;
+        bool closeAfter = false;
+        bool answered = false;
+    };
+    std::shared_ptr<State> m_state;
+};
+
+class HttpFrontend : public QAbstractHttpServer
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<void(HttpRequest &&request, Reply reply)>;
+    explicit HttpFrontend(Handler handler, QObject *parent = nullptr);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    Handler m_handler;
+};

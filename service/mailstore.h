@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QSqlQuery>
+#include <QString>
+
+namespace mail {
+
+struct Attachment
+{
+    QString name;
+    QString type;
+    QByteArray data;
+};
+
+struct NewMessage
+{
+    qint64 mailboxId = 0;
+    QString folder = QStringLiteral("inbox");
+    QString sender;
+    QString recipients;
+    QString cc;
+    QString subject;
+    QString body;
+    QString html;
+    bool isRead = false;
+    bool flagged = false;
+    QDateTime receivedAt;
+    QString thread;
+    QList<Attachment> attachments;
+};
+
+// Folders that make up the recent message list.
+inline constexpr auto kRecentFoldersSql = "('inbox','sent')";
+
+QString preview(const QString &body);
+qint64 insertMessage(const NewMessage &message);
+
+// Column list matching messageRecord(); expects messages as m joined with mailboxes as b.
+QString messageColumns();
+QJsonObject messageRecord(const QSqlQuery &row, bool withHtml);
+
+// Lower-cased addresses of a "Name <a@b>, c@d" list; quoted names may hold commas.
+QStringList parseAddresses(const QString &list);
+
+qint64 accountIdForEmail(const QString &email);
+qint64 createAccount(const QString &email, const QString &password, int iterations);
+qint64 addMailbox(qint64 accountId, const QString &address, const QString &provider,
+                  const QString &label, const QString &signature = {});
+bool mailboxBelongsTo(qint64 mailboxId, qint64 accountId);
+qint64 accountOfMailbox(qint64 mailboxId);
+
+struct Delivery
+{
+    qint64 sentId = 0;
+    QSet<qint64> accounts; // accounts whose recent list grew
+};
+
+// Turns a stored draft into a sent message plus inbox copies for every hosted
+// recipient, then deletes the draft. Caller holds a transaction.
+Delivery deliverDraft(qint64 accountId, const QString &draftId);
+
+} // namespace mail

@@ -1,0 +1,113 @@
+#include "database.h"
+#include "mailstore.h"
+#include "seed.h"
+#include "service.h"
+
+#include <QJsonArray>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+qint64 mailboxForAddress(const QString &address)
+{
+    return db::scalar(u"SELECT id FROM mailboxes WHERE address = ? ORDER BY id LIMIT 1"_s,
+                      {address.trimmed().toLower()})
+            .toLongLong();
+}
+
+} // namespace
+
+void Service::control(const HttpRequest &request, Reply &reply)
+{
+    QJsonObject body;
+    if (!readJsonBody(request, reply, &body))
+        return;
+    const QString &path = request.path;
+
+    if (path == u"/control/fault/"_s) {
+        Fault fault;
+        fault.path = body.value(u"path"_s).toString();
+        fault.remaining = body.value(u"count"_s).toInt(1);
+        fault.status = body.value(u"status"_s).toInt(0);
+        fault.body = body.contains(u"body"_s) ? body.value(u"body"_s).toString().toUtf8()
+                                             : QByteArray(R"({"error":"Injected failure."})");
+        fault.contentType = body.value(u"content_type"_s).toString(u"application/json"_s).toUtf8();
+        fault.stallMs = int(body.value(u"stall"_s).toDouble(0) * 1000);
+        fault.drop = body.value(u"drop"_s).toBool(false);
+        if (fault.path.isEmpty() || fault.remaining < 1) {
+            reply.error(400, u"A fault needs a path and a positive count."_s);
+            return;
+        }
+        m_faults.append(fault);
+        reply.json(200, QJsonObject{});
+    } else if (path == u"/control/clear/"_s) {
+        m_faults.clear();
+        reply.json(200, QJsonObject{});
+    } else if (path == u"/control/expire/"_s) {
+        const qint64 account = mail::accountIdForEmail(body.value(u"email"_s).toString());
+        if (account == 0) {
+            reply.error(404, u"No such account."_s);
+            return;
+        }
+        db::exec(u"DELETE FROM tokens WHERE account_id = ?"_s, {account});
+        reply.json(200, QJsonObject{});
+    } else if (path == u"/control/deliver/"_s) {
+        const qint64 mailbox = mailboxForAddress(body.value(u"to"_s).toString());
+        if (mailbox == 0) {
+            reply.error(404, u"No such mailbox."_s);
+            return;
+        }
+        mail::NewMessage message;
+        message.mailboxId = mailbox;
+        message.folder = body.value(u"folder"_s).toString(u"inbox"_s);
+        message.sender = body.value(u"from"_s).toString(u"Pellmora Tester <tester@pellmora.test>"_s);
+        message.recipients = body.value(u"recipients"_s).toString(body.value(u"to"_s).toString());
+        message.cc = body.value(u"cc"_s).toString();
+        message.subject = body.value(u"subject"_s).toString();
+        message.body = body.value(u"body"_s).toString();
+        message.html = body.value(u"html"_s).toString();
+        message.isRead = body.value(u"is_read"_s).toBool(false);
+        message.flagged = body.value(u"flagged"_s).toBool(false);
+        message.thread = body.value(u"thread"_s).toString();
+        const qint64 id = mail::insertMessage(message);
+        reply.json(200, QJsonObject{{u"id"_s, id}});
+        wakeWaiters({mail::accountOfMailbox(mailbox)});
+    } else if (path == u"/control/account/"_s) {
+        const QString email = body.value(u"email"_s).toString().trimmed().toLower();
+        const QString password = body.value(u"password"_s).toString();
+        if (email.isEmpty() || password.isEmpty()) {
+            reply.error(400, u"Enter your email and password."_s);
+            return;
+        }
+        if (mail::accountIdForEmail(email) != 0) {
+            reply.error(409, u"That account already exists."_s);
+            return;
+        }
+        db::Transaction transaction;
+        const qint64 account = mail::createAccount(email, password, m_config.pbkdf2Iterations);
+        const QJsonArray boxes = body.value(u"mailboxes"_s).toArray();
+        if (boxes.isEmpty())
+            mail::addMailbox(account, email, u"pellmora"_s, u"Pellmora"_s);
+        for (const QJsonValue &value : boxes) {
+            const QJsonObject box = value.toObject();
+            mail::addMailbox(account, box.value(u"address"_s).toString(email),
+                             box.value(u"provider"_s).toString(u"pellmora"_s),
+                             box.value(u"label"_s).toString(), box.value(u"signature"_s).toString());
+        }
+        transaction.commit();
+        reply.json(200, QJsonObject{{u"id"_s, account}});
+    } else if (path == u"/control/bulk/"_s) {
+        const qint64 mailbox = mailboxForAddress(body.value(u"to"_s).toString());
+        const int count = body.value(u"count"_s).toInt(0);
+        if (mailbox == 0 || count < 1 || count > 1000000) {
+            reply.error(400, u"Bulk delivery needs a known mailbox and a positive count."_s);
+            return;
+        }
+        const auto [first, last] = seed::bulkInsert(mailbox, count);
+        reply.json(200, QJsonObject{{u"first_id"_s, first}, {u"last_id"_s, last}});
+        wakeWaiters({mail::accountOfMailbox(mailbox)});
+    } else {
+        reply.error(404, u"Not found."_s);
+    }
+}

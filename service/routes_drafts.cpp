@@ -1,0 +1,200 @@
+#include "database.h"
+#include "mailstore.h"
+#include "service.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kDraftPageSize = 200;
+const QString kChangedElsewhere = u"This draft changed on another device."_s;
+const QString kChooseMailbox = u"Choose a mailbox to send from."_s;
+
+QJsonObject parseRecord(const QVariant &stored)
+{
+    return QJsonDocument::fromJson(stored.toByteArray()).object();
+}
+
+QByteArray serialize(const QJsonObject &record)
+{
+    return QJsonDocument(record).toJson(QJsonDocument::Compact);
+}
+
+// Integer mailbox id, or 0 for null/absent, or -1 when malformed.
+qint64 mailboxIdOf(const QJsonValue &value)
+{
+    if (value.isNull() || value.isUndefined())
+        return 0;
+    if (!value.isDouble())
+        return -1;
+    const double number = value.toDouble();
+    if (number != double(qint64(number)) || number <= 0)
+        return -1;
+    return qint64(number);
+}
+
+void replaceDraftAttachments(qint64 accountId, const QString &draftId, const QList<mail::Attachment> &files)
+{
+    db::exec(u"DELETE FROM draft_attachments WHERE account_id = ? AND draft_id = ?"_s, {accountId, draftId});
+    for (const mail::Attachment &file : files) {
+        db::exec(u"INSERT INTO draft_attachments (account_id, draft_id, name, type, data)"
+                 " VALUES (?, ?, ?, ?, ?)"_s,
+                 {accountId, draftId, file.name, file.type, file.data});
+    }
+}
+
+} // namespace
+
+void Service::listDrafts(const HttpRequest &request, const Session &session, Reply &reply)
+{
+    qint64 before = -1;
+    if (request.query.hasQueryItem(u"before"_s)) {
+        bool ok = false;
+        before = request.query.queryItemValue(u"before"_s).toLongLong(&ok);
+        if (!ok || before < 0) {
+            reply.error(400, u"Invalid page cursor."_s);
+            return;
+        }
+    }
+    QSqlQuery rows = db::exec(
+            u"SELECT seq, record, send_at_ms FROM drafts WHERE account_id = ? AND seq < ?"
+            " ORDER BY seq DESC LIMIT "_s + QString::number(kDraftPageSize + 1),
+            {session.accountId, before < 0 ? std::numeric_limits<qint64>::max() : before});
+    QJsonArray list;
+    QJsonValue next = QJsonValue::Null;
+    qint64 lastSeq = 0;
+    while (rows.next()) {
+        if (list.size() == kDraftPageSize) {
+            next = QString::number(lastSeq);
+            break;
+        }
+        lastSeq = rows.value(0).toLongLong();
+        list.append(parseRecord(rows.value(1)));
+    }
+    reply.json(200, QJsonObject{{u"drafts"_s, list}, {u"next_before"_s, next}});
+}
+
+void Service::saveDraft(const HttpRequest &request, const Session &session, Reply &reply)
+{
+    QJsonObject record;
+    if (!readJsonBody(request, reply, &record))
+        return;
+    const QString draftId = record.value(u"id"_s).toString().trimmed();
+    if (draftId.isEmpty() || draftId.size() > 200) {
+        reply.error(400, u"This draft has no id."_s);
+        return;
+    }
+    const qint64 mailboxId = mailboxIdOf(record.value(u"mailbox_id"_s));
+    if (mailboxId < 0 || (mailboxId > 0 && !mail::mailboxBelongsTo(mailboxId, session.accountId))) {
+        reply.error(400, kChooseMailbox);
+        return;
+    }
+
+    db::Transaction transaction;
+    QSqlQuery existing = db::exec(u"SELECT version, record FROM drafts WHERE account_id = ? AND draft_id = ?"_s,
+                                  {session.accountId, draftId});
+    int version = 1;
+    if (existing.next()) {
+        const int stored = existing.value(0).toInt();
+        if (record.value(u"version"_s).toInteger(-1) != stored) {
+            reply.json(409, QJsonObject{{u"current"_s, parseRecord(existing.value(1))},
+                                        {u"error"_s, kChangedElsewhere}});
+            return;
+        }
+        version = stored + 1;
+    }
+    existing.finish();
+
+    const QString now = db::nowIso();
+    record.remove(u"local"_s);
+    record.remove(u"send_at"_s); // saving again takes the draft off the schedule
+    record.insert(u"id"_s, draftId);
+    record.insert(u"version"_s, version);
+    record.insert(u"updated_at"_s, now);
+    record.insert(u"mailbox_id"_s, mailboxId > 0 ? QJsonValue(mailboxId) : QJsonValue(QJsonValue::Null));
+
+    // Re-inserting renews seq, which keeps the listing ordered by last update.
+    db::exec(u"DELETE FROM drafts WHERE account_id = ? AND draft_id = ?"_s, {session.accountId, draftId});
+    db::exec(u"INSERT INTO drafts (account_id, draft_id, version, mailbox_id, record, updated_at, send_at_ms)"
+             " VALUES (?, ?, ?, ?, ?, ?, NULL)"_s,
+             {session.accountId, draftId, version,
+              mailboxId > 0 ? QVariant(mailboxId) : QVariant(QMetaType::fromType<qint64>()),
+              serialize(record), now});
+    replaceDraftAttachments(session.accountId, draftId, {});
+    transaction.commit();
+    reply.json(200, QJsonObject{{u"draft"_s, record}});
+}
+
+void Service::send(const HttpRequest &request, const Session &session, Reply &reply)
+{
+    QJsonObject body;
+    if (!readJsonBody(request, reply, &body))
+        return;
+    const QString draftId = body.value(u"id"_s).toString().trimmed();
+
+    db::Transaction transaction;
+    QSqlQuery row = db::exec(u"SELECT version, mailbox_id, record FROM drafts WHERE account_id = ? AND draft_id = ?"_s,
+                             {session.accountId, draftId});
+    if (draftId.isEmpty() || !row.next()) {
+        reply.error(404, u"Draft not found."_s);
+        return;
+    }
+    QJsonObject record = parseRecord(row.value(2));
+    if (body.value(u"version"_s).toInteger(-1) != row.value(0).toInt()) {
+        reply.json(409, QJsonObject{{u"current"_s, record}, {u"error"_s, kChangedElsewhere}});
+        return;
+    }
+    const qint64 mailboxId = row.value(1).isNull() ? 0 : row.value(1).toLongLong();
+    row.finish();
+    if (mailboxId <= 0 || !mail::mailboxBelongsTo(mailboxId, session.accountId)) {
+        reply.error(400, kChooseMailbox);
+        return;
+    }
+    const QStringList recipients = mail::parseAddresses(record.value(u"recipient"_s).toString())
+                                   + mail::parseAddresses(record.value(u"cc"_s).toString())
+                                   + mail::parseAddresses(record.value(u"bcc"_s).toString());
+    if (recipients.isEmpty()) {
+        reply.error(400, u"Add at least one recipient."_s);
+        return;
+    }
+
+    QList<mail::Attachment> files;
+    const QJsonArray attachments = body.value(u"attachments"_s).toArray();
+    for (const QJsonValue &value : attachments) {
+        const QJsonObject file = value.toObject();
+        const auto decoded = QByteArray::fromBase64Encoding(file.value(u"data"_s).toString().toLatin1(),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded || !file.value(u"data"_s).isString()) {
+            reply.error(400, u"An attachment could not be read."_s);
+            return;
+        }
+        QString name = file.value(u"name"_s).toString().trimmed();
+        if (name.isEmpty())
+            name = u"attachment"_s;
+        QString type = file.value(u"type"_s).toString().trimmed();
+        if (type.isEmpty())
+            type = u"application/octet-stream"_s;
+        files.append({name, type, *decoded});
+    }
+
+    const QDateTime sendAt = QDateTime::fromString(body.value(u"send_at"_s).toString(), Qt::ISODateWithMs);
+    if (sendAt.isValid() && sendAt > QDateTime::currentDateTimeUtc()) {
+        record.insert(u"send_at"_s, db::isoUtc(sendAt));
+        db::exec(u"UPDATE drafts SET send_at_ms = ?, record = ? WHERE account_id = ? AND draft_id = ?"_s,
+                 {sendAt.toMSecsSinceEpoch(), serialize(record), session.accountId, draftId});
+        replaceDraftAttachments(session.accountId, draftId, files);
+        transaction.commit();
+        reply.json(200, QJsonObject{{u"scheduled"_s, true}, {u"draft"_s, record}});
+        return;
+    }
+
+    replaceDraftAttachments(session.accountId, draftId, files);
+    const mail::Delivery delivery = mail::deliverDraft(session.accountId, draftId);
+    transaction.commit();
+    reply.json(200, QJsonObject{{u"scheduled"_s, false}, {u"message_id"_s, delivery.sentId}});
+    wakeWaiters(delivery.accounts);
+}

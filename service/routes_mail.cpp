@@ -1,0 +1,118 @@
+#include "database.h"
+#include "mailstore.h"
+#include "service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kMessagePageSize = 500;
+constexpr int kChangesPageSize = 100;
+
+// CROSS JOIN keeps messages as the outer loop so SQLite walks the id order and stops at
+// the limit instead of sorting every message of the account for each page.
+QString recentListSql(const QString &extraCondition, const QString &order, int limit)
+{
+    return u"SELECT "_s + mail::messageColumns()
+           + u" FROM messages m CROSS JOIN mailboxes b ON b.id = m.mailbox_id"
+             " WHERE b.account_id = ? AND m.folder IN "_s
+           + QLatin1StringView(mail::kRecentFoldersSql) + u" AND "_s + extraCondition
+           + u" ORDER BY "_s + order + u" LIMIT "_s + QString::number(limit);
+}
+
+// Reads an optional non-negative integer query item; false when present but malformed.
+bool readCursor(const HttpRequest &request, const QString &name, qint64 *value)
+{
+    *value = -1;
+    if (!request.query.hasQueryItem(name))
+        return true;
+    bool ok = false;
+    const qint64 parsed = request.query.queryItemValue(name).toLongLong(&ok);
+    if (!ok || parsed < 0)
+        return false;
+    *value = parsed;
+    return true;
+}
+
+} // namespace
+
+void Service::messages(const HttpRequest &request, const Session &session, Reply &reply)
+{
+    qint64 before = -1;
+    if (!readCursor(request, u"before"_s, &before)) {
+        reply.error(400, u"Invalid page cursor."_s);
+        return;
+    }
+    QSqlQuery rows = db::exec(recentListSql(before < 0 ? u"1"_s : u"m.id < ?"_s, u"m.id DESC"_s,
+                                            kMessagePageSize + 1),
+                              before < 0 ? QVariantList{session.accountId}
+                                         : QVariantList{session.accountId, before});
+    QJsonArray list;
+    bool more = false;
+    while (rows.next()) {
+        if (list.size() == kMessagePageSize) {
+            more = true;
+            break;
+        }
+        list.append(mail::messageRecord(rows, false));
+    }
+    const QJsonValue next = more ? QJsonValue(QString::number(list.last().toObject().value(u"id"_s).toInteger()))
+                                 : QJsonValue(QJsonValue::Null);
+    reply.json(200, QJsonObject{{u"messages"_s, list}, {u"next_before"_s, next}});
+}
+
+void Service::message(qint64 id, const Session &session, Reply &reply)
+{
+    QSqlQuery row = db::exec(u"SELECT "_s + mail::messageColumns()
+                                     + u" FROM messages m JOIN mailboxes b ON b.id = m.mailbox_id"
+                                       " WHERE m.id = ? AND b.account_id = ?"_s,
+                             {id, session.accountId});
+    if (!row.next()) {
+        reply.error(404, u"Message not found."_s);
+        return;
+    }
+    reply.json(200, QJsonObject{{u"message"_s, mail::messageRecord(row, true)}});
+}
+
+void Service::changes(const HttpRequest &request, const Session &session, Reply &reply)
+{
+    qint64 after = -1;
+    if (!readCursor(request, u"after"_s, &after)) {
+        reply.error(400, u"Invalid page cursor."_s);
+        return;
+    }
+    QSqlQuery rows = db::exec(recentListSql(u"m.id > ?"_s, u"m.id ASC"_s, kChangesPageSize),
+                              {session.accountId, qMax<qint64>(after, 0)});
+    QJsonArray list;
+    while (rows.next())
+        list.append(mail::messageRecord(rows, false));
+    reply.json(200, QJsonObject{{u"messages"_s, list}});
+}
+
+void Service::wait(const HttpRequest &request, const Session &session, Reply reply)
+{
+    qint64 after = -1;
+    if (!readCursor(request, u"after"_s, &after)) {
+        reply.error(400, u"Invalid page cursor."_s);
+        return;
+    }
+    after = qMax<qint64>(after, 0);
+    if (hasNewerMail(session.accountId, after)) {
+        reply.json(200, QJsonObject{{u"new"_s, true}});
+        return;
+    }
+    const quint64 key = m_nextWaiter++;
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, key]() {
+        Waiter waiter = m_waiters.take(key);
+        waiter.reply.json(200, QJsonObject{{u"new"_s, false}});
+        if (waiter.timer)
+            waiter.timer->deleteLater();
+    });
+    m_waiters.insert(key, Waiter{session.accountId, after, reply, timer});
+    timer->start(m_config.waitSeconds * 1000);
+}

@@ -1,0 +1,216 @@
+#include "service.h"
+
+#include "database.h"
+#include "mailstore.h"
+#include "auth.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr qsizetype kMaxBodyBytes = 40 * 1024 * 1024;
+const QString kExpired = u"Your session has expired. Sign in again."_s;
+} // namespace
+
+bool readJsonBody(const HttpRequest &request, Reply &reply, QJsonObject *out)
+{
+    if (request.body.trimmed().isEmpty()) {
+        *out = {};
+        return true;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        reply.error(400, u"The request could not be read."_s);
+        return false;
+    }
+    *out = document.object();
+    return true;
+}
+
+Service::Service(ServiceConfig config, QObject *parent)
+    : QObject(parent), m_config(std::move(config))
+{
+    m_http = new HttpFrontend(
+            [this](HttpRequest &&request, Reply reply) { dispatch(std::move(request), reply); }, this);
+    m_scheduler.setInterval(1000);
+    connect(&m_scheduler, &QTimer::timeout, this, &Service::deliverDueDrafts);
+}
+
+quint16 Service::listen()
+{
+    QHostAddress address;
+    if (m_config.host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0)
+        address = QHostAddress(QHostAddress::LocalHost);
+    else
+        address = QHostAddress(m_config.host);
+    const quint16 port = m_http->listen(address, m_config.port);
+    if (port != 0) {
+        deliverDueDrafts(); // catch up on schedules that fell due while stopped
+        m_scheduler.start();
+    }
+    return port;
+}
+
+void Service::dispatch(HttpRequest &&request, Reply reply)
+{
+    if (request.body.size() > kMaxBodyBytes) {
+        reply.error(413, u"Request too large."_s);
+        return;
+    }
+    if (!request.path.startsWith(u"/control/"_s)) {
+        for (qsizetype i = 0; i < m_faults.size(); ++i) {
+            if (m_faults[i].path != request.path)
+                continue;
+            const Fault fault = m_faults[i];
+            if (--m_faults[i].remaining <= 0)
+                m_faults.removeAt(i);
+            applyFault(fault, std::move(request), reply);
+            return;
+        }
+    }
+    route(request, reply);
+}
+
+void Service::applyFault(const Fault &fault, HttpRequest &&request, Reply reply)
+{
+    auto act = [this, fault, reply](const HttpRequest &held) mutable {
+        if (fault.drop)
+            reply.drop();
+        else if (fault.status != 0)
+            reply.raw(fault.status, fault.contentType, fault.body);
+        else if (reply.isAlive())
+            route(held, reply);
+    };
+    if (fault.stallMs <= 0) {
+        act(request);
+        return;
+    }
+    auto held = std::make_shared<HttpRequest>(std::move(request));
+    QTimer::singleShot(fault.stallMs, this, [act, held]() mutable { act(*held); });
+}
+
+std::optional<Service::Session> Service::authenticate(const HttpRequest &request) const
+{
+    const QByteArray header = request.header("authorization").trimmed();
+    static const QByteArray scheme = "bearer ";
+    if (header.size() <= scheme.size() || header.first(scheme.size()).toLower() != scheme)
+        return std::nullopt;
+    const QString token = QString::fromLatin1(header.mid(scheme.size()).trimmed());
+    if (token.isEmpty())
+        return std::nullopt;
+    const QByteArray hash = auth::tokenHash(token);
+    const QVariant account = db::scalar(u"SELECT account_id FROM tokens WHERE token_hash = ?"_s, {hash});
+    if (!account.isValid())
+        return std::nullopt;
+    return Session{account.toLongLong(), hash};
+}
+
+void Service::route(const HttpRequest &request, Reply reply)
+{
+    const QString &path = request.path;
+    const bool get = request.method == "GET";
+    const bool post = request.method == "POST";
+
+    if (path.startsWith(u"/control/"_s)) {
+        if (!m_config.testControl || !request.isLoopbackPeer()) {
+            reply.error(404, u"Not found."_s);
+            return;
+        }
+        if (!post) {
+            reply.error(405, u"Method not allowed."_s);
+            return;
+        }
+        control(request, reply);
+        return;
+    }
+
+    if (path == u"/api/native/login/"_s) {
+        if (!post)
+            reply.error(405, u"Method not allowed."_s);
+        else
+            login(request, reply);
+        return;
+    }
+
+    const std::optional<Session> session = authenticate(request);
+    if (!session) {
+        reply.error(401, kExpired);
+        return;
+    }
+
+    static const QRegularExpression messagePath(u"^/api/native/messages/(\\d{1,18})/$"_s);
+    const QRegularExpressionMatch match = messagePath.match(path);
+
+    if (get && path == u"/api/native/bootstrap/"_s)
+        bootstrap(*session, reply);
+    else if (get && path == u"/api/native/messages/"_s)
+        messages(request, *session, reply);
+    else if (get && match.hasMatch())
+        message(match.captured(1).toLongLong(), *session, reply);
+    else if (get && path == u"/api/native/changes/"_s)
+        changes(request, *session, reply);
+    else if (get && path == u"/api/native/wait/"_s)
+        wait(request, *session, reply);
+    else if (get && path == u"/api/native/drafts/"_s)
+        listDrafts(request, *session, reply);
+    else if (post && path == u"/api/native/drafts/"_s)
+        saveDraft(request, *session, reply);
+    else if (post && path == u"/api/native/send/"_s)
+        send(request, *session, reply);
+    else if (post && path == u"/api/native/logout/"_s)
+        logout(*session, reply);
+    else
+        reply.error(404, u"Not found."_s);
+}
+
+bool Service::hasNewerMail(qint64 accountId, qint64 after) const
+{
+    return db::scalar(u"SELECT 1 FROM messages m JOIN mailboxes b ON b.id = m.mailbox_id"
+                      " WHERE b.account_id = ? AND m.folder IN "_s
+                              + QLatin1StringView(mail::kRecentFoldersSql)
+                              + u" AND m.id > ? LIMIT 1"_s,
+                      {accountId, after})
+            .isValid();
+}
+
+void Service::wakeWaiters(const QSet<qint64> &accounts)
+{
+    QList<quint64> done;
+    for (auto it = m_waiters.begin(); it != m_waiters.end(); ++it) {
+        Waiter &waiter = it.value();
+        if (!accounts.contains(waiter.accountId) || !hasNewerMail(waiter.accountId, waiter.after))
+            continue;
+        waiter.reply.json(200, QJsonObject{{u"new"_s, true}});
+        done.append(it.key());
+    }
+    for (quint64 key : std::as_const(done)) {
+        Waiter waiter = m_waiters.take(key);
+        delete waiter.timer;
+    }
+}
+
+void Service::deliverDueDrafts()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QSqlQuery due = db::exec(
+            u"SELECT account_id, draft_id FROM drafts WHERE send_at_ms IS NOT NULL AND send_at_ms <= ?"
+            " ORDER BY send_at_ms, seq"_s,
+            {now});
+    QList<QPair<qint64, QString>> drafts;
+    while (due.next())
+        drafts.append({due.value(0).toLongLong(), due.value(1).toString()});
+    due.finish();
+    QSet<qint64> touched;
+    for (const auto &[account, draftId] : std::as_const(drafts)) {
+        db::Transaction transaction;
+        const mail::Delivery delivery = mail::deliverDraft(account, draftId);
+        transaction.commit();
+        touched.unite(delivery.accounts);
+    }
+    if (!touched.isEmpty())
+        wakeWaiters(touched);
+}

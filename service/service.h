@@ -1,0 +1,79 @@
+#pragma once
+
+#include "config.h"
+#include "http.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <optional>
+
+class Service : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Service(ServiceConfig config, QObject *parent = nullptr);
+
+    // Returns the bound port, or 0 on failure.
+    quint16 listen();
+
+private:
+    struct Session
+    {
+        qint64 accountId = 0;
+        QByteArray tokenHash;
+    };
+
+    struct Fault
+    {
+        QString path;
+        int remaining = 1;
+        int status = 0; // 0: no canned answer
+        QByteArray body;
+        QByteArray contentType;
+        int stallMs = 0;
+        bool drop = false;
+    };
+
+    struct Waiter
+    {
+        qint64 accountId = 0;
+        qint64 after = 0;
+        Reply reply;
+        QTimer *timer = nullptr;
+    };
+
+    void dispatch(HttpRequest &&request, Reply reply);
+    void applyFault(const Fault &fault, HttpRequest &&request, Reply reply);
+    void route(const HttpRequest &request, Reply reply);
+    std::optional<Session> authenticate(const HttpRequest &request) const;
+
+    // API groups (routes_*.cpp)
+    void login(const HttpRequest &request, Reply &reply);
+    void logout(const Session &session, Reply &reply);
+    void bootstrap(const Session &session, Reply &reply);
+    void messages(const HttpRequest &request, const Session &session, Reply &reply);
+    void message(qint64 id, const Session &session, Reply &reply);
+    void changes(const HttpRequest &request, const Session &session, Reply &reply);
+    void wait(const HttpRequest &request, const Session &session, Reply reply);
+    void listDrafts(const HttpRequest &request, const Session &session, Reply &reply);
+    void saveDraft(const HttpRequest &request, const Session &session, Reply &reply);
+    void send(const HttpRequest &request, const Session &session, Reply &reply);
+    void control(const HttpRequest &request, Reply &reply);
+
+    bool hasNewerMail(qint64 accountId, qint64 after) const;
+    void wakeWaiters(const QSet<qint64> &accounts);
+    void deliverDueDrafts();
+
+    ServiceConfig m_config;
+    HttpFrontend *m_http = nullptr;
+    QList<Fault> m_faults;
+    QHash<quint64, Waiter> m_waiters;
+    quint64 m_nextWaiter = 1;
+    QTimer m_scheduler;
+};
+
+// Parses a JSON object body; answers 400 and returns false when it is not one.
+bool readJsonBody(const HttpRequest &request, Reply &reply, QJsonObject *out);

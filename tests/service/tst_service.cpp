@@ -1,0 +1,864 @@
+#include "serviceprocess.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QSet>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTcpSocket>
+#include <QTest>
+#include <QUuid>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kPassword = u"correct horse battery"_s;
+const QString kExpired = u"Your session has expired. Sign in again."_s;
+
+int status(const QJsonObject &answer)
+{
+    return answer.value(u"status"_s).toInt();
+}
+
+QJsonObject body(const QJsonObject &answer)
+{
+    return answer.value(u"body"_s).toObject();
+}
+
+QString errorText(const QJsonObject &answer)
+{
+    return body(answer).value(u"error"_s).toString();
+}
+
+QList<qint64> ids(const QJsonArray &messages)
+{
+    QList<qint64> out;
+    for (const QJsonValue &value : messages)
+        out.append(value.toObject().value(u"id"_s).toInteger());
+    return out;
+}
+
+QJsonObject newDraft(qint64 mailboxId, const QString &to, const QString &subject)
+{
+    return {{u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)},
+            {u"version"_s, 0},
+            {u"mailbox_id"_s, mailboxId > 0 ? QJsonValue(mailboxId) : QJsonValue(QJsonValue::Null)},
+            {u"recipient"_s, to},
+            {u"cc"_s, QString()},
+            {u"bcc"_s, QString()},
+            {u"reply_to_id"_s, QJsonValue::Null},
+            {u"subject"_s, subject},
+            {u"body"_s, u"Body of "_s + subject},
+            {u"html"_s, QString()},
+            {u"updated_at"_s, u"2020-01-01T00:00:00Z"_s}};
+}
+
+} // namespace
+
+class TestService : public QObject
+{
+    Q_OBJECT
+
+private:
+    ServiceProcess m_service{{u"--wait-seconds"_s, u"3"_s}};
+    int m_accounts = 0;
+
+    struct Account
+    {
+        QString email;
+        QString token;
+        QList<qint64> mailboxes;
+    };
+
+    // A fresh account with its own mailboxes (default: one hosted box named like the account).
+    Account makeAccount(ServiceProcess &service, const QStringList &extraAddresses = {})
+    {
+        Account account;
+        account.email = u"user%1.%2@pellmora.test"_s.arg(++m_accounts).arg(QCoreApplication::applicationPid());
+        QJsonArray boxes{QJsonObject{{u"address"_s, account.email}, {u"provider"_s, u"pellmora"_s}}};
+        for (const QString &address : extraAddresses)
+            boxes.append(QJsonObject{{u"address"_s, address}, {u"provider"_s, u"imap"_s}, {u"label"_s, u"Other"_s}});
+        if (service.createAccount(account.email, kPassword, boxes) <= 0)
+            return {};
+        account.token = service.login(account.email, kPassword);
+        const QJsonObject boot = service.call("GET", u"/api/native/bootstrap/"_s, account.token);
+        for (const QJsonValue &box : body(boot).value(u"mailboxes"_s).toArray())
+            account.mailboxes.append(box.toObject().value(u"id"_s).toInteger());
+        return account;
+    }
+    Account makeAccount(const QStringList &extraAddresses = {}) { return makeAccount(m_service, extraAddresses); }
+
+    QJsonArray recentList(ServiceProcess &service, const QString &token)
+    {
+        QJsonArray all;
+        QString cursor;
+        for (int page = 0; page < 1000; ++page) {
+            const QString path = cursor.isEmpty() ? u"/api/native/messages/"_s
+                                                  : u"/api/native/messages/?before="_s + cursor;
+            const QJsonObject answer = service.call("GET", path, token);
+            if (status(answer) != 200)
+                return {};
+            for (const QJsonValue &m : body(answer).value(u"messages"_s).toArray())
+                all.append(m);
+            const QJsonValue next = body(answer).value(u"next_before"_s);
+            if (next.isNull())
+                break;
+            cursor = next.toString();
+        }
+        return all;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+        QVERIFY(m_service.origin().startsWith(u"http://127.0.0.1:"_s));
+    }
+
+    void login_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("expectedStatus");
+        QTest::addColumn<QString>("expectedError");
+
+        QTest::newRow("exact") << u"login@pellmora.test"_s << kPassword << 200 << QString();
+        QTest::newRow("mixed case and spaces") << u"  LogIn@Pellmora.TEST "_s << kPassword << 200 << QString();
+        QTest::newRow("wrong password") << u"login@pellmora.test"_s << u"nope"_s << 400
+                                        << u"Incorrect email or password."_s;
+        QTest::newRow("password differs in case") << u"login@pellmora.test"_s << kPassword.toUpper() << 400
+                                                  << u"Incorrect email or password."_s;
+        QTest::newRow("unknown email") << u"nobody@pellmora.test"_s << kPassword << 400
+                                       << u"Incorrect email or password."_s;
+        QTest::newRow("missing password") << u"login@pellmora.test"_s << QString() << 400
+                                          << u"Enter your email and password."_s;
+        QTest::newRow("missing email") << QString() << kPassword << 400 << u"Enter your email and password."_s;
+    }
+
+    void login()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(int, expectedStatus);
+        QFETCH(QString, expectedError);
+
+        static bool created = false;
+        if (!created)
+            created = m_service.createAccount(u"Login@pellmora.test"_s, kPassword) > 0;
+        QVERIFY(created);
+
+        QJsonObject request;
+        if (!email.isNull())
+            request.insert(u"email"_s, email);
+        if (!password.isNull())
+            request.insert(u"password"_s, password);
+        request.insert(u"device"_s, u"test"_s);
+        const QJsonObject answer = m_service.call("POST", u"/api/native/login/"_s, {}, request);
+        QCOMPARE(status(answer), expectedStatus);
+        QVERIFY(answer.value(u"content_type"_s).toString().startsWith(u"application/json"_s));
+        if (expectedStatus == 200) {
+            QCOMPARE(body(answer).value(u"email"_s).toString(), u"login@pellmora.test"_s);
+            const QString token = body(answer).value(u"token"_s).toString();
+            QVERIFY(token.size() >= 40);
+            QCOMPARE(status(m_service.call("GET", u"/api/native/bootstrap/"_s, token)), 200);
+        } else {
+            QCOMPARE(errorText(answer), expectedError);
+            QVERIFY(!body(answer).contains(u"token"_s));
+        }
+    }
+
+    void unauthorized_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("no token") << u"none"_s;
+        QTest::newRow("made-up token") << u"garbage"_s;
+        QTest::newRow("after logout") << u"revoked"_s;
+        QTest::newRow("expired by the service") << u"expired"_s;
+    }
+
+    void unauthorized()
+    {
+        QFETCH(QString, kind);
+        const Account account = makeAccount();
+        const Account bystander = makeAccount();
+        QVERIFY(!account.token.isEmpty() && !bystander.token.isEmpty());
+        const QString otherSession = m_service.login(account.email, kPassword);
+
+        QString token = account.token;
+        if (kind == u"none"_s) {
+            token.clear();
+        } else if (kind == u"garbage"_s) {
+            token = u"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"_s;
+        } else if (kind == u"revoked"_s) {
+            QCOMPARE(status(m_service.call("POST", u"/api/native/logout/"_s, token)), 200);
+        } else {
+            QVERIFY(m_service.expire(account.email));
+        }
+
+        const QStringList paths{u"/api/native/bootstrap/"_s, u"/api/native/messages/"_s,
+                                u"/api/native/wait/?after=0"_s, u"/api/native/no-such-path/"_s};
+        for (const QString &path : paths) {
+            const QJsonObject answer = m_service.call("GET", path, token);
+            QCOMPARE(status(answer), 401);
+            QCOMPARE(errorText(answer), kExpired);
+            QVERIFY(answer.value(u"content_type"_s).toString().startsWith(u"application/json"_s));
+        }
+        const QJsonObject post = m_service.call("POST", u"/api/native/drafts/"_s, token,
+                                                newDraft(0, {}, u"x"_s));
+        QCOMPARE(status(post), 401);
+
+        // Logout ends only that session; expiry ends every session of that account only.
+        const int expectedOther = kind == u"expired"_s ? 401 : 200;
+        QCOMPARE(status(m_service.call("GET", u"/api/native/bootstrap/"_s, otherSession)), expectedOther);
+        QCOMPARE(status(m_service.call("GET", u"/api/native/bootstrap/"_s, bystander.token)), 200);
+    }
+
+    void secretsNotStoredInClear()
+    {
+        const QString password = u"Zebra-Quartz-%1-Ünïcode"_s.arg(QCoreApplication::applicationPid());
+        const QString email = u"secret-holder@pellmora.test"_s;
+        QVERIFY(m_service.createAccount(email, password) > 0);
+        const QString token = m_service.login(email, password);
+        QVERIFY(!token.isEmpty());
+
+        const QByteArray passwordBytes = password.toUtf8();
+        const QByteArray tokenBytes = token.toUtf8();
+        const QByteArray tokenHash = QCryptographicHash::hash(tokenBytes, QCryptographicHash::Sha256);
+        bool sawTokenHash = false;
+        int cells = 0;
+        {
+            auto db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"inspect"_s);
+            db.setDatabaseName(m_service.databasePath());
+            db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+            QVERIFY(db.open());
+            const QStringList tables = db.tables();
+            QVERIFY(tables.contains(u"accounts"_s) && tables.contains(u"tokens"_s));
+            for (const QString &table : tables) {
+                QSqlQuery query(db);
+                QVERIFY(query.exec(u"SELECT * FROM \"%1\""_s.arg(table)));
+                while (query.next()) {
+                    for (int column = 0; column < query.record().count(); ++column) {
+                        const QVariant value = query.value(column);
+                        const QByteArray bytes = value.typeId() == QMetaType::QByteArray
+                                                         ? value.toByteArray()
+                                                         : value.toString().toUtf8();
+                        ++cells;
+                        QVERIFY2(!bytes.contains(passwordBytes), qPrintable(table));
+                        QVERIFY2(!bytes.contains(tokenBytes), qPrintable(table));
+                        sawTokenHash = sawTokenHash || bytes == tokenHash || bytes == tokenHash.toHex();
+                    }
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase(u"inspect"_s);
+        QVERIFY(cells > 0);
+        QVERIFY2(sawTokenHash, "the token should be kept as its SHA-256 hash");
+    }
+
+    void messagePaging()
+    {
+        const QString second = u"paging-other%1@imap.example"_s.arg(m_accounts);
+        const Account account = makeAccount({second});
+        const Account stranger = makeAccount();
+        QCOMPARE(account.mailboxes.size(), 2);
+        const QString inbox = account.email;
+
+        const QJsonObject bulk = m_service.control(u"/control/bulk/"_s, {{u"to"_s, inbox}, {u"count"_s, 1100}});
+        QVERIFY(bulk.value(u"last_id"_s).toInteger() - bulk.value(u"first_id"_s).toInteger() == 1099);
+        int expected = 1100;
+        for (const QString &folder : {u"inbox"_s, u"sent"_s}) {
+            QVERIFY(m_service.control(u"/control/deliver/"_s, {{u"to"_s, second}, {u"subject"_s, folder},
+                                                               {u"folder"_s, folder}, {u"html"_s, u"<b>x</b>"_s}})
+                            .contains(u"id"_s));
+            ++expected;
+        }
+        for (const QString &folder : {u"archive"_s, u"junk"_s, u"trash"_s}) {
+            QVERIFY(m_service.control(u"/control/deliver/"_s, {{u"to"_s, inbox}, {u"subject"_s, folder},
+                                                               {u"folder"_s, folder}})
+                            .contains(u"id"_s));
+        }
+        QVERIFY(m_service.deliver(stranger.email, u"x@example.com"_s, u"not yours"_s, u"-"_s) > 0);
+
+        QList<int> pageSizes;
+        QList<qint64> seen;
+        QString cursor;
+        for (int guard = 0; guard < 10; ++guard) {
+            const QJsonObject answer = m_service.call(
+                    "GET", u"/api/native/messages/"_s + (cursor.isEmpty() ? QString() : u"?before="_s + cursor),
+                    account.token);
+            QCOMPARE(status(answer), 200);
+            const QJsonArray page = body(answer).value(u"messages"_s).toArray();
+            pageSizes.append(int(page.size()));
+            for (const QJsonValue &value : page) {
+                const QJsonObject m = value.toObject();
+                QVERIFY(!m.contains(u"html"_s));
+                const QString folder = m.value(u"folder"_s).toString();
+                QVERIFY2(folder == u"inbox"_s || folder == u"sent"_s, qPrintable(folder));
+                QVERIFY(account.mailboxes.contains(m.value(u"mailbox_id"_s).toInteger()));
+            }
+            seen += ids(page);
+            const QJsonValue next = body(answer).value(u"next_before"_s);
+            if (next.isNull())
+                break;
+            QVERIFY(next.isString());
+            QCOMPARE(next.toString().toLongLong(), seen.last());
+            cursor = next.toString();
+        }
+        QCOMPARE(pageSizes, (QList<int>{500, 500, expected - 1000}));
+        QCOMPARE(seen.size(), expected);
+        QCOMPARE(QSet<qint64>(seen.cbegin(), seen.cend()).size(), expected);
+        QVERIFY(std::is_sorted(seen.crbegin(), seen.crend()));
+
+        QCOMPARE(status(m_service.call("GET", u"/api/native/messages/?before=abc"_s, account.token)), 400);
+    }
+
+    void changesPaging()
+    {
+        const Account account = makeAccount();
+        const QJsonObject bulk = m_service.control(u"/control/bulk/"_s, {{u"to"_s, account.email}, {u"count"_s, 250}});
+        const qint64 first = bulk.value(u"first_id"_s).toInteger();
+        QVERIFY(first > 0);
+        QVERIFY(m_service.control(u"/control/deliver/"_s, {{u"to"_s, account.email}, {u"folder"_s, u"trash"_s}})
+                        .contains(u"id"_s));
+
+        QList<qint64> seen;
+        QList<int> sizes;
+        qint64 after = first - 1;
+        for (int guard = 0; guard < 10; ++guard) {
+            const QJsonObject answer =
+                    m_service.call("GET", u"/api/native/changes/?after=%1"_s.arg(after), account.token);
+            QCOMPARE(status(answer), 200);
+            const QList<qint64> page = ids(body(answer).value(u"messages"_s).toArray());
+            if (page.isEmpty())
+                break;
+            sizes.append(int(page.size()));
+            seen += page;
+            after = page.last();
+        }
+        QCOMPARE(sizes, (QList<int>{100, 100, 50}));
+        QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
+        QCOMPARE(seen.first(), first);
+        QCOMPARE(seen.last(), bulk.value(u"last_id"_s).toInteger());
+    }
+
+    void messageDetail()
+    {
+        const Account owner = makeAccount();
+        const Account other = makeAccount();
+        const qint64 id = m_service.control(u"/control/deliver/"_s,
+                                            {{u"to"_s, owner.email},
+                                             {u"from"_s, u"Jürgen Weiß <j@example.com>"_s},
+                                             {u"subject"_s, u"مساءُ الخير — اجتماع الأسبوع"_s},
+                                             {u"body"_s, u"  Line one\n\n  line   two  "_s},
+                                             {u"html"_s, u"<p>Line one</p>"_s}})
+                                  .value(u"id"_s)
+                                  .toInteger();
+        QVERIFY(id > 0);
+
+        const QJsonObject answer = m_service.call("GET", u"/api/native/messages/%1/"_s.arg(id), owner.token);
+        QCOMPARE(status(answer), 200);
+        const QJsonObject m = body(answer).value(u"message"_s).toObject();
+        QCOMPARE(m.value(u"id"_s).toInteger(), id);
+        QCOMPARE(m.value(u"subject"_s).toString(), u"مساءُ الخير — اجتماع الأسبوع"_s);
+        QCOMPARE(m.value(u"sender"_s).toString(), u"Jürgen Weiß <j@example.com>"_s);
+        QCOMPARE(m.value(u"address"_s).toString(), owner.email);
+        QCOMPARE(m.value(u"html"_s).toString(), u"<p>Line one</p>"_s);
+        QCOMPARE(m.value(u"has_html"_s).toBool(), true);
+        QCOMPARE(m.value(u"preview"_s).toString(), u"Line one line two"_s);
+        QCOMPARE(m.value(u"is_read"_s).toBool(), false);
+        QVERIFY(m.value(u"snoozed_until"_s).isNull());
+        const QDateTime received = QDateTime::fromString(m.value(u"received_at"_s).toString(), Qt::ISODate);
+        QVERIFY(m.value(u"received_at"_s).toString().endsWith(u'Z'));
+        QVERIFY(qAbs(received.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+
+        const QJsonObject foreign = m_service.call("GET", u"/api/native/messages/%1/"_s.arg(id), other.token);
+        QCOMPARE(status(foreign), 404);
+        QCOMPARE(errorText(foreign), u"Message not found."_s);
+    }
+
+    void waitAnswersAtOnceWhenNewerMailExists()
+    {
+        const Account account = makeAccount();
+        const qint64 id = m_service.deliver(account.email, u"a@example.com"_s, u"s"_s, u"b"_s);
+        QElapsedTimer timer;
+        timer.start();
+        const QJsonObject answer = m_service.call("GET", u"/api/native/wait/?after=%1"_s.arg(id - 1), account.token);
+        QCOMPARE(status(answer), 200);
+        QCOMPARE(body(answer).value(u"new"_s).toBool(), true);
+        QVERIFY(timer.elapsed() < 1500);
+    }
+
+    void waitWakesOnDeliveryWhileOtherRequestsProceed()
+    {
+        const Account account = makeAccount();
+        const Account other = makeAccount();
+        const qint64 last = m_service.deliver(account.email, u"a@example.com"_s, u"first"_s, u"b"_s);
+        QVERIFY(last > 0);
+
+        std::unique_ptr<QNetworkReply> waiting(
+                m_service.send("GET", u"/api/native/wait/?after=%1"_s.arg(last), account.token));
+        // The held poll must not block other requests, including from the same account.
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(status(m_service.call("GET", u"/api/native/bootstrap/"_s, account.token)), 200);
+        QCOMPARE(status(m_service.call("GET", u"/api/native/messages/"_s, account.token)), 200);
+        QVERIFY(timer.elapsed() < 2500); // a blocked loop would take the whole 3 s poll
+        QVERIFY(!waiting->isFinished());
+
+        // Mail for someone else does not wake it; mail in a folder outside the list neither.
+        QVERIFY(m_service.deliver(other.email, u"a@example.com"_s, u"other"_s, u"b"_s) > 0);
+        QVERIFY(m_service.control(u"/control/deliver/"_s, {{u"to"_s, account.email}, {u"folder"_s, u"junk"_s}})
+                        .contains(u"id"_s));
+        QVERIFY(!ServiceProcess::waitFor(waiting.get(), 300));
+
+        timer.restart();
+        QVERIFY(m_service.deliver(account.email, u"a@example.com"_s, u"second"_s, u"b"_s) > last);
+        QVERIFY(ServiceProcess::waitFor(waiting.get(), 1500));
+        QVERIFY(timer.elapsed() < 1500);
+        const QJsonObject answer = ServiceProcess::result(waiting.get());
+        QCOMPARE(status(answer), 200);
+        QCOMPARE(body(answer).value(u"new"_s).toBool(), true);
+    }
+
+    void waitTimesOutWithoutMail()
+    {
+        const Account account = makeAccount();
+        QElapsedTimer timer;
+        timer.start();
+        const QJsonObject answer = m_service.call("GET", u"/api/native/wait/?after=0"_s, account.token, {}, 10000);
+        QCOMPARE(status(answer), 200);
+        QCOMPARE(body(answer).value(u"new"_s).toBool(true), false);
+        QVERIFY2(timer.elapsed() >= 2500 && timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    void draftVersioning()
+    {
+        const Account account = makeAccount();
+        const Account other = makeAccount();
+        QJsonObject draft = newDraft(account.mailboxes.first(), u"someone@example.com"_s, u"Plans"_s);
+        draft.insert(u"version"_s, 7);
+        draft.insert(u"local"_s, QJsonObject{{u"dirty"_s, true}});
+        draft.insert(u"client_extra"_s, u"kept"_s);
+
+        QJsonObject answer = m_service.call("POST", u"/api/native/drafts/"_s, account.token, draft);
+        QCOMPARE(status(answer), 200);
+        QJsonObject stored = body(answer).value(u"draft"_s).toObject();
+        QCOMPARE(stored.value(u"version"_s).toInt(), 1);
+        QVERIFY(!stored.contains(u"local"_s));
+        QCOMPARE(stored.value(u"client_extra"_s).toString(), u"kept"_s);
+        QCOMPARE(stored.value(u"id"_s).toString(), draft.value(u"id"_s).toString());
+        QVERIFY(stored.value(u"updated_at"_s).toString() != u"2020-01-01T00:00:00Z"_s);
+        QVERIFY(stored.value(u"updated_at"_s).toString().endsWith(u'Z'));
+
+        draft.insert(u"version"_s, 1);
+        draft.insert(u"subject"_s, u"Plans v2"_s);
+        answer = m_service.call("POST", u"/api/native/drafts/"_s, account.token, draft);
+        QCOMPARE(status(answer), 200);
+        QCOMPARE(body(answer).value(u"draft"_s).toObject().value(u"version"_s).toInt(), 2);
+
+        // A second device still on version 1 loses and is shown the current copy.
+        draft.insert(u"subject"_s, u"stale edit"_s);
+        answer = m_service.call("POST", u"/api/native/drafts/"_s, account.token, draft);
+        QCOMPARE(status(answer), 409);
+        QCOMPARE(errorText(answer), u"This draft changed on another device."_s);
+        const QJsonObject current = body(answer).value(u"current"_s).toObject();
+        QCOMPARE(current.value(u"version"_s).toInt(), 2);
+        QCOMPARE(current.value(u"subject"_s).toString(), u"Plans v2"_s);
+
+        // Same client id from another account is a different draft.
+        QJsonObject foreign = draft;
+        foreign.insert(u"mailbox_id"_s, other.mailboxes.first());
+        answer = m_service.call("POST", u"/api/native/drafts/"_s, other.token, foreign);
+        QCOMPARE(status(answer), 200);
+        QCOMPARE(body(answer).value(u"draft"_s).toObject().value(u"version"_s).toInt(), 1);
+
+        // Sending from a mailbox of another account is refused.
+        QJsonObject wrongBox = newDraft(other.mailboxes.first(), u"x@example.com"_s, u"wrong box"_s);
+        answer = m_service.call("POST", u"/api/native/drafts/"_s, account.token, wrongBox);
+        QCOMPARE(status(answer), 400);
+        QCOMPARE(errorText(answer), u"Choose a mailbox to send from."_s);
+
+        const QJsonObject list = m_service.call("GET", u"/api/native/drafts/"_s, account.token);
+        const QJsonArray drafts = body(list).value(u"drafts"_s).toArray();
+        QCOMPARE(drafts.size(), 1);
+        QCOMPARE(drafts.first().toObject().value(u"subject"_s).toString(), u"Plans v2"_s);
+        QVERIFY(!drafts.first().toObject().contains(u"local"_s));
+        QVERIFY(body(list).value(u"next_before"_s).isNull());
+    }
+
+    void draftListPaging()
+    {
+        const Account account = makeAccount();
+        QStringList order;
+        for (int i = 0; i < 205; ++i) {
+            const QJsonObject draft = newDraft(0, {}, u"draft %1"_s.arg(i));
+            QCOMPARE(status(m_service.call("POST", u"/api/native/drafts/"_s, account.token, draft)), 200);
+            order.prepend(draft.value(u"id"_s).toString());
+        }
+        // Updating the oldest draft moves it to the front.
+        QJsonObject oldest = newDraft(0, {}, u"draft 0 edited"_s);
+        oldest.insert(u"id"_s, order.last());
+        oldest.insert(u"version"_s, 1);
+        QCOMPARE(status(m_service.call("POST", u"/api/native/drafts/"_s, account.token, oldest)), 200);
+        order.move(order.size() - 1, 0);
+
+        QStringList seen;
+        QList<int> sizes;
+        QString cursor;
+        for (int guard = 0; guard < 5; ++guard) {
+            const QJsonObject answer = m_service.call(
+                    "GET", u"/api/native/drafts/"_s + (cursor.isEmpty() ? QString() : u"?before="_s + cursor),
+                    account.token);
+            QCOMPARE(status(answer), 200);
+            const QJsonArray page = body(answer).value(u"drafts"_s).toArray();
+            sizes.append(int(page.size()));
+            for (const QJsonValue &d : page)
+                seen.append(d.toObject().value(u"id"_s).toString());
+            if (body(answer).value(u"next_before"_s).isNull())
+                break;
+            cursor = body(answer).value(u"next_before"_s).toString();
+        }
+        QCOMPARE(sizes, (QList<int>{200, 5}));
+        QCOMPARE(seen, order);
+    }
+
+    void sendRejects_data()
+    {
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<int>("expectedStatus");
+        QTest::addColumn<QString>("expectedError");
+        QTest::newRow("unknown draft") << u"unknown"_s << 404 << u"Draft not found."_s;
+        QTest::newRow("stale version") << u"version"_s << 409 << u"This draft changed on another device."_s;
+        QTest::newRow("no mailbox") << u"mailbox"_s << 400 << u"Choose a mailbox to send from."_s;
+        QTest::newRow("no recipients") << u"recipients"_s << 400 << u"Add at least one recipient."_s;
+        QTest::newRow("only a name, no address") << u"name-only"_s << 400 << u"Add at least one recipient."_s;
+        QTest::newRow("bad attachment") << u"base64"_s << 400 << QString();
+    }
+
+    void sendRejects()
+    {
+        QFETCH(QString, problem);
+        QFETCH(int, expectedStatus);
+        QFETCH(QString, expectedError);
+        const Account account = makeAccount();
+
+        QJsonObject draft = newDraft(problem == u"mailbox"_s ? 0 : account.mailboxes.first(),
+                                     problem == u"recipients"_s  ? QString()
+                                     : problem == u"name-only"_s ? u"Just A Name"_s
+                                                                 : account.email,
+                                     u"to send"_s);
+        QCOMPARE(status(m_service.call("POST", u"/api/native/drafts/"_s, account.token, draft)), 200);
+
+        QJsonObject send{{u"id"_s, problem == u"unknown"_s ? u"no-such-draft"_s : draft.value(u"id"_s).toString()},
+                         {u"version"_s, problem == u"version"_s ? 5 : 1}};
+        if (problem == u"base64"_s)
+            send.insert(u"attachments"_s,
+                        QJsonArray{QJsonObject{{u"name"_s, u"a.txt"_s}, {u"type"_s, u"text/plain"_s},
+                                               {u"data"_s, u"@@not base64@@"_s}}});
+        const QJsonObject answer = m_service.call("POST", u"/api/native/send/"_s, account.token, send);
+        QCOMPARE(status(answer), expectedStatus);
+        if (!expectedError.isEmpty())
+            QCOMPARE(errorText(answer), expectedError);
+        QVERIFY(!errorText(answer).isEmpty());
+        // Nothing was sent, the draft is still there.
+        QCOMPARE(recentList(m_service, account.token).size(), 0);
+        QCOMPARE(body(m_service.call("GET", u"/api/native/drafts/"_s, account.token)).value(u"drafts"_s).toArray().size(),
+                 1);
+    }
+
+    void sendDeliversAcrossAccountsAndWakesWaiter()
+    {
+        const Account sender = makeAccount();
+        const QString recipientSecond = u"second-box%1@imap.example"_s.arg(m_accounts + 1);
+        const Account recipient = makeAccount({recipientSecond});
+        const Account hidden = makeAccount();
+        QCOMPARE(recipient.mailboxes.size(), 2);
+
+        std::unique_ptr<QNetworkReply> waiting(
+                m_service.send("GET", u"/api/native/wait/?after=0"_s, recipient.token));
+        std::unique_ptr<QNetworkReply> hiddenWaiting(
+                m_service.send("GET", u"/api/native/wait/?after=0"_s, hidden.token));
+
+        QJsonObject draft = newDraft(sender.mailboxes.first(),
+                                     u"\"Doe, Jane\" <%1>, outsider@example.com"_s.arg(recipient.email.toUpper()),
+                                     u"Hello there ✉️"_s);
+        draft.insert(u"cc"_s, u"Second <%1>"_s.arg(recipientSecond));
+        draft.insert(u"bcc"_s, hidden.email);
+        QCOMPARE(status(m_service.call("POST", u"/api/native/drafts/"_s, sender.token, draft)), 200);
+
+        const QByteArray fileData("col1,col2\n1,2\n");
+        const QJsonObject answer = m_service.call(
+                "POST", u"/api/native/send/"_s, sender.token,
+                {{u"id"_s, draft.value(u"id"_s)},
+                 {u"version"_s, 1},
+                 {u"attachments"_s, QJsonArray{QJsonObject{{u"name"_s, u"data.csv"_s},
+                                                           {u"type"_s, u"text/csv"_s},
+                                                           {u"data"_s, QString::fromLatin1(fileData.toBase64())}}}}});
+        QCOMPARE(status(answer), 200);
+        QCOMPARE(body(answer).value(u"scheduled"_s).toBool(true), false);
+
+        QVERIFY(ServiceProcess::waitFor(waiting.get(), 1500));
+        QCOMPARE(body(ServiceProcess::result(waiting.get())).value(u"new"_s).toBool(), true);
+        QVERIFY(ServiceProcess::waitFor(hiddenWaiting.get(), 1500));
+        QCOMPARE(body(ServiceProcess::result(hiddenWaiting.get())).value(u"new"_s).toBool(), true);
+
+        const QJsonArray sent = recentList(m_service, sender.token);
+        QCOMPARE(sent.size(), 1);
+        const QJsonObject sentCopy = sent.first().toObject();
+        QCOMPARE(sentCopy.value(u"folder"_s).toString(), u"sent"_s);
+        QCOMPARE(sentCopy.value(u"is_read"_s).toBool(), true);
+        QCOMPARE(sentCopy.value(u"has_attachments"_s).toBool(), true);
+        QCOMPARE(sentCopy.value(u"subject"_s).toString(), u"Hello there ✉️"_s);
+
+        // One inbox copy per recipient mailbox, To and Cc both reached.
+        const QJsonArray received = recentList(m_service, recipient.token);
+        QCOMPARE(received.size(), 2);
+        QSet<qint64> boxes;
+        for (const QJsonValue &value : received) {
+            const QJsonObject m = value.toObject();
+            QCOMPARE(m.value(u"folder"_s).toString(), u"inbox"_s);
+            QCOMPARE(m.value(u"is_read"_s).toBool(), false);
+            QCOMPARE(m.value(u"has_attachments"_s).toBool(), true);
+            QCOMPARE(m.value(u"subject"_s).toString(), u"Hello there ✉️"_s);
+            QVERIFY(m.value(u"id"_s).toInteger() > sentCopy.value(u"id"_s).toInteger());
+            boxes.insert(m.value(u"mailbox_id"_s).toInteger());
+        }
+        QCOMPARE(boxes, QSet<qint64>(recipient.mailboxes.cbegin(), recipient.mailboxes.cend()));
+        QCOMPARE(recentList(m_service, hidden.token).size(), 1);
+
+        // The draft is gone, so sending it again fails.
+        QCOMPARE(body(m_service.call("GET", u"/api/native/drafts/"_s, sender.token)).value(u"drafts"_s).toArray().size(),
+                 0);
+        QCOMPARE(status(m_service.call("POST", u"/api/native/send/"_s, sender.token,
+                                       {{u"id"_s, draft.value(u"id"_s)}, {u"version"_s, 1}})),
+                 404);
+    }
+
+    void scheduledSendDeliversOnTimeAndAfterRestart()
+    {
+        ServiceProcess service;
+        QVERIFY2(service.start(), qPrintable(service.errorString()));
+        const Account sender = makeAccount(service);
+        const Account recipient = makeAccount(service);
+        QVERIFY(!sender.token.isEmpty() && !recipient.token.isEmpty());
+
+        auto schedule = [&](const QString &subject, qint64 delayMs) -> QDateTime {
+            const QJsonObject draft = newDraft(sender.mailboxes.first(), recipient.email, subject);
+            if (status(service.call("POST", u"/api/native/drafts/"_s, sender.token, draft)) != 200)
+                return {};
+            const QDateTime at = QDateTime::currentDateTimeUtc().addMSecs(delayMs);
+            const QJsonObject answer = service.call(
+                    "POST", u"/api/native/send/"_s, sender.token,
+                    {{u"id"_s, draft.value(u"id"_s)}, {u"version"_s, 1},
+                     {u"send_at"_s, at.toString(Qt::ISODateWithMs)}});
+            const QJsonObject copy = body(answer).value(u"draft"_s).toObject();
+            if (status(answer) != 200 || !body(answer).value(u"scheduled"_s).toBool()
+                || copy.value(u"send_at"_s).toString().isEmpty())
+                return {};
+            return at;
+        };
+        auto subjects = [&]() {
+            QStringList out;
+            for (const QJsonValue &m : recentList(service, recipient.token))
+                out.append(m.toObject().value(u"subject"_s).toString());
+            return out;
+        };
+
+        // While running: nothing before send_at, delivered soon after.
+        const QDateTime first = schedule(u"while running"_s, 1500);
+        QVERIFY(first.isValid());
+        QVERIFY(subjects().isEmpty());
+        QCOMPARE(body(service.call("GET", u"/api/native/drafts/"_s, sender.token)).value(u"drafts"_s).toArray().size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(subjects().contains(u"while running"_s), 5000);
+        QVERIFY(QDateTime::currentDateTimeUtc() >= first);
+        QCOMPARE(body(service.call("GET", u"/api/native/drafts/"_s, sender.token)).value(u"drafts"_s).toArray().size(), 0);
+
+        // Falls due while the service is down: delivered as soon as it is back.
+        const QDateTime second = schedule(u"while stopped"_s, 800);
+        QVERIFY(second.isValid());
+        service.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentDateTimeUtc() > second, 5000);
+        QVERIFY(service.restart());
+        QVERIFY(subjects().contains(u"while stopped"_s));
+        QCOMPARE(subjects().size(), 2);
+    }
+
+    void faults_data()
+    {
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::addColumn<int>("expectedStatus");
+        QTest::addColumn<QString>("expectedContentType");
+        QTest::addColumn<int>("minimumMs");
+        QTest::addColumn<QString>("expectedError");
+
+        QTest::newRow("status with body")
+                << QJsonObject{{u"status"_s, 503}, {u"body"_s, u"{\"error\":\"Down for maintenance.\"}"_s}}
+                << 503 << u"application/json"_s << 0 << u"Down for maintenance."_s;
+        QTest::newRow("status with other content type")
+                << QJsonObject{{u"status"_s, 502}, {u"body"_s, u"<html>bad gateway</html>"_s},
+                               {u"content_type"_s, u"text/html"_s}}
+                << 502 << u"text/html"_s << 0 << QString();
+        QTest::newRow("stall then normal") << QJsonObject{{u"stall"_s, 1}} << 200 << u"application/json"_s << 900 << QString();
+        QTest::newRow("stall then status")
+                << QJsonObject{{u"stall"_s, 1}, {u"status"_s, 500}} << 500 << u"application/json"_s << 900
+                << u"Injected failure."_s;
+    }
+
+    void faults()
+    {
+        QFETCH(QJsonObject, fault);
+        QFETCH(int, expectedStatus);
+        QFETCH(QString, expectedContentType);
+        QFETCH(int, minimumMs);
+        QFETCH(QString, expectedError);
+        const Account account = makeAccount();
+        const QString path = u"/api/native/bootstrap/"_s;
+
+        fault.insert(u"path"_s, path);
+        fault.insert(u"count"_s, 2);
+        QVERIFY(m_service.fault(fault));
+
+        for (int i = 0; i < 2; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            // Query strings do not stop a fault from matching.
+            const QJsonObject answer = m_service.call("GET", path + u"?attempt=%1"_s.arg(i), account.token);
+            QCOMPARE(status(answer), expectedStatus);
+            QVERIFY(answer.value(u"content_type"_s).toString().startsWith(expectedContentType));
+            QVERIFY(timer.elapsed() >= minimumMs);
+            if (!expectedError.isEmpty())
+                QCOMPARE(errorText(answer), expectedError);
+            if (expectedStatus == 200)
+                QVERIFY(body(answer).contains(u"mailboxes"_s));
+            // Other paths are unaffected meanwhile.
+            QCOMPARE(status(m_service.call("GET", u"/api/native/drafts/"_s, account.token)), 200);
+        }
+        QJsonObject after = m_service.call("GET", path, account.token);
+        QCOMPARE(status(after), 200);
+        QVERIFY(body(after).contains(u"mailboxes"_s));
+    }
+
+    void faultDropsConnection()
+    {
+        const Account account = makeAccount();
+        const QString path = u"/api/native/messages/"_s;
+        QVERIFY(m_service.fault({{u"path"_s, path}, {u"count"_s, 1}, {u"drop"_s, true}}));
+
+        QTcpSocket socket;
+        const QUrl origin(m_service.origin());
+        socket.connectToHost(origin.host(), quint16(origin.port()));
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("GET " + path.toLatin1() + " HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer "
+                     + account.token.toLatin1() + "\r\n\r\n");
+        QSignalSpy closed(&socket, &QTcpSocket::disconnected);
+        QVERIFY(closed.wait(5000));
+        QCOMPARE(socket.readAll(), QByteArray());
+
+        // A drop of several attempts defeats the client's automatic retry too.
+        QVERIFY(m_service.fault({{u"path"_s, path}, {u"count"_s, 5}, {u"drop"_s, true}}));
+        const QJsonObject answer = m_service.call("GET", path, account.token);
+        QCOMPARE(status(answer), 0);
+        QVERIFY(answer.value(u"network_error"_s).toInt() != int(QNetworkReply::NoError));
+        QVERIFY(m_service.clearFaults());
+        QCOMPARE(status(m_service.call("GET", path, account.token)), 200);
+    }
+
+    void requestTooLarge()
+    {
+        const Account account = makeAccount();
+        QJsonObject draft = newDraft(account.mailboxes.first(), account.email, u"huge"_s);
+        draft.insert(u"body"_s, QString(41 * 1024 * 1024, u'x'));
+        const QJsonObject answer = m_service.call("POST", u"/api/native/drafts/"_s, account.token, draft);
+        QCOMPARE(status(answer), 413);
+        QCOMPARE(errorText(answer), u"Request too large."_s);
+        QCOMPARE(body(m_service.call("GET", u"/api/native/drafts/"_s, account.token)).value(u"drafts"_s).toArray().size(),
+                 0);
+    }
+
+    void controlNeedsTheFlag()
+    {
+        ServiceProcess plain;
+        plain.setTestControl(false);
+        QVERIFY2(plain.start(), qPrintable(plain.errorString()));
+        const QStringList paths{u"/control/account/"_s, u"/control/deliver/"_s, u"/control/fault/"_s,
+                                u"/control/expire/"_s, u"/control/bulk/"_s, u"/control/clear/"_s};
+        for (const QString &path : paths) {
+            const QJsonObject answer = plain.call("POST", path, {},
+                                                  {{u"email"_s, u"x@pellmora.test"_s}, {u"password"_s, u"x"_s}});
+            QCOMPARE(status(answer), 404);
+        }
+        QCOMPARE(status(plain.call("POST", u"/api/native/login/"_s, {},
+                                   {{u"email"_s, u"x@pellmora.test"_s}, {u"password"_s, u"x"_s}})),
+                 400);
+
+        // Test control on a non-loopback address is refused at start.
+        QTemporaryDir dir;
+        QProcess process;
+        process.start(ServiceProcess::binaryPath(), {u"--data"_s, dir.path(), u"--port"_s, u"0"_s, u"--host"_s,
+                                                     u"0.0.0.0"_s, u"--test-control"_s});
+        QVERIFY(process.waitForFinished(10000));
+        QVERIFY(process.exitCode() != 0);
+        QVERIFY(!process.readAllStandardOutput().contains("listening on"));
+    }
+
+    void demoSeed()
+    {
+        ServiceProcess demo({u"--demo"_s});
+        QVERIFY2(demo.start(), qPrintable(demo.errorString()));
+        const QString token = demo.login(u"Demo@Pellmora.test"_s, u"pellmora-demo"_s);
+        QVERIFY(!token.isEmpty());
+        QVERIFY(!demo.login(u"friend@pellmora.test"_s, u"pellmora-demo"_s).isEmpty());
+
+        const QJsonArray boxes = body(demo.call("GET", u"/api/native/bootstrap/"_s, token)).value(u"mailboxes"_s).toArray();
+        QStringList described;
+        for (const QJsonValue &box : boxes) {
+            const QJsonObject b = box.toObject();
+            described.append(b.value(u"address"_s).toString() + u'|' + b.value(u"provider"_s).toString() + u'|'
+                             + b.value(u"label"_s).toString());
+        }
+        QCOMPARE(described, (QStringList{u"demo@pellmora.test|pellmora|Pellmora"_s,
+                                         u"demo.pellmora@gmail.com|google|Gmail"_s,
+                                         u"demo@fastmail.example|imap|Fastmail"_s}));
+
+        const QJsonArray messages = recentList(demo, token);
+        QVERIFY2(messages.size() >= 200, qPrintable(QString::number(messages.size())));
+        QSet<QString> subjects;
+        QSet<qint64> boxesUsed;
+        int unread = 0, sent = 0, html = 0, attachments = 0;
+        for (const QJsonValue &value : messages) {
+            const QJsonObject m = value.toObject();
+            subjects.insert(m.value(u"subject"_s).toString());
+            boxesUsed.insert(m.value(u"mailbox_id"_s).toInteger());
+            unread += m.value(u"is_read"_s).toBool() ? 0 : 1;
+            sent += m.value(u"folder"_s).toString() == u"sent"_s ? 1 : 0;
+            html += m.value(u"has_html"_s).toBool() ? 1 : 0;
+            attachments += m.value(u"has_attachments"_s).toBool() ? 1 : 0;
+            QVERIFY(QDateTime::fromString(m.value(u"received_at"_s).toString(), Qt::ISODate)
+                    <= QDateTime::currentDateTimeUtc());
+        }
+        QCOMPARE(boxesUsed.size(), 3);
+        QVERIFY(subjects.contains(u"مساءُ الخير — اجتماع الأسبوع"_s));
+        QVERIFY(subjects.contains(u"إعلان: تحديث النظام"_s));
+        QVERIFY(unread > messages.size() / 10 && unread < messages.size() / 3);
+        QVERIFY(sent > 0 && html > 0 && attachments > 0);
+
+        const QJsonArray drafts = body(demo.call("GET", u"/api/native/drafts/"_s, token)).value(u"drafts"_s).toArray();
+        QCOMPARE(drafts.size(), 2);
+
+        // Seeding happens once: a restart with --demo keeps the same data.
+        QVERIFY(demo.restart());
+        const QString again = demo.login(u"demo@pellmora.test"_s, u"pellmora-demo"_s);
+        QCOMPARE(recentList(demo, again).size(), messages.size());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestService)
+#include "tst_service.moc"
