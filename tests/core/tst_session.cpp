@@ -1,0 +1,319 @@
+// Sign-in rules, sign-out, removal of local data and the two profiles,
+// against the real stand-in service.
+#include "awaittask.h"
+#include "memoryvault.h"
+#include "serviceprocess.h"
+
+#include "errors.h"
+#include "mailstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QCoro/QCoroTask>
+
+namespace {
+
+const QString kDraftsBelongElsewhere = QStringLiteral(
+    "Offline drafts belong to the previous account. Sign in to it and sync first, or choose Remove saved mail from this device.");
+
+Record localDraft()
+{
+    Record draft;
+    draft.set(QStringLiteral("id"), QStringLiteral("5b0c1c36-3a44-4c1c-9a55-0c3f5d2b8f11"));
+    draft.set(QStringLiteral("version"), 0);
+    draft.set(QStringLiteral("subject"), QStringLiteral("Unsent thoughts"));
+    draft.set(QStringLiteral("local"), true);
+    return draft;
+}
+
+} // namespace
+
+class TestSession : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ServiceProcess> service;
+    QTemporaryDir dataDir;
+
+    // A store on a device whose stored origin is `stored` ("" = fresh device).
+    std::unique_ptr<MailStore> makeStore(std::shared_ptr<MemoryVault::Entries> entries, bool productionIsService = false)
+    {
+        StoreOptions options;
+        options.origins.development = service->origin();
+        if (productionIsService)
+            options.origins.production = service->origin();
+        options.dataDirectory = dataDir.path();
+        auto store = std::make_unique<MailStore>(std::make_unique<MemoryVault>(std::move(entries)), options);
+        awaitTask(store->readCredentials());
+        return store;
+    }
+
+    std::shared_ptr<MemoryVault::Entries> loopbackDevice()
+    {
+        auto entries = std::make_shared<MemoryVault::Entries>();
+        entries->insert(QStringLiteral("server"), service->origin());
+        return entries;
+    }
+
+    void writeCacheFile(const QString &name)
+    {
+        QFile file(dataDir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(64, 'x'));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        service = std::make_unique<ServiceProcess>();
+        QVERIFY2(service->start(), qPrintable(service->errorString()));
+        QVERIFY(service->createAccount(QStringLiteral("ana@pellmora.test"), QStringLiteral("correct horse")) > 0);
+        QVERIFY(service->createAccount(QStringLiteral("ben@pellmora.test"), QStringLiteral("battery staple")) > 0);
+    }
+
+    void init()
+    {
+        QDir(dataDir.path()).removeRecursively();
+        QDir().mkpath(dataDir.path());
+        service->clearFaults();
+    }
+
+    void signInStoresTheSessionOnlyInTheVault()
+    {
+        auto entries = loopbackDevice();
+        auto store = makeStore(entries);
+        QVERIFY(store->isLegacyServer());
+        awaitTask(store->login(QStringLiteral("  ANA@pellmora.test "), QStringLiteral("correct horse"),
+                                    service->origin() + QStringLiteral("/")));
+        QCOMPARE(store->status, QString());
+        QVERIFY(store->token && !store->token->isEmpty());
+        QCOMPARE(store->email, QStringLiteral("ana@pellmora.test"));
+        QCOMPARE(store->server, service->origin());
+        QVERIFY(!store->syncing);
+        QCOMPARE(entries->value(QStringLiteral("token")), *store->token);
+        QCOMPARE(entries->value(QStringLiteral("email")), QStringLiteral("ana@pellmora.test"));
+        QCOMPARE(entries->value(QStringLiteral("server")), service->origin());
+
+        // A restart reads the same session back.
+        auto again = makeStore(entries);
+        QCOMPARE(again->token, store->token);
+        QCOMPARE(again->email, store->email);
+    }
+
+    void signInFailures_data()
+    {
+        QTest::addColumn<bool>("legacyDevice");
+        QTest::addColumn<QString>("server"); // "@" stands for the service's origin
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::addColumn<QString>("status");
+
+        const QJsonObject none;
+        QTest::newRow("production device may not leave production")
+            << false << QStringLiteral("@") << QStringLiteral("correct horse") << none
+            << QStringLiteral("This app only connects to mail.pellmora.com.");
+        QTest::newRow("legacy device may not pick another server")
+            << true << QStringLiteral("https://elsewhere.example") << QStringLiteral("correct horse") << none
+            << QStringLiteral("This app only connects to mail.pellmora.com.");
+        QTest::newRow("wrong password shows the service's text")
+            << true << QStringLiteral("@") << QStringLiteral("wrong") << none
+            << QStringLiteral("Incorrect email or password.");
+        QTest::newRow("refusal without text")
+            << true << QStringLiteral("@") << QStringLiteral("correct horse")
+            << QJsonObject{{QStringLiteral("path"), QStringLiteral("/api/native/login/")}, {QStringLiteral("count"), 1},
+                           {QStringLiteral("status"), 403}, {QStringLiteral("body"), QStringLiteral("{}")},
+                           {QStringLiteral("content_type"), QStringLiteral("application/json")}}
+            << QStringLiteral("Sign in failed");
+        QTest::newRow("old server without JSON")
+            << true << QStringLiteral("@") << QStringLiteral("correct horse")
+            << QJsonObject{{QStringLiteral("path"), QStringLiteral("/api/native/login/")}, {QStringLiteral("count"), 1},
+                           {QStringLiteral("status"), 200}, {QStringLiteral("body"), QStringLiteral("<html>hi</html>")},
+                           {QStringLiteral("content_type"), QStringLiteral("text/html")}}
+            << QStringLiteral("This server has not been upgraded to the current Pellmora service.");
+        QTest::newRow("JSON type but broken body")
+            << true << QStringLiteral("@") << QStringLiteral("correct horse")
+            << QJsonObject{{QStringLiteral("path"), QStringLiteral("/api/native/login/")}, {QStringLiteral("count"), 1},
+                           {QStringLiteral("status"), 200}, {QStringLiteral("body"), QStringLiteral("{\"token\":")},
+                           {QStringLiteral("content_type"), QStringLiteral("application/json")}}
+            << QStringLiteral("Pellmora could not be reached. Try again.");
+    }
+
+    void signInFailures()
+    {
+        QFETCH(bool, legacyDevice);
+        QFETCH(QString, server);
+        QFETCH(QString, password);
+        QFETCH(QJsonObject, fault);
+        QFETCH(QString, status);
+        if (!fault.isEmpty())
+            QVERIFY(service->fault(fault));
+        auto entries = legacyDevice ? loopbackDevice() : std::make_shared<MemoryVault::Entries>();
+        auto store = makeStore(entries);
+        if (server == QStringLiteral("@"))
+            server = service->origin();
+        awaitTask(store->login(QStringLiteral("ana@pellmora.test"), password, server));
+        QCOMPARE(store->status, status);
+        QVERIFY(!store->token);
+        QVERIFY(!store->syncing);
+        QVERIFY(!entries->contains(QStringLiteral("token")));
+    }
+
+    void httpOnlyOnLoopback()
+    {
+        auto entries = std::make_shared<MemoryVault::Entries>();
+        entries->insert(QStringLiteral("server"), QStringLiteral("http://legacy.example"));
+        StoreOptions options;
+        options.origins.legacy = QStringLiteral("http://legacy.example");
+        options.dataDirectory = dataDir.path();
+        MailStore store(std::make_unique<MemoryVault>(entries), options);
+        awaitTask(store.readCredentials());
+        awaitTask(store.login(QStringLiteral("ana@pellmora.test"), QStringLiteral("x"),
+                                   QStringLiteral("http://legacy.example")));
+        QCOMPARE(store.status, QStringLiteral("Use an HTTPS server."));
+    }
+
+    void emptyServerMeansProduction()
+    {
+        auto store = makeStore(std::make_shared<MemoryVault::Entries>(), /*productionIsService*/ true);
+        awaitTask(store->login(QStringLiteral("ana@pellmora.test"), QStringLiteral("correct horse"), QString()));
+        QCOMPARE(store->status, QString());
+        QCOMPARE(store->server, service->origin());
+        QVERIFY(store->token);
+    }
+
+    void unsyncedDraftsBlockAnotherAccount()
+    {
+        auto entries = loopbackDevice();
+        auto store = makeStore(entries);
+        awaitTask(store->login(QStringLiteral("ana@pellmora.test"), QStringLiteral("correct horse"), service->origin()));
+        const QString anaToken = *store->token;
+        store->drafts.append(localDraft());
+
+        // Typed address differs: refused before any request.
+        QVERIFY(service->fault(QJsonObject{{QStringLiteral("path"), QStringLiteral("/api/native/login/")},
+                                           {QStringLiteral("count"), 1}, {QStringLiteral("status"), 500}}));
+        awaitTask(store->login(QStringLiteral("BEN@pellmora.test"), QStringLiteral("battery staple"), service->origin()));
+        QCOMPARE(store->status, kDraftsBelongElsewhere);
+        QCOMPARE(*store->token, anaToken);
+        service->clearFaults();
+
+        // Same address by case, but the service's canonical address differs from the stored one:
+        // the new session is signed out again and the old account stays.
+        store->email = QStringLiteral("Ana@Pellmora.test");
+        awaitTask(store->login(QStringLiteral("ana@pellmora.test"), QStringLiteral("correct horse"), service->origin()));
+        QCOMPARE(store->status, kDraftsBelongElsewhere);
+        QCOMPARE(*store->token, anaToken);
+        QCOMPARE(store->drafts.size(), 1);
+        QCOMPARE(entries->value(QStringLiteral("token")), anaToken);
+    }
+
+    void accountChangeClearsTheOldMail()
+    {
+        auto entries = loopbackDevice();
+        auto store = makeStore(entries);
+        awaitTask(store->login(QStringLiteral("ana@pellmora.test"), QStringLiteral("correct horse"), service->origin()));
+        Record message;
+        message.set(QStringLiteral("id"), 7);
+        store->messages.append(message);
+        store->selectedId = 7;
+        entries->insert(QStringLiteral("cache_key"), QStringLiteral("c2VjcmV0"));
+        writeCacheFile(QStringLiteral("mail-cache.v1"));
+
+        awaitTask(store->login(QStringLiteral("ben@pellmora.test"), QStringLiteral("battery staple"), service->origin()));
+        QCOMPARE(store->status, QString());
+        QCOMPARE(store->email, QStringLiteral("ben@pellmora.test"));
+        QVERIFY(store->messages.isEmpty());
+        QVERIFY(!store->selectedId);
+        // The old key and file are gone; the new account's first sync may have sealed a new file.
+        QVERIFY(entries->value(QStringLiteral("cache_key")) != QStringLiteral("c2VjcmV0"));
+        QFile file(dataDir.filePath(QStringLiteral("mail-cache.v1")));
+        QVERIFY(!file.open(QIODevice::ReadOnly) || file.readAll() != QByteArray(64, 'x'));
+    }
+
+    void signOut()
+    {
+        auto entries = loopbackDevice();
+        auto store = makeStore(entries);
+        awaitTask(store->login(QStringLiteral("ana@pellmora.test"), QStringLiteral("correct horse"), service->origin()));
+        const QString token = *store->token;
+        store->drafts.append(localDraft());
+
+        bool refused = false;
+        try {
+            awaitTask(store->logout());
+        } catch (const StateError &e) {
+            refused = true;
+            QCOMPARE(failureText(std::current_exception()),
+                     QStringLiteral("Bad state: Sync or explicitly discard unsynced drafts before signing out."));
+        }
+        QVERIFY(refused);
+        QCOMPARE(*store->token, token);
+        QCOMPARE(store->drafts.size(), 1);
+        QVERIFY(!store->stopping);
+
+        awaitTask(store->logout(/*discardUnsynced*/ true));
+        QVERIFY(!store->token);
+        QVERIFY(store->drafts.isEmpty());
+        QVERIFY(!store->stopping);
+        QVERIFY(!entries->contains(QStringLiteral("token")));
+        QVERIFY(!entries->contains(QStringLiteral("email")));
+        QCOMPARE(entries->value(QStringLiteral("server")), service->origin());
+        // The service no longer honours the token.
+        QCOMPARE(service->call("GET", QStringLiteral("/api/native/bootstrap/"), token).value(u"status").toInt(), 401);
+    }
+
+    void profilesSwitchAndReturn()
+    {
+        auto entries = loopbackDevice();
+        auto store = makeStore(entries);
+        awaitTask(store->login(QStringLiteral("ana@pellmora.test"), QStringLiteral("correct horse"), service->origin()));
+        const QString legacyToken = *store->token;
+        writeCacheFile(QStringLiteral("mail-cache.v1"));
+
+        awaitTask(store->switchToProduction());
+        QVERIFY(store->productionProfile && store->savedLegacyProfile);
+        QVERIFY(!store->switching);
+        QCOMPARE(store->server, ServiceOrigins().production);
+        QVERIFY(!store->token);
+        QCOMPARE(entries->value(QStringLiteral("active_profile")), QStringLiteral("production"));
+        QCOMPARE(entries->value(QStringLiteral("server")), service->origin());
+        QCOMPARE(store->profileKey(QStringLiteral("token")), QStringLiteral("production_token"));
+
+        // Removing local data of the production profile keeps the legacy one.
+        entries->insert(QStringLiteral("production_token"), QStringLiteral("p"));
+        entries->insert(QStringLiteral("production_email"), QStringLiteral("p@pellmora.test"));
+        writeCacheFile(QStringLiteral("mail-cache.production.v1"));
+        awaitTask(store->forgetDevice());
+        QVERIFY(!entries->contains(QStringLiteral("production_token")));
+        QVERIFY(!QFile::exists(dataDir.filePath(QStringLiteral("mail-cache.production.v1"))));
+        QCOMPARE(entries->value(QStringLiteral("token")), legacyToken);
+        QVERIFY(QFile::exists(dataDir.filePath(QStringLiteral("mail-cache.v1"))));
+
+        // A restart stays in the production profile.
+        auto restarted = makeStore(entries);
+        QVERIFY(restarted->productionProfile);
+
+        awaitTask(store->returnToSavedLegacyProfile());
+        QVERIFY(!store->productionProfile);
+        QCOMPARE(*store->token, legacyToken);
+        QCOMPARE(store->server, service->origin());
+        QCOMPARE(store->email, QStringLiteral("ana@pellmora.test"));
+        QCOMPARE(entries->value(QStringLiteral("active_profile")), QStringLiteral("legacy"));
+        QVERIFY(!store->lastFullSync);
+    }
+
+    void productionDeviceNeverSwitches()
+    {
+        auto entries = std::make_shared<MemoryVault::Entries>();
+        auto store = makeStore(entries);
+        awaitTask(store->switchToProduction());
+        QVERIFY(!store->productionProfile);
+        QVERIFY(entries->isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSession)
+#include "tst_session.moc"
