@@ -1,5 +1,7 @@
 #include "calllimits.h"
 
+#include <QtGlobal>
+
 #include <array>
 #include <utility>
 
@@ -49,12 +51,24 @@ constexpr std::pair<Call, std::chrono::seconds> table[] = {
     {Call::SendWithAttachments, 180s},
 };
 
+double limitScale = 1.0;
+
+std::chrono::milliseconds scaled(std::chrono::milliseconds limit)
+{
+    return std::chrono::milliseconds(qint64(double(limit.count()) * limitScale));
+}
+
 } // namespace
 
 std::chrono::milliseconds timeLimit(Call call)
 {
     for (const auto &[c, limit] : table)
         if (c == call)
-            return limit;
-    return 20s;
+            return scaled(limit);
+    return scaled(20s);
+}
+
+void setTimeLimitScaleForTests(double factor)
+{
+    limitScale = factor > 0 ? factor : 1.0;
 }

@@ -46,3 +46,7 @@ enum class Call {
 };
 
 std::chrono::milliseconds timeLimit(Call call);
+
+// Tests only: multiplies every limit of the table, so a stalled answer can be
+// tested in a fraction of a second. 1 in the application.
+void setTimeLimitScaleForTests(double factor);

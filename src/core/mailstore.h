@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 
+struct SearchQuery; // src/views/search.h
+
 // Where a store keeps its files and whom it may talk to.
 struct StoreOptions
 {
@@ -70,6 +72,9 @@ public:
     bool liveLoading = false;
     QString liveError;
     qint64 liveIdCounter = 0;
+    // The query parsed from parsedSearchText; none stands for the empty query.
+    mutable std::shared_ptr<const SearchQuery> parsedSearchQuery;
+    mutable QString parsedSearchText;
     QSet<qint64> loadingBodies;
     bool cacheDirty = false;
     bool summaryFolded = false;
@@ -81,6 +86,17 @@ public:
 
     // --- observation ---------------------------------------------------
     void announce() { Q_EMIT changed(); }
+
+    // --- list views and search (src/views) --------------------------------
+    RecordList visible() const; // the current view, searched and ordered
+    std::optional<Record> selected() const;
+    void choose(qint64 id);
+    void chooseFolder(const QString &name);
+    static bool isInbox(const Record &message);
+    static bool isUnread(const Record &message);
+    static bool isSent(const Record &message);
+    void search(const QString &text);
+    const SearchQuery &searchQuery() const;
 
     // --- session -------------------------------------------------------
     QCoro::Task<void> init();
@@ -140,6 +156,15 @@ private:
     QCoro::Task<void> scheduleSync(bool full);
     QCoro::Task<void> syncOnce();
     QCoro::Task<void> refreshOnce();
+    // The bodies of the two runs, without the syncing flag around them.
+    QCoro::Task<void> fullSyncSteps();
+    QCoro::Task<void> refreshSteps();
+    // Snoozed messages whose time has come are woken before each refresh
+    // (Snoozing::wakeSnoozed belongs here once snoozing lands).
+    QCoro::Task<void> wakeSnoozedBeforeRefresh();
+    // After a full sync the preferences are loaded without waiting
+    // (Organizing::loadPreferences belongs here once it lands).
+    void loadPreferencesAfterSync();
     QCoro::Task<void> uploadDraftsOnce();
     QCoro::Task<void> flushCache();
     QCoro::Task<void> writeCache();
@@ -154,4 +179,6 @@ private:
     quint64 m_cacheFailedUpTo = 0;
     std::exception_ptr m_cacheFailure;
     bool m_flushing = false;
+    quint64 m_cacheFailedFrom = 0;  // the last failed write covered (m_cacheFailedFrom, m_cacheFailedUpTo]
+    quint64 m_cacheWriteCovers = 0; // requests the running write covers
 };

@@ -5,46 +5,46 @@
 #include <algorithm>
 
 Record::Record()
-    : d(std::make_shared<QJsonObject>())
+    : d(std::make_shared<Data>())
 {
 }
 
 Record::Record(QJsonObject object)
-    : d(std::make_shared<QJsonObject>(std::move(object)))
+    : d(std::make_shared<Data>(Data{std::move(object), nullptr}))
 {
 }
 
 bool Record::has(QStringView key) const
 {
-    const QJsonValue v = d->value(key);
+    const QJsonValue v = d->object.value(key);
     return !v.isUndefined() && !v.isNull();
 }
 
 QString Record::text(QStringView key) const
 {
-    return d->value(key).toString();
+    return d->object.value(key).toString();
 }
 
 bool Record::isTrue(QStringView key) const
 {
-    const QJsonValue v = d->value(key);
+    const QJsonValue v = d->object.value(key);
     return v.isBool() && v.toBool();
 }
 
 bool Record::isFalse(QStringView key) const
 {
-    const QJsonValue v = d->value(key);
+    const QJsonValue v = d->object.value(key);
     return v.isBool() && !v.toBool();
 }
 
 std::optional<qint64> Record::integer(QStringView key) const
 {
-    return jsonInteger(d->value(key));
+    return jsonInteger(d->object.value(key));
 }
 
 QString Record::idText() const
 {
-    const QJsonValue v = d->value(u"id");
+    const QJsonValue v = d->object.value(u"id");
     if (v.isString())
         return v.toString();
     if (const auto n = jsonInteger(v))

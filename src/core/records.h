@@ -9,6 +9,15 @@
 #include <memory>
 #include <optional>
 
+// Data derived from a record object and kept on it (search text, parsed
+// times). It dies with the object, and every edit through set() or remove()
+// drops it, so it never outlives or contradicts the content it came from.
+class RecordMemo
+{
+public:
+    virtual ~RecordMemo() = default;
+};
+
 // A mail record: a JSON object with string keys, shared by handle.
 // Copies of a Record are the same record (edits through one are seen by all,
 // and identity() is equal); copy() makes a new record with the same content.
@@ -19,9 +28,9 @@ public:
     Record();
     explicit Record(QJsonObject object);
 
-    const QJsonObject &json() const { return *d; }
-    QJsonValue value(QStringView key) const { return d->value(key); }
-    QJsonValue operator[](QStringView key) const { return d->value(key); }
+    const QJsonObject &json() const { return d->object; }
+    QJsonValue value(QStringView key) const { return d->object.value(key); }
+    QJsonValue operator[](QStringView key) const { return d->object.value(key); }
 
     // Absent and null mean the same thing.
     bool has(QStringView key) const;
@@ -32,15 +41,32 @@ public:
     std::optional<qint64> id() const { return integer(u"id"); }
     QString idText() const;                      // "id" as text whatever its type
 
-    void set(const QString &key, const QJsonValue &value) { (*d)[key] = value; }
-    void remove(const QString &key) { d->remove(key); }
+    void set(const QString &key, const QJsonValue &value)
+    {
+        d->object[key] = value;
+        d->memo.reset();
+    }
+    void remove(const QString &key)
+    {
+        d->object.remove(key);
+        d->memo.reset();
+    }
 
-    Record copy() const { return Record(*d); }
+    // The derived data cached on this record object (the list views own it).
+    RecordMemo *memo() const { return d->memo.get(); }
+    void setMemo(std::unique_ptr<RecordMemo> memo) const { d->memo = std::move(memo); }
+
+    Record copy() const { return Record(d->object); }
     const void *identity() const { return d.get(); }
     bool isSame(const Record &other) const { return d == other.d; }
 
 private:
-    std::shared_ptr<QJsonObject> d;
+    struct Data
+    {
+        QJsonObject object;
+        std::unique_ptr<RecordMemo> memo;
+    };
+    std::shared_ptr<Data> d;
 };
 
 using RecordList = QList<Record>;

@@ -1,1 +1,153 @@
-int main() { return 0; }
+// The Pellmora program: opens the main window and runs the app in it.
+#include "entry.h"
+#include "keychainvault.h"
+#include "mailstore.h"
+#include "rootscreen.h"
+#include "signin.h"
+#include "webfocus.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+
+#include <cstdio>
+
+namespace {
+
+struct LaunchOptions
+{
+    bool development = false;
+    QString screenshotFile;
+    QString demoEmail;
+};
+
+// Saves one picture of the window and quits; later calls do nothing.
+class Screenshot : public QObject
+{
+public:
+    Screenshot(QWidget *window, QString file)
+        : QObject(window)
+        , m_window(window)
+        , m_file(std::move(file))
+    {
+    }
+    void take()
+    {
+        if (m_taken || !m_window)
+            return;
+        m_taken = true;
+        const bool saved = m_window->grab().save(m_file);
+        if (!saved)
+            std::fprintf(stderr, "Pellmora: could not save %s\n", qPrintable(m_file));
+        QCoreApplication::exit(saved ? 0 : 1);
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    QString m_file;
+    bool m_taken = false;
+};
+
+void printError(const char *what)
+{
+    std::fprintf(stderr, "Pellmora: %s\n", what);
+}
+
+QCoro::Task<void> launch(LaunchOptions options)
+{
+    auto store = std::make_unique<MailStore>(std::make_unique<KeychainVault>());
+    MailStore *session = store.get();
+    if (options.development) {
+        // A device without a stored origin behaves as one set up on the loopback server.
+        try {
+            if (!co_await session->vault().read(QStringLiteral("server")))
+                co_await session->vault().write(QStringLiteral("server"), session->origins().development);
+        } catch (const VaultError &) {
+            printError("the secure store is not available; --development has no effect");
+        }
+    }
+
+    auto *window = new QMainWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QStringLiteral("Pellmora"));
+    window->resize(1200, 780);
+    auto *root = static_cast<RootScreen *>(pellmoraMain(QString(), std::move(store), window));
+    window->setCentralWidget(root);
+
+    Screenshot *screenshot = nullptr;
+    if (!options.screenshotFile.isEmpty()) {
+        screenshot = new Screenshot(window, options.screenshotFile);
+        QTimer::singleShot(std::chrono::seconds(20), screenshot, &Screenshot::take);
+    }
+    window->show();
+
+    QPointer<RootScreen> guard(root);
+    if (!root->isStarted())
+        co_await qCoro(root, &RootScreen::started);
+    if (!guard)
+        co_return;
+
+    if (!options.demoEmail.isEmpty() && !session->token) {
+        const QString password = qEnvironmentVariable("PELLMORA_DEMO_PASSWORD");
+        if (password.isEmpty())
+            printError("--demo-login needs the password in PELLMORA_DEMO_PASSWORD");
+        else {
+            const QString server = session->origins().development;
+            if (auto *signIn = qobject_cast<SignIn *>(root->screen()))
+                signIn->prefill(options.demoEmail, server);
+            co_await session->login(options.demoEmail, password, server);
+        }
+        if (!guard)
+            co_return;
+    }
+
+    if (screenshot) {
+        // Let the screen chosen after the sync lay itself out and paint once.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(600));
+        if (guard)
+            screenshot->take();
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pellmora"));
+    QApplication::setOrganizationDomain(QStringLiteral("pellmora.com"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Pellmora mail"));
+    parser.addHelpOption();
+    const QCommandLineOption development(
+        QStringLiteral("development"),
+        QStringLiteral("On a device without a stored server, use the development server http://127.0.0.1:8877."));
+    const QCommandLineOption screenshot(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Save a picture of the main window to <file> once mail has synced (at most 20 s), then quit."),
+        QStringLiteral("file"));
+    const QCommandLineOption demoLogin(
+        QStringLiteral("demo-login"),
+        QStringLiteral("Without a session, sign in to the development server as <email>; the password is read "
+                       "from the environment variable PELLMORA_DEMO_PASSWORD."),
+        QStringLiteral("email"));
+    parser.addOption(development);
+    parser.addOption(screenshot);
+    parser.addOption(demoLogin);
+    parser.process(app);
+
+    WebViewFocus::install();
+
+    LaunchOptions options;
+    options.development = parser.isSet(development);
+    options.screenshotFile = parser.value(screenshot);
+    options.demoEmail = parser.value(demoLogin);
+    launch(options);
+    return app.exec();
+}

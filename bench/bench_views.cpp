@@ -1,0 +1,294 @@
+// Search and list-update costs over 50,000 messages, each as a ratio to a
+// plain reference pass measured in the same run.
+//   search keystroke (parse, filter, order) vs a substring scan over prebuilt
+//   normalised haystacks: target <= 1.5x warm, <= 5x right after a sync;
+//   one announcement in "All inboxes" (visible, rows, model) vs one pass
+//   copying the 50,000 records: target <= 3x.
+#include "mailstore.h"
+#include "views/messagelistmodel.h"
+#include "views/messagefacts.h"
+#include "views/messagelistpane.h"
+#include "views/search.h"
+#include "isotime.h"
+#include "vault.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kMessages = 50'000;
+
+class NoVault : public Vault
+{
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
+    QCoro::Task<void> write(QString, QString) override { co_return; }
+    QCoro::Task<void> remove(QString) override { co_return; }
+};
+
+const char *const kWords[] = {
+    "meeting", "project", "update", "report", "quarterly", "budget", "review", "travel", "invoice", "receipt",
+    "schedule", "design", "feedback", "weekend", "dinner", "flight", "hotel", "delivery", "order", "shipping",
+    "account", "security", "password", "team", "launch", "release", "notes", "agenda", "photos", "family",
+    "contract", "proposal", "draft", "final", "version", "office", "holiday", "school", "payment", "question"};
+
+QString words(QRandomGenerator &rng, int count)
+{
+    QString out;
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            out += QLatin1Char(' ');
+        out += QString::fromLatin1(kWords[rng.bounded(int(std::size(kWords)))]);
+    }
+    return out;
+}
+
+RecordList makeMessages()
+{
+    QRandomGenerator rng(42);
+    RecordList list;
+    list.reserve(kMessages);
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < kMessages; ++i) {
+        const int kind = rng.bounded(100);
+        QJsonObject o;
+        o.insert(QStringLiteral("id"), kMessages - i);
+        o.insert(QStringLiteral("mailbox_id"), 1 + i % 3);
+        o.insert(QStringLiteral("address"), QStringLiteral("user%1@example.com").arg(i % 3));
+        o.insert(QStringLiteral("folder"), kind < 90 ? QStringLiteral("inbox") : kind < 95 ? QStringLiteral("sent")
+                                                                                           : QStringLiteral("archive"));
+        o.insert(QStringLiteral("sender"), QStringLiteral("Sender %1 <sender%1@mail%2.example>").arg(i % 997).arg(i % 13));
+        o.insert(QStringLiteral("recipients"), QStringLiteral("Me <user%1@example.com>").arg(i % 3));
+        o.insert(QStringLiteral("cc"), i % 7 == 0 ? QStringLiteral("Team <team@example.com>") : QString());
+        o.insert(QStringLiteral("subject"), words(rng, 4 + rng.bounded(5)));
+        o.insert(QStringLiteral("preview"), words(rng, 20));
+        o.insert(QStringLiteral("body"), words(rng, 40 + rng.bounded(120)));
+        o.insert(QStringLiteral("received_at"), start.addSecs(-97LL * i).toString(Qt::ISODateWithMs));
+        o.insert(QStringLiteral("is_read"), rng.bounded(10) > 1);
+        o.insert(QStringLiteral("flagged"), rng.bounded(20) == 0);
+        o.insert(QStringLiteral("has_attachments"), rng.bounded(8) == 0);
+        o.insert(QStringLiteral("has_html"), true);
+        list.append(Record(o));
+    }
+    return list;
+}
+
+// Median time in ms of `runs` runs; `prepare` runs untimed before each.
+double median(int runs, const std::function<void()> &prepare, const std::function<void()> &work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void report(const char *what, double ms, double reference, double target)
+{
+    const double ratio = ms / reference;
+    std::printf("%-58s %8.2f ms  %5.2fx  (target <= %.1fx) %s\n", what, ms, ratio, target,
+                ratio <= target ? "ok" : "OVER");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    MailStore store(std::make_unique<NoVault>());
+    store.messages = makeMessages();
+    std::printf("%d messages, %.0f characters of body on average\n", kMessages, [&] {
+        double total = 0;
+        for (const Record &m : std::as_const(store.messages))
+            total += m.text(u"body").size();
+        return total / kMessages;
+    }());
+
+    if (qEnvironmentVariableIsSet("BENCH_COLD")) {
+        for (int round = 0; round < 8; ++round) {
+            for (Record &m : store.messages)
+                m = m.copy();
+            store.searchText = round % 2 ? QStringLiteral("invoice") : QStringLiteral("invoic");
+            QElapsedTimer t;
+            t.start();
+            const qsizetype n = store.visible().size();
+            std::printf("cold keystroke %.1f ms (%lld)\n", t.nsecsElapsed() / 1e6, qlonglong(n));
+        }
+        return 0;
+    }
+    if (qEnvironmentVariableIsSet("BENCH_PHASES")) {
+        for (int round = 0; round < 3; ++round) {
+            for (Record &m : store.messages)
+                m = m.copy();
+            QElapsedTimer t;
+            t.start();
+            for (const Record &m : std::as_const(store.messages))
+                factsOf(m);
+            const double facts = t.nsecsElapsed() / 1e6;
+            t.restart();
+            const RecordList v = store.visible();
+            const double vis = t.nsecsElapsed() / 1e6;
+            t.restart();
+            ListContent c = ListContent::of(store);
+            const double content = t.nsecsElapsed() / 1e6;
+            t.restart();
+            for (const Record &m : std::as_const(store.messages))
+                haystackOf(m);
+            const double hay = t.nsecsElapsed() / 1e6;
+            std::printf("facts %.1f  visible %.1f  content %.1f  haystacks %.1f\n", facts, vis, content, hay);
+            t.restart();
+            qsizetype n = 0;
+            for (const Record &m : std::as_const(store.messages))
+                n += m.json().value(u"received_at").isString();
+            std::printf("  one lookup %.1f", t.nsecsElapsed() / 1e6);
+            t.restart();
+            for (const Record &m : std::as_const(store.messages))
+                n += m.json().value(u"received_at").toString().size();
+            std::printf("  lookup+toString %.1f", t.nsecsElapsed() / 1e6);
+            t.restart();
+            for (const Record &m : std::as_const(store.messages))
+                n += parseTimeMs(m.json().value(u"received_at").toString()).value_or(0) > 0;
+            std::printf("  +parse %.1f", t.nsecsElapsed() / 1e6);
+            t.restart();
+            for (const Record &m : std::as_const(store.messages))
+                n += m.json().size();
+            std::printf("  size %.1f", t.nsecsElapsed() / 1e6);
+            t.restart();
+            for (const Record &m : std::as_const(store.messages))
+                n += m.json().value(u"body").toString().size();
+            std::printf("  body %.1f", t.nsecsElapsed() / 1e6);
+            t.restart();
+            for (const Record &m : std::as_const(store.messages))
+                for (auto it = m.json().constBegin(); it != m.json().constEnd(); ++it)
+                    n += it.key().size();
+            std::printf("  iterate keys %.1f", t.nsecsElapsed() / 1e6);
+            t.restart();
+            const QJsonObject &hot = store.messages.first().json();
+            for (int i = 0; i < kMessages; ++i)
+                n += hot.value(u"received_at").isString();
+            std::printf("  hot lookup %.1f\n", t.nsecsElapsed() / 1e6);
+        }
+        return 0;
+    }
+
+    // --- search -----------------------------------------------------------
+    // Warm the haystacks, then take copies for the reference scan.
+    store.searchText = QStringLiteral("x");
+    store.visible();
+    std::vector<QString> haystacks;
+    haystacks.reserve(kMessages);
+    for (const Record &m : std::as_const(store.messages))
+        haystacks.push_back(haystackOf(m).all());
+    const QStringList typed = {QStringLiteral("inv"), QStringLiteral("invo"), QStringLiteral("invoi"),
+                               QStringLiteral("invoic"), QStringLiteral("invoice")};
+    int keystroke = 0;
+    volatile qsizetype sink = 0;
+    const double scan = median(
+        15, [] {},
+        [&] {
+            const QString needle = normalizeSearch(typed[keystroke++ % typed.size()]);
+            qsizetype hits = 0;
+            for (const QString &h : haystacks)
+                hits += h.contains(needle);
+            sink = hits;
+        });
+    std::printf("%-58s %8.2f ms\n", "reference: substring scan of 50,000 haystacks", scan);
+
+    const double warm = median(
+        15, [&] { store.searchText = typed[keystroke++ % typed.size()]; }, [&] { sink = store.visible().size(); });
+    report("search keystroke, warm (parse, filter, order)", warm, scan, 1.5);
+
+    const double multi = median(
+        15, [&] { store.searchText = typed[keystroke++ % typed.size()] + QStringLiteral(" from:sender subject:e"); },
+        [&] { sink = store.visible().size(); });
+    report("search keystroke, warm, three terms", multi, scan, 1.5);
+
+    // Right after a sync every record is a new object: nothing is cached.
+    const double cold = median(
+        7,
+        [&] {
+            for (Record &m : store.messages)
+                m = m.copy();
+            store.searchText = typed[keystroke++ % typed.size()];
+        },
+        [&] { sink = store.visible().size(); });
+    report("search keystroke, cold (first after a sync)", cold, scan, 5.0);
+
+    // --- announcement -----------------------------------------------------
+    store.searchText.clear();
+    store.view = QStringLiteral("All inboxes");
+    RecordList copied;
+    const double deepCopy = median(
+        15, [&] { copied = RecordList(); },
+        [&] {
+            copied.reserve(store.messages.size());
+            for (const Record &m : std::as_const(store.messages))
+                copied.append(m.copy());
+        });
+    const double handleCopy = median(
+        15, [&] { copied = RecordList(); },
+        [&] {
+            copied.reserve(store.messages.size());
+            for (const Record &m : std::as_const(store.messages))
+                copied.append(m);
+        });
+    copied = RecordList();
+    std::printf("%-58s %8.2f ms\n", "reference: copying the 50,000 records (Record::copy)", deepCopy);
+    std::printf("%-58s %8.2f ms\n", "           copying the 50,000 handles", handleCopy);
+
+    MessageListModel model(&store);
+    int flip = 0;
+    const double announce = median(
+        15, [&] { store.messages[flip++ % 100].set(QStringLiteral("is_read"), flip % 2 == 0); },
+        [&] { store.announce(); });
+    report("announcement, model only (visible, rows, model update)", announce, deepCopy, 3.0);
+
+    const double arrival = median(
+        7,
+        [&] {
+            Record fresh = store.messages.first().copy();
+            fresh.set(QStringLiteral("id"), kMessages + 1 + flip++);
+            store.messages.prepend(fresh);
+        },
+        [&] { store.announce(); });
+    report("announcement, one new message on top", arrival, deepCopy, 3.0);
+
+    const double cold2 = median(
+        5, [&] {
+            for (Record &m : store.messages)
+                m = m.copy();
+        },
+        [&] { store.announce(); });
+    report("announcement after a sync (every record new)", cold2, deepCopy, 3.0);
+
+    {
+        MessageListPane pane(&store);
+        pane.resize(380, 900);
+        pane.show();
+        QCoreApplication::processEvents();
+        const double withView = median(
+            9, [&] { store.messages[flip++ % 100].set(QStringLiteral("flagged"), flip % 2 == 0); },
+            [&] {
+                store.announce();
+                QCoreApplication::processEvents(); // layout and paint of the list
+            });
+        std::printf("%-58s %8.2f ms  %5.2fx  (two models listening, incl. paint)\n",
+                    "announcement with the pane on screen", withView, withView / deepCopy);
+    }
+    Q_UNUSED(sink);
+    return 0;
+}

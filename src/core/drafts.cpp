@@ -1,0 +1,206 @@
+// Drafts are saved on the device first and uploaded on the draft upload chain.
+#include "drafts.h"
+
+#include "cachecipher.h"
+#include "errors.h"
+#include "isotime.h"
+#include "mailstore.h"
+#include "syncmerge.h"
+
+#include <QPointer>
+
+namespace {
+
+const QString kOfflineDrafts = QStringLiteral("Offline · drafts remain saved on this device");
+const QString kDraftSessionExpired = QStringLiteral("Session expired. Sign in again to sync your saved drafts.");
+const QString kBothKept = QStringLiteral("A draft changed on another device. Both versions were kept.");
+
+QJsonValue orNull(const QJsonValue &value)
+{
+    return value.isUndefined() ? QJsonValue(QJsonValue::Null) : value;
+}
+
+QString orEmpty(const QJsonValue &value)
+{
+    return value.isNull() || value.isUndefined() ? QString() : value.toString();
+}
+
+Record localDraft(const QString &id, const QJsonValue &version, const std::optional<QString> &mailboxId,
+                  const QString &to, const QString &cc, const QString &bcc, const QString &subject,
+                  const QString &body, const QString &html, const std::optional<qint64> &replyToId)
+{
+    QJsonObject draft;
+    draft.insert(QStringLiteral("id"), id);
+    draft.insert(QStringLiteral("version"), version);
+    bool ok = false;
+    const qint64 mailbox = mailboxId ? mailboxId->trimmed().toLongLong(&ok) : 0;
+    draft.insert(QStringLiteral("mailbox_id"), ok ? QJsonValue(mailbox) : QJsonValue(QJsonValue::Null));
+    draft.insert(QStringLiteral("recipient"), to);
+    draft.insert(QStringLiteral("cc"), cc);
+    draft.insert(QStringLiteral("bcc"), bcc);
+    draft.insert(QStringLiteral("reply_to_id"), replyToId ? QJsonValue(*replyToId) : QJsonValue(QJsonValue::Null));
+    draft.insert(QStringLiteral("subject"), subject);
+    draft.insert(QStringLiteral("body"), body);
+    draft.insert(QStringLiteral("html"), html);
+    draft.insert(QStringLiteral("updated_at"), utcIsoNow());
+    draft.insert(QStringLiteral("local"), true);
+    return Record(draft);
+}
+
+// The service's copy of a draft; "local" is the device's own mark.
+Record serviceCopy(const QJsonValue &value)
+{
+    Record copy(value.toObject());
+    copy.remove(QStringLiteral("local"));
+    return copy;
+}
+
+Record withVersion(const Record &draft, const QJsonValue &version)
+{
+    Record kept = draft.copy();
+    kept.set(QStringLiteral("version"), version);
+    kept.set(QStringLiteral("local"), true);
+    return kept;
+}
+
+Record deviceCopy(const Record &draft)
+{
+    Record copy = draft.copy();
+    copy.set(QStringLiteral("id"), uuid());
+    copy.set(QStringLiteral("version"), 0);
+    copy.set(QStringLiteral("subject"), draft.text(u"subject") + QStringLiteral(" (device copy)"));
+    copy.set(QStringLiteral("local"), true);
+    return copy;
+}
+
+qsizetype indexOfLocal(const RecordList &drafts, const QString &id)
+{
+    for (qsizetype i = 0; i < drafts.size(); ++i)
+        if (drafts[i].idText() == id && drafts[i].isTrue(u"local"))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+QString uuid()
+{
+    QByteArray b = secureRandom(16);
+    b[6] = char((uchar(b[6]) & 0x0F) | 0x40);
+    b[8] = char((uchar(b[8]) & 0x3F) | 0x80);
+    const QString hex = QString::fromLatin1(b.toHex());
+    return hex.mid(0, 8) + u'-' + hex.mid(8, 4) + u'-' + hex.mid(12, 4) + u'-' + hex.mid(16, 4) + u'-' + hex.mid(20);
+}
+
+bool sameDraftContent(const Record &a, const Record &b)
+{
+    for (const QStringView key : {u"mailbox_id", u"recipient", u"subject", u"body"})
+        if (orNull(a.value(key)) != orNull(b.value(key)))
+            return false;
+    for (const QStringView key : {u"cc", u"bcc", u"html"})
+        if (orEmpty(a.value(key)) != orEmpty(b.value(key)))
+            return false;
+    return true;
+}
+
+QCoro::Task<Record> MailStore::saveLocalDraft(std::optional<QString> mailboxId, QString to, QString cc, QString bcc,
+                                              QString subject, QString body, QString html,
+                                              std::optional<Record> existing, std::optional<qint64> replyToId,
+                                              bool upload)
+{
+    QPointer<MailStore> self(this);
+    const QString id = existing && existing->has(u"id") ? existing->idText() : uuid();
+    const QJsonValue version = existing && existing->has(u"version") ? existing->value(u"version") : QJsonValue(0);
+    const Record draft = localDraft(id, version, mailboxId, to, cc, bcc, subject, body, html, replyToId);
+    SyncMerge::removeIdText(drafts, id);
+    drafts.prepend(draft);
+    co_await saveCache();
+    if (!self)
+        co_return draft;
+    announce();
+    if (upload && !offline) {
+        co_await uploadDrafts();
+        if (!self)
+            co_return draft;
+    }
+    const qsizetype at = SyncMerge::indexOfIdText(drafts, id);
+    co_return at >= 0 ? drafts[at] : draft;
+}
+
+QCoro::Task<void> MailStore::uploadDrafts()
+{
+    co_await draftChain.run([this]() { return uploadDraftsOnce(); });
+}
+
+QCoro::Task<void> MailStore::uploadDraftsOnce()
+{
+    QPointer<MailStore> self(this);
+    QStringList ids;
+    for (const Record &draft : std::as_const(drafts))
+        if (draft.isTrue(u"local"))
+            ids.append(draft.idText());
+
+    for (const QString &id : std::as_const(ids)) {
+        const qsizetype at = indexOfLocal(drafts, id);
+        if (at < 0)
+            continue;
+        const Record payload = drafts[at].copy();
+        HttpAnswer answer;
+        bool reached = true;
+        try {
+            answer = co_await http->request("POST", url(QStringLiteral("/api/native/drafts/")), headers(),
+                                            payload.json(), Call::DraftUpload);
+        } catch (const NetworkFailure &) {
+            reached = false;
+        }
+        if (!self)
+            co_return;
+        const std::optional<QJsonObject> object = reached ? decodeAnswerObject(answer) : std::nullopt;
+        // A 200 without a draft is as good as no answer at all.
+        if (!reached || (answer.status == 200 && !(object && object->value(u"draft").isObject()))) {
+            offline = true;
+            status = kOfflineDrafts;
+            announce();
+            co_return;
+        }
+        if (answer.status == 401) {
+            co_await expireSession(kDraftSessionExpired);
+            co_return;
+        }
+        if (answer.status != 200 && answer.status != 409) {
+            status = QStringLiteral("A draft is saved on this device but could not sync (%1).").arg(answer.status);
+            announce();
+            co_return;
+        }
+
+        if (answer.status == 200) {
+            const Record service = serviceCopy(object->value(u"draft"));
+            const qsizetype now = indexOfLocal(drafts, id);
+            // Edited while the request was out: the edit stays unsynced, on the service's version.
+            const Record kept = now >= 0 && !sameDraftContent(drafts[now], payload)
+                                        ? withVersion(drafts[now], service.value(u"version"))
+                                        : service;
+            SyncMerge::removeIdText(drafts, id);
+            drafts.prepend(kept);
+        } else {
+            if (!object || !object->value(u"current").isObject())
+                continue;
+            const Record current = serviceCopy(object->value(u"current"));
+            const qsizetype now = indexOfLocal(drafts, id);
+            const Record localSide = now >= 0 ? drafts[now] : payload;
+            SyncMerge::removeIdText(drafts, id);
+            if (sameDraftContent(current, payload)) {
+                drafts.prepend(sameDraftContent(localSide, current) ? current
+                                                                    : withVersion(localSide, current.value(u"version")));
+            } else {
+                drafts.prepend(deviceCopy(localSide));
+                drafts.prepend(current);
+                status = kBothKept;
+            }
+        }
+        co_await saveCache();
+        if (!self)
+            co_return;
+    }
+    announce();
+}

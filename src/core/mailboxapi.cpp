@@ -1,0 +1,18 @@
+#include "mailboxapi.h"
+
+#include "errors.h"
+
+namespace MailboxApi {
+
+QJsonObject json(const HttpAnswer &answer)
+{
+    const auto object = decodeAnswerObject(answer);
+    if (!object)
+        throw AccountError(QStringLiteral("Pellmora could not be reached. Try again."));
+    if (answer.status == 200)
+        return *object;
+    const QJsonValue error = object->value(u"error");
+    throw AccountError(error.isString() ? error.toString() : QStringLiteral("Something went wrong. Try again."));
+}
+
+} // namespace MailboxApi

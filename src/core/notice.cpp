@@ -1,0 +1,134 @@
+#include "notice.h"
+
+#include "theme.h"
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+constexpr int kBottomGap = 24;
+constexpr int kMaxWidth = 560;
+
+int lifetimeMs(NoticeKind kind)
+{
+    switch (kind) {
+    case NoticeKind::Result:
+        return 2000;
+    case NoticeKind::Failure:
+        return 4000;
+    case NoticeKind::Undo:
+        return 6000;
+    }
+    return 2000;
+}
+
+// The bar sits inside the window (not a window of its own) and follows its size.
+class NoticeBar : public QFrame
+{
+public:
+    NoticeBar(QWidget *window, const QString &text, NoticeKind kind, const QString &actionLabel,
+              std::function<void()> action)
+        : QFrame(window)
+        , m_window(window)
+    {
+        setObjectName(QStringLiteral("notice"));
+        setProperty("noticeKind", int(kind));
+        // The notice is dark on a light window and light on a dark one; its action
+        // takes the accent of the opposite palette so it stays readable.
+        const Palette &inverse = isDark() ? Palette::light() : Palette::dark();
+        setStyleSheet(QStringLiteral("#notice { background: %1; border-radius: 8px; }"
+                                     "#noticeText { color: %2; font-size: 14px; }"
+                                     "#noticeAction { color: %3; min-height: 32px; padding: 0px 10px; }"
+                                     "#noticeAction:hover { background: rgba(128, 128, 128, 40); }")
+                          .arg(ink().name(), onTooltip().name(), inverse.brand.name()));
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(16, 8, actionLabel.isEmpty() ? 16 : 8, 8);
+        layout->setSpacing(12);
+        auto *label = new QLabel(text, this);
+        label->setObjectName(QStringLiteral("noticeText"));
+        label->setWordWrap(true);
+        label->setMinimumHeight(32);
+        label->setTextInteractionFlags(Qt::NoTextInteraction);
+        layout->addWidget(label, 1);
+        if (!actionLabel.isEmpty()) {
+            auto *button = new QPushButton(actionLabel, this);
+            button->setObjectName(QStringLiteral("noticeAction"));
+            button->setProperty("kind", QStringLiteral("text"));
+            button->setCursor(Qt::PointingHandCursor);
+            layout->addWidget(button, 0, Qt::AlignVCenter);
+            connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] {
+                hide();
+                deleteLater();
+                if (action)
+                    action();
+            });
+        }
+        auto *shadow = new QGraphicsDropShadowEffect(this);
+        shadow->setBlurRadius(24);
+        shadow->setOffset(0, 4);
+        shadow->setColor(QColor(0, 0, 0, 70));
+        setGraphicsEffect(shadow);
+
+        window->installEventFilter(this);
+        QTimer::singleShot(lifetimeMs(kind), this, [this] {
+            hide();
+            deleteLater();
+        });
+        place();
+        show();
+        raise();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Resize)
+            place();
+        if (watched == m_window && event->type() == QEvent::ChildAdded)
+            QTimer::singleShot(0, this, [this] { raise(); });
+        return QFrame::eventFilter(watched, event);
+    }
+
+private:
+    void place()
+    {
+        if (!m_window)
+            return;
+        const int width = std::min(kMaxWidth, m_window->width() - 2 * kBottomGap);
+        setFixedWidth(std::max(width, 160));
+        adjustSize();
+        move((m_window->width() - this->width()) / 2, m_window->height() - height() - kBottomGap);
+    }
+
+    QPointer<QWidget> m_window;
+};
+
+} // namespace
+
+QWidget *currentNotice(QWidget *window)
+{
+    if (!window)
+        return nullptr;
+    for (QObject *child : window->window()->children())
+        if (auto *bar = dynamic_cast<NoticeBar *>(child); bar && !bar->isHidden())
+            return bar;
+    return nullptr;
+}
+
+QWidget *showNotice(QWidget *window, const QString &text, NoticeKind kind, const QString &actionLabel,
+                    std::function<void()> action)
+{
+    if (!window)
+        return nullptr;
+    QWidget *top = window->window();
+    if (QWidget *previous = currentNotice(top)) {
+        previous->hide();
+        previous->deleteLater();
+    }
+    return new NoticeBar(top, text, kind, actionLabel, std::move(action));
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// How long a notice stays: plain results 2 s, failures 4 s, and a notice
+// that can be taken back 6 s (or until its action is used or it is replaced).
+enum class NoticeKind {
+    Result,
+    Failure,
+    Undo,
+};
+
+// Shows a transient notice at the bottom of `window`'s top-level window,
+// replacing the notice shown there before. With an action label a button runs
+// `action` and closes the notice. Returns the notice widget (object name
+// "notice"), owned by the window.
+QWidget *showNotice(QWidget *window, const QString &text, NoticeKind kind = NoticeKind::Result,
+                    const QString &actionLabel = {}, std::function<void()> action = {});
+
+// The notice currently shown in `window`'s top-level window, or null.
+QWidget *currentNotice(QWidget *window);

@@ -1,0 +1,111 @@
+// Sending always goes through a draft: store it on the service, then send that version.
+#include "drafts.h"
+#include "errors.h"
+#include "isotime.h"
+#include "mailstore.h"
+#include "syncmerge.h"
+
+#include <QJsonArray>
+#include <QPointer>
+
+namespace {
+
+const QString kConnectionLost = QStringLiteral("Connection lost. Check Sent before retrying.");
+
+QJsonObject sendDraftBody(const QString &id, const std::optional<Record> &draft, const QString &mailboxId,
+                          const QString &to, const QString &cc, const QString &bcc,
+                          const std::optional<qint64> &replyToId, const QString &subject, const QString &body,
+                          const QString &html)
+{
+    QJsonObject out;
+    out.insert(QStringLiteral("id"), id);
+    const QJsonValue version = draft ? draft->value(u"version") : QJsonValue();
+    out.insert(QStringLiteral("version"), version.isDouble() ? version : QJsonValue(0));
+    bool ok = false;
+    const qint64 mailbox = mailboxId.trimmed().toLongLong(&ok);
+    out.insert(QStringLiteral("mailbox_id"), ok ? QJsonValue(mailbox) : QJsonValue(QJsonValue::Null));
+    out.insert(QStringLiteral("recipient"), to);
+    out.insert(QStringLiteral("cc"), cc);
+    out.insert(QStringLiteral("bcc"), bcc);
+    out.insert(QStringLiteral("reply_to_id"), replyToId ? QJsonValue(*replyToId) : QJsonValue(QJsonValue::Null));
+    out.insert(QStringLiteral("subject"), subject);
+    out.insert(QStringLiteral("body"), body);
+    out.insert(QStringLiteral("html"), html);
+    return out;
+}
+
+QJsonObject sendBody(const QString &id, const QJsonValue &version, const std::optional<QDateTime> &sendAt,
+                     const QList<MailStore::Attachment> &attachments)
+{
+    QJsonObject out;
+    out.insert(QStringLiteral("id"), id);
+    out.insert(QStringLiteral("version"), version);
+    if (sendAt)
+        out.insert(QStringLiteral("send_at"), utcIso(*sendAt));
+    if (!attachments.isEmpty()) {
+        QJsonArray files;
+        for (const MailStore::Attachment &file : attachments) {
+            QJsonObject entry;
+            entry.insert(QStringLiteral("name"), file.name);
+            entry.insert(QStringLiteral("type"), file.type);
+            entry.insert(QStringLiteral("data"), QString::fromLatin1(file.bytes.toBase64()));
+            files.append(entry);
+        }
+        out.insert(QStringLiteral("attachments"), files);
+    }
+    return out;
+}
+
+QString errorOr(const QJsonObject &answer, const QString &fallback)
+{
+    const QJsonValue error = answer.value(u"error");
+    return error.isString() && !error.toString().isEmpty() ? error.toString() : fallback;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> MailStore::send(QString mailboxId, QString to, QString subject, QString body,
+                                                    QList<Attachment> attachments, QString bcc, QString cc,
+                                                    QString html, std::optional<Record> draft,
+                                                    std::optional<qint64> replyToId, std::optional<QDateTime> sendAt)
+{
+    QPointer<MailStore> self(this);
+    try {
+        const QString id = draft && draft->has(u"id") ? draft->idText() : uuid();
+        const HttpAnswer saved = co_await http->request(
+                "POST", url(QStringLiteral("/api/native/drafts/")), headers(),
+                sendDraftBody(id, draft, mailboxId, to, cc, bcc, replyToId, subject, body, html), Call::DraftBeforeSend);
+        if (!self)
+            co_return std::nullopt;
+        const std::optional<QJsonObject> savedObject = decodeAnswerObject(saved);
+        if (!savedObject)
+            throw Failure(QStringLiteral("Undecodable draft answer"));
+        if (saved.status != 200)
+            co_return errorOr(*savedObject, QStringLiteral("Could not save draft"));
+        const QJsonValue version = savedObject->value(u"draft").toObject().value(u"version");
+        if (!jsonInteger(version))
+            throw Failure(QStringLiteral("Draft answer without a version"));
+
+        const HttpAnswer sent = co_await http->request(
+                "POST", url(QStringLiteral("/api/native/send/")), headers(), sendBody(id, version, sendAt, attachments),
+                attachments.isEmpty() ? Call::Send : Call::SendWithAttachments);
+        if (!self)
+            co_return std::nullopt;
+        const std::optional<QJsonObject> sentObject = decodeAnswerObject(sent);
+        if (!sentObject)
+            throw Failure(QStringLiteral("Undecodable send answer"));
+        if (sent.status != 200)
+            co_return errorOr(*sentObject, QStringLiteral("Could not send"));
+
+        SyncMerge::removeIdText(drafts, id);
+        if (sentObject->value(u"scheduled").toBool(false) && sentObject->value(u"draft").isObject()) {
+            Record scheduled(sentObject->value(u"draft").toObject());
+            scheduled.set(QStringLiteral("local"), false);
+            drafts.prepend(scheduled);
+        }
+        co_await sync();
+        co_return std::nullopt;
+    } catch (...) {
+    }
+    co_return kConnectionLost;
+}

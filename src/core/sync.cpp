@@ -1,0 +1,297 @@
+// Full syncs, refreshes and the long poll for new mail.
+#include "errors.h"
+#include "mailstore.h"
+#include "syncmerge.h"
+#include "syncpaging.h"
+
+#include <QPointer>
+
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kSessionExpired = QStringLiteral("Session expired. Sign in again.");
+const QString kSyncInterrupted = QStringLiteral("Sync interrupted · saved mail was kept on this device");
+const QString kRefreshInterrupted = QStringLiteral("Refresh interrupted · saved mail was kept on this device");
+// A refresh older than this becomes a full sync.
+constexpr qint64 kFullSyncAgeMs = 900 * 1000;
+
+// Built outside the coroutines: braced lists inside them trip GCC 12.
+QUrlQuery afterQuery(qint64 cursor)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("after"), QString::number(cursor));
+    return query;
+}
+
+QUrlQuery beforeQuery(const std::optional<QString> &cursor)
+{
+    QUrlQuery query;
+    if (cursor)
+        query.addQueryItem(QStringLiteral("before"), *cursor);
+    return query;
+}
+
+} // namespace
+
+QCoro::Task<void> MailStore::sync()
+{
+    co_await scheduleSync(true);
+}
+
+QCoro::Task<void> MailStore::refreshIfReady()
+{
+    QPointer<MailStore> self(this);
+    co_await wakeSnoozedBeforeRefresh();
+    if (!self)
+        co_return;
+    if (token && !syncing && syncCount == 0)
+        co_await scheduleSync(false);
+}
+
+QCoro::Task<void> MailStore::wakeSnoozedBeforeRefresh()
+{
+    co_return;
+}
+
+void MailStore::loadPreferencesAfterSync()
+{
+}
+
+QCoro::Task<void> MailStore::scheduleSync(bool full)
+{
+    if (switching || stopping)
+        co_return;
+    ++syncCount;
+    QPointer<MailStore> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await syncChain.run([this, full]() { return full ? syncOnce() : refreshOnce(); });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        --syncCount;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> MailStore::syncOnce()
+{
+    if (!token || switching || stopping)
+        co_return;
+    QPointer<MailStore> self(this);
+    syncing = true;
+    announce();
+    co_await fullSyncSteps();
+    if (!self)
+        co_return;
+    syncing = false;
+    announce();
+}
+
+QCoro::Task<void> MailStore::fullSyncSteps()
+{
+    QPointer<MailStore> self(this);
+    bool expired = false;
+    bool failed = false;
+    try {
+        const HttpAnswer boot = co_await http->request("GET", url(QStringLiteral("/api/native/bootstrap/")), headers(),
+                                                       std::nullopt, Call::Bootstrap);
+        if (!self)
+            co_return;
+        if (boot.status == 401) {
+            expired = true;
+        } else {
+            RecordList boxes = SyncPaging::bootstrapMailboxes(boot);
+            RecordList fetched = co_await fetchAll(QStringLiteral("messages"), QStringLiteral("messages"));
+            if (!self)
+                co_return;
+            RecordList fetchedDrafts = co_await fetchAll(QStringLiteral("drafts"), QStringLiteral("drafts"));
+            if (!self)
+                co_return;
+
+            sortNewest(fetched, u"received_at");
+            SyncMerge::keepLoadedBodies(messages, fetched);
+            sortNewest(fetchedDrafts, u"updated_at");
+            const RecordList unsynced = SyncMerge::unsyncedDrafts(drafts);
+            const RecordList fresh = SyncMerge::newMessages(messages, fetched);
+
+            mailboxes = std::move(boxes);
+            messages = std::move(fetched);
+            drafts = std::move(fetchedDrafts);
+            SyncMerge::keepUnsyncedInFront(drafts, unsynced);
+            offline = false;
+            status.clear();
+
+            co_await uploadDrafts();
+            if (!self)
+                co_return;
+            co_await saveCache();
+            if (!self)
+                co_return;
+            lastFullSync = QDateTime::currentDateTimeUtc();
+            co_await announceNewMail(fresh);
+            if (!self)
+                co_return;
+            loadPreferencesAfterSync();
+        }
+    } catch (...) {
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    if (expired) {
+        co_await expireSession(kSessionExpired);
+    } else if (failed) {
+        offline = true;
+        status = kSyncInterrupted;
+    }
+}
+
+QCoro::Task<void> MailStore::refreshOnce()
+{
+    if (!token || switching || stopping)
+        co_return;
+    if (!lastFullSync || lastFullSync->msecsTo(QDateTime::currentDateTimeUtc()) >= kFullSyncAgeMs) {
+        co_await syncOnce();
+        co_return;
+    }
+    QPointer<MailStore> self(this);
+    syncing = true;
+    announce();
+    co_await refreshSteps();
+    if (!self)
+        co_return;
+    syncing = false;
+    announce();
+}
+
+QCoro::Task<void> MailStore::refreshSteps()
+{
+    QPointer<MailStore> self(this);
+    bool expired = false;
+    bool failed = false;
+    bool becameFull = false;
+    try {
+        const HttpAnswer boot = co_await http->request("GET", url(QStringLiteral("/api/native/bootstrap/")), headers(),
+                                                       std::nullopt, Call::Bootstrap);
+        if (!self)
+            co_return;
+        if (boot.status == 401) {
+            expired = true;
+        } else {
+            RecordList boxes = SyncPaging::bootstrapMailboxes(boot);
+            if (!sameMailboxIdentities(mailboxes, boxes)) {
+                becameFull = true;
+            } else {
+                SyncPaging::ChangesPager pager(cursor());
+                while (!pager.done()) {
+                    pager.checkLimit();
+                    const HttpAnswer page = co_await http->request(
+                            "GET", url(QStringLiteral("/api/native/changes/"), afterQuery(pager.cursor())), headers(),
+                            std::nullopt, Call::Changes);
+                    if (!self)
+                        co_return;
+                    pager.take(page);
+                }
+                const RecordList fetched = pager.fetched();
+                const bool boxesChanged = toJsonArray(mailboxes) != toJsonArray(boxes);
+                mailboxes = std::move(boxes);
+                if (!fetched.isEmpty())
+                    SyncMerge::mergeNewMessages(messages, fetched);
+                offline = false;
+                status.clear();
+
+                co_await uploadDrafts();
+                if (!self)
+                    co_return;
+                if (boxesChanged || !fetched.isEmpty()) {
+                    co_await saveCache();
+                    if (!self)
+                        co_return;
+                }
+                if (!fetched.isEmpty())
+                    co_await announceNewMail(fetched);
+            }
+        }
+    } catch (...) {
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    if (becameFull) {
+        co_await fullSyncSteps();
+    } else if (expired) {
+        co_await expireSession(kSessionExpired);
+    } else if (failed) {
+        offline = true;
+        status = kRefreshInterrupted;
+    }
+}
+
+QCoro::Task<RecordList> MailStore::fetchAll(QString kind, QString key)
+{
+    QPointer<MailStore> self(this);
+    SyncPaging::ArchivePager pager(kind, key);
+    while (!pager.done()) {
+        pager.checkLimit();
+        const HttpAnswer page = co_await http->request("GET", url(QStringLiteral("/api/native/%1/").arg(kind),
+                                                                  beforeQuery(pager.cursor())),
+                                                       headers(), std::nullopt, Call::FullList);
+        if (!self)
+            throw Failure(QStringLiteral("The store was closed."));
+        pager.take(page);
+    }
+    co_return pager.result();
+}
+
+QCoro::Task<void> MailStore::watchForMail()
+{
+    if (watching)
+        co_return;
+    watching = true;
+    QPointer<MailStore> self(this);
+    try {
+        while (self && token && !stopping) {
+            const qint64 before = cursor();
+            bool answered = false;
+            bool fresh = false;
+            try {
+                const HttpAnswer answer = co_await http->request(
+                        "GET", url(QStringLiteral("/api/native/wait/"), afterQuery(before)), headers(), std::nullopt,
+                        Call::LongPoll);
+                // Anything but a JSON object counts as no answer, so a proxy's
+                // instant error page cannot turn the loop into a busy one.
+                const auto object = decodeAnswerObject(answer);
+                answered = answer.status == 200 && object;
+                fresh = answered && object->value(u"new").toBool(false) && object->value(u"new").isBool();
+            } catch (...) {
+                answered = false;
+            }
+            if (!self)
+                co_return;
+            if (!answered) {
+                co_await QCoro::sleepFor(15s);
+                continue;
+            }
+            if (!fresh)
+                continue;
+            co_await refreshIfReady();
+            if (!self)
+                co_return;
+            co_await syncChain.drained();
+            if (!self)
+                co_return;
+            if (cursor() == before)
+                co_await QCoro::sleepFor(5s);
+        }
+    } catch (...) {
+    }
+    if (self)
+        watching = false;
+}

@@ -1,0 +1,106 @@
+#include "syncpaging.h"
+
+#include "errors.h"
+#include "isotime.h"
+
+namespace SyncPaging {
+
+namespace {
+
+QJsonObject answerObject(const HttpAnswer &answer, const QString &failure)
+{
+    const auto object = decodeAnswerObject(answer);
+    if (!object)
+        throw Failure(failure);
+    return *object;
+}
+
+} // namespace
+
+RecordList bootstrapMailboxes(const HttpAnswer &answer)
+{
+    if (answer.status != 200)
+        throw Failure(QStringLiteral("Could not load mailboxes"));
+    return rows(answerObject(answer, QStringLiteral("Could not load mailboxes")).value(u"mailboxes"));
+}
+
+ArchivePager::ArchivePager(QString kind, QString key)
+    : m_kind(std::move(kind))
+    , m_key(std::move(key))
+{
+}
+
+void ArchivePager::checkLimit() const
+{
+    if (m_pages >= pageLimit)
+        throw Failure(QStringLiteral("%1 archive exceeds sync limit").arg(m_kind));
+}
+
+void ArchivePager::incomplete() const
+{
+    throw Failure(QStringLiteral("Incomplete %1 archive").arg(m_kind));
+}
+
+void ArchivePager::take(const HttpAnswer &answer)
+{
+    ++m_pages;
+    if (answer.status != 200)
+        throw Failure(QStringLiteral("Could not load the complete %1 archive").arg(m_kind));
+    const QJsonObject page = answerObject(answer, QStringLiteral("Incomplete %1 archive").arg(m_kind));
+    const QJsonValue list = page.value(m_key);
+    const QJsonValue next = page.value(u"next_before");
+    if (!list.isArray() || next.isUndefined())
+        incomplete();
+    const RecordList records = rows(list);
+    for (const Record &record : records) {
+        const QString id = record.idText();
+        if (m_seenIds.contains(id))
+            continue;
+        m_seenIds.insert(id);
+        m_result.append(record);
+    }
+    if (next.isNull()) {
+        m_done = true;
+        return;
+    }
+    QString cursor;
+    if (next.isString())
+        cursor = next.toString();
+    else if (const auto number = jsonInteger(next))
+        cursor = QString::number(*number);
+    else
+        incomplete();
+    if (records.isEmpty() || m_seenCursors.contains(cursor))
+        incomplete();
+    m_seenCursors.insert(cursor);
+    m_cursor = cursor;
+}
+
+ChangesPager::ChangesPager(qint64 cursor)
+    : m_cursor(cursor)
+{
+}
+
+void ChangesPager::checkLimit() const
+{
+    if (m_pages >= pageLimit)
+        throw Failure(QStringLiteral("Message refresh exceeds sync limit"));
+}
+
+void ChangesPager::take(const HttpAnswer &answer)
+{
+    ++m_pages;
+    if (answer.status != 200)
+        throw Failure(QStringLiteral("Could not load new messages"));
+    const RecordList page = rows(answerObject(answer, QStringLiteral("Could not load new messages")).value(u"messages"));
+    for (const Record &message : page) {
+        const auto id = message.id();
+        if (!id || *id <= m_cursor)
+            throw Failure(QStringLiteral("Invalid message cursor"));
+        m_fetched.append(message);
+        m_cursor = *id;
+    }
+    m_done = page.size() < changesPageSize;
+}
+
+} // namespace SyncPaging

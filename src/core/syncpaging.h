@@ -1,0 +1,71 @@
+#pragma once
+
+#include "records.h"
+#include "serviceclient.h"
+
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// The answer handling of the sync engine, kept free of the network so that a
+// misbehaving service can be reproduced (and fuzzed) without one. Every
+// function throws Failure (or RowsError) on an answer it cannot accept.
+namespace SyncPaging {
+
+// A misbehaving service cannot keep a sync paging forever.
+inline constexpr int pageLimit = 10000;
+// A changes page this full means more may follow.
+inline constexpr int changesPageSize = 100;
+
+// The mailbox list of a bootstrap answer (401 is handled by the caller).
+RecordList bootstrapMailboxes(const HttpAnswer &answer);
+
+// Pages of a complete list ("messages" or "drafts"), newest first, each
+// naming the cursor of the next one in "next_before" (null on the last).
+class ArchivePager
+{
+public:
+    ArchivePager(QString kind, QString key);
+
+    bool done() const { return m_done; }
+    // The "before" value of the next request; none for the first page.
+    const std::optional<QString> &cursor() const { return m_cursor; }
+    // Called before each request.
+    void checkLimit() const;
+    void take(const HttpAnswer &answer);
+    RecordList result() const { return m_result; }
+
+private:
+    [[noreturn]] void incomplete() const;
+
+    QString m_kind;
+    QString m_key;
+    RecordList m_result;
+    QSet<QString> m_seenIds;
+    QSet<QString> m_seenCursors;
+    std::optional<QString> m_cursor;
+    int m_pages = 0;
+    bool m_done = false;
+};
+
+// Pages of "/api/native/changes/": messages above a cursor, oldest first.
+class ChangesPager
+{
+public:
+    explicit ChangesPager(qint64 cursor);
+
+    bool done() const { return m_done; }
+    qint64 cursor() const { return m_cursor; }
+    void checkLimit() const;
+    void take(const HttpAnswer &answer);
+    const RecordList &fetched() const { return m_fetched; }
+
+private:
+    RecordList m_fetched;
+    qint64 m_cursor;
+    int m_pages = 0;
+    bool m_done = false;
+};
+
+} // namespace SyncPaging

@@ -1,0 +1,109 @@
+#include "accountgroups.h"
+
+#include "mailstore.h"
+
+#include <QJsonValue>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+// A member as text: texts as they are, numbers and flags written out, missing as "".
+QString textOf(const Record &record, QStringView key)
+{
+    const QJsonValue value = record.value(key);
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (number == double(qint64(number)))
+            return QString::number(qint64(number));
+        return QString::number(number);
+    }
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return {};
+}
+
+QString providerGroup(const Record &mailbox)
+{
+    const QString provider = textOf(mailbox, u"provider");
+    if (provider == u"pellmora")
+        return QStringLiteral("Pellmora");
+    if (provider == u"microsoft")
+        return QStringLiteral("Microsoft");
+    if (provider == u"google")
+        return QStringLiteral("Google");
+    return QStringLiteral("Other (IMAP)");
+}
+
+bool caseLess(const QString &a, const QString &b)
+{
+    return a.toLower() < b.toLower();
+}
+
+} // namespace
+
+QList<AccountGroup> groupAccounts(const RecordList &mailboxes, QStringView grouping, QStringView filter)
+{
+    const QString needle = filter.trimmed().toString().toLower();
+    RecordList kept;
+    for (const Record &mailbox : mailboxes) {
+        if (needle.isEmpty() || textOf(mailbox, u"address").toLower().contains(needle)
+            || textOf(mailbox, u"label").toLower().contains(needle)
+            || textOf(mailbox, u"group").toLower().contains(needle))
+            kept.append(mailbox);
+    }
+
+    QList<AccountGroup> groups;
+    const auto addNonEmpty = [&groups](AccountGroup group) {
+        if (!group.boxes.isEmpty())
+            groups.append(std::move(group));
+    };
+
+    if (grouping == u"provider") {
+        for (const QString name : {QStringLiteral("Pellmora"), QStringLiteral("Microsoft"), QStringLiteral("Google"),
+                                   QStringLiteral("Other (IMAP)")}) {
+            AccountGroup group{name, {}};
+            for (const Record &mailbox : std::as_const(kept))
+                if (providerGroup(mailbox) == name)
+                    group.boxes.append(mailbox);
+            addNonEmpty(std::move(group));
+        }
+        return groups;
+    }
+
+    if (grouping == u"custom") {
+        QStringList names;
+        QSet<QString> seen;
+        for (const Record &mailbox : std::as_const(kept)) {
+            const QString name = textOf(mailbox, u"group");
+            if (!name.isEmpty() && !seen.contains(name)) {
+                seen.insert(name);
+                names.append(name);
+            }
+        }
+        std::stable_sort(names.begin(), names.end(), caseLess);
+        names.append(QString());
+        for (const QString &name : std::as_const(names)) {
+            AccountGroup group{name.isEmpty() ? QStringLiteral("Ungrouped") : name, {}};
+            for (const Record &mailbox : std::as_const(kept))
+                if (textOf(mailbox, u"group") == name)
+                    group.boxes.append(mailbox);
+            addNonEmpty(std::move(group));
+        }
+        return groups;
+    }
+
+    groups.append(AccountGroup{QString(), kept});
+    return groups;
+}
+
+QString Organizing::accountGrouping(const MailStore &store)
+{
+    const QJsonValue value = store.preferences.value(u"account_grouping");
+    if (value.isString())
+        return value.toString();
+    return QStringLiteral("none");
+}

@@ -1,0 +1,440 @@
+#include "home.h"
+
+#include "accountsdialog.h"
+#include "drawer.h"
+#include "homeactions.h"
+#include "homebanners.h"
+#include "homeicons.h"
+#include "homewidgets.h"
+#include "mailstore.h"
+#include "notice.h"
+#include "notify.h"
+#include "readerslot.h"
+#include "searchfield.h"
+#include "signout.h"
+#include "theme.h"
+#include "topbar.h"
+#include "views/accountcolors.h"
+#include "views/messagelistpane.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kUnavailable = QStringLiteral("This isn't available yet.");
+const QString kWindowFailed = QStringLiteral("Could not open the message in a window.");
+
+QFrame *paneDivider(QWidget *parent)
+{
+    auto *divider = new QFrame(parent);
+    divider->setFrameShape(QFrame::VLine);
+    return divider;
+}
+
+} // namespace
+
+MailHome::MailHome(MailStore *store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("mailHome"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+    // Account colours must follow the mailbox list before any pane repaints.
+    connect(store, &MailStore::changed, this, &MailHome::refresh);
+    registerAccounts(store->mailboxes);
+    fillDispatch();
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_topBar = new TopBar(store, this);
+    column->addWidget(m_topBar);
+    m_legacy = new LegacyBanner(store, this);
+    column->addWidget(m_legacy);
+    m_status = new StatusStrip(store, this);
+    column->addWidget(m_status);
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("homeBody"));
+    m_body->installEventFilter(this);
+    column->addWidget(m_body, 1);
+
+    m_sidebar = new Sidebar(store, &m_sidebarState, m_body);
+    m_sidebarDivider = paneDivider(m_body);
+    m_list = new MessageListPane(store, m_body);
+    m_list->setChoosesOnOpen(false);
+    m_listDivider = paneDivider(m_body);
+    m_reader = new ReaderSlot(store, m_body);
+    m_drawer = new Drawer(HomeMetrics::drawerWidth, this);
+
+    m_search = new SearchController(store, this);
+    m_search->attach(m_topBar->searchField());
+    m_compactSearch = new SearchField(SearchField::Light, this);
+    m_compactSearch->hide();
+    m_search->attach(m_compactSearch);
+
+    m_newMail = new QPushButton(QStringLiteral("New mail"), this);
+    m_newMail->setObjectName(QStringLiteral("newMailFab"));
+    m_newMail->setProperty("kind", QStringLiteral("filled"));
+    m_newMail->setIcon(homeIcon(HomeGlyph::Pen, onBrand()));
+    m_newMail->setIconSize(QSize(18, 18));
+    m_newMail->setCursor(Qt::PointingHandCursor);
+    m_newMail->setStyleSheet(QStringLiteral("QPushButton#newMailFab { min-height: 48px; border-radius: 16px;"
+                                            " padding: 0px 20px; font-size: 14px; }"));
+    connect(m_newMail, &QPushButton::clicked, this, &MailHome::compose);
+
+    connect(m_topBar, &TopBar::foldersRequested, m_drawer, &Drawer::open);
+    connect(m_topBar, &TopBar::accountsRequested, this, &MailHome::accounts);
+    connect(m_topBar, &TopBar::signOutRequested, this, &MailHome::signOut);
+    connect(m_search, &SearchController::searchAllRequested, this, &MailHome::searchAll);
+
+    connect(m_sidebar, &Sidebar::picked, this, &MailHome::pickDone);
+    connect(m_sidebar, &Sidebar::liveViewRequested, this, [this](const QString &name) { run(m_dispatch.openLiveView, name); });
+    connect(m_sidebar, &Sidebar::composeRequested, this, &MailHome::compose);
+    connect(m_sidebar, &Sidebar::rulesRequested, this, [this] { run(m_dispatch.openRules); });
+    connect(m_sidebar, &Sidebar::addAccountRequested, this, [this] { run(m_dispatch.addAccount); });
+    connect(m_sidebar, &Sidebar::editGroupsRequested, this, [this] { run(m_dispatch.editAccountGroups); });
+
+    connect(m_list, &MessageListPane::openRequested, this, &MailHome::openFromList);
+    connect(m_list, &MessageListPane::openInWindowRequested, this, [this](const Record &message) {
+        if (!m_dispatch.openInWindow || !m_dispatch.openInWindow(message))
+            showNotice(this, kWindowFailed, NoticeKind::Failure);
+    });
+    connect(m_list, &MessageListPane::draftOpenRequested, this, [this](const Record &draft) { run(m_dispatch.openDraft, draft); });
+    connect(m_list, &MessageListPane::actionRequested, this,
+            [this](const Record &message, const QString &action) { run(m_dispatch.act, message, action); });
+    connect(m_list, &MessageListPane::readStateRequested, this,
+            [this](const Record &message, bool read) { run(m_dispatch.setRead, message, read); });
+    connect(m_list, &MessageListPane::flagRequested, this,
+            [this](const Record &message, bool flagged) { run(m_dispatch.setFlag, message, flagged); });
+    connect(m_list, &MessageListPane::searchAllRequested, this, &MailHome::searchAll);
+    connect(m_list, &MessageListPane::loadMoreRequested, this, [this](bool first) { run(m_dispatch.loadMoreLive, first); });
+    connect(m_reader, &ReaderSlot::backRequested, this, [this] { setReadingMode(false); });
+
+    bindKeys();
+    qApp->installEventFilter(this);
+
+    // Drivers: the periodic refresh (also in the background), the return to
+    // the foreground, notifications and the long poll for new mail.
+    m_refresh.setInterval(refreshIntervalMs);
+    connect(&m_refresh, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            m_store->refreshIfReady();
+    });
+    m_refresh.start();
+    const Qt::ApplicationState state = QGuiApplication::applicationState();
+    m_inForeground = state != Qt::ApplicationHidden && state != Qt::ApplicationSuspended;
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &MailHome::applicationStateChanged);
+    requestNotificationPermission();
+    m_store->watchForMail();
+
+    refresh();
+}
+
+MailHome::~MailHome()
+{
+    qApp->removeEventFilter(this);
+    // The compact search field may sit in the list pane; it is ours.
+    delete m_compactSearch;
+}
+
+void MailHome::fillDispatch()
+{
+    m_dispatch.openMessage = [this](qint64 id) { m_store->choose(id); };
+    // Until message actions reach the service, read state and flag change on this device only.
+    m_dispatch.setRead = [this](const Record &message, bool read) {
+        Record edited = message;
+        edited.set(QStringLiteral("is_read"), read);
+        m_store->announce();
+    };
+    m_dispatch.setFlag = [this](const Record &message, bool flagged) {
+        Record edited = message;
+        edited.set(QStringLiteral("flagged"), flagged);
+        m_store->announce();
+    };
+}
+
+void MailHome::unavailable()
+{
+    showNotice(this, kUnavailable, NoticeKind::Result);
+}
+
+void MailHome::bindKeys()
+{
+    const auto shortcut = [this](QKeySequence keys, auto slot) {
+        auto *binding = new QShortcut(keys, this);
+        binding->setContext(Qt::WindowShortcut);
+        binding->setAutoRepeat(true);
+        connect(binding, &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { compose(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { respond(QStringLiteral("reply")); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), [this] { respond(QStringLiteral("reply_all")); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_J), [this] { respond(QStringLiteral("forward")); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+        // The narrow layout's field sits above the list: show the list to reach it.
+        if (m_layout == HomeLayout::Narrow)
+            setReadingMode(false);
+        SearchField *field = searchField();
+        field->setFocus(Qt::ShortcutFocusReason);
+        field->selectAll();
+    });
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U), [this] { toggleRead(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M), [this] { respond(QStringLiteral("move")); });
+
+    m_keys.insert(Qt::Key_Delete, [this] { respond(QStringLiteral("delete")); });
+    m_keys.insert(Qt::Key_Backspace, [this] { respond(QStringLiteral("delete")); });
+    m_keys.insert(Qt::Key_E, [this] { respond(QStringLiteral("archive")); });
+    m_keys.insert(Qt::Key_B, [this] { respond(QStringLiteral("snooze")); });
+    m_keys.insert(Qt::Key_Down, [this] { move(+1); });
+    m_keys.insert(Qt::Key_Up, [this] { move(-1); });
+}
+
+bool MailHome::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_body && event->type() == QEvent::Resize) {
+        arrange();
+        return false;
+    }
+    // Single keys see the key press before the focused view does (the list
+    // would otherwise take the arrows for itself).
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if ((widget == this || isAncestorOf(widget)) && !m_drawer->isAncestorOf(widget) && widget != m_drawer)
+            return messageKey(*static_cast<QKeyEvent *>(event), m_keys);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MailHome::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void MailHome::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void MailHome::applicationStateChanged(Qt::ApplicationState state)
+{
+    const bool active = state == Qt::ApplicationActive;
+    if (active && !m_inForeground)
+        m_store->refreshIfReady();
+    m_inForeground = active;
+}
+
+void MailHome::refresh()
+{
+    registerAccounts(m_store->mailboxes);
+    m_topBar->refresh();
+    m_legacy->refresh();
+    m_status->refresh();
+    m_sidebar->refresh();
+    m_reader->refresh();
+    arrange();
+}
+
+void MailHome::arrange()
+{
+    const int width = this->width();
+    const HomeLayout layout = homeLayoutFor(width);
+    const bool layoutChanged = layout != m_layout;
+    m_layout = layout;
+    const bool narrow = layout == HomeLayout::Narrow;
+    const bool wide = layout == HomeLayout::Wide;
+    m_topBar->setLayoutFlags(narrow, wide);
+
+    // The sidebar stands in the body when wide and in the drawer otherwise.
+    if (wide && m_sidebar->parentWidget() != m_body) {
+        m_drawer->close(false);
+        m_sidebar->setParent(m_body);
+        m_sidebar->show();
+    } else if (!wide && m_drawer->content() != m_sidebar) {
+        m_drawer->setContent(m_sidebar);
+    } else if (!wide && m_sidebar->parentWidget() != m_drawer->panel()) {
+        m_drawer->panel()->layout()->addWidget(m_sidebar);
+        m_sidebar->show();
+    }
+
+    if (layoutChanged || m_list->isCompact() != narrow) {
+        m_list->setCompact(narrow, narrow ? m_compactSearch : nullptr);
+        if (!narrow)
+            m_compactSearch->hide();
+    }
+
+    const int height = m_body->height();
+    const int bodyWidth = m_body->width();
+    const bool reading = narrow && m_readingMode && m_store->selected().has_value();
+    m_reader->setBackShown(narrow);
+    if (narrow) {
+        m_sidebarDivider->hide();
+        m_listDivider->hide();
+        m_list->setVisible(!reading);
+        m_reader->setVisible(reading);
+        m_list->setGeometry(0, 0, bodyWidth, height);
+        m_reader->setGeometry(0, 0, bodyWidth, height);
+    } else {
+        int x = 0;
+        if (wide) {
+            m_sidebar->setGeometry(0, 0, HomeMetrics::sidebarWidth, height);
+            m_sidebarDivider->setGeometry(HomeMetrics::sidebarWidth, 0, 1, height);
+            m_sidebarDivider->show();
+            x = HomeMetrics::sidebarWidth + 1;
+        } else {
+            m_sidebarDivider->hide();
+        }
+        const int listWidth = listPaneWidth(width);
+        m_list->setGeometry(x, 0, listWidth, height);
+        m_list->show();
+        m_listDivider->setGeometry(x + listWidth, 0, 1, height);
+        m_listDivider->show();
+        const int readerLeft = x + listWidth + 1;
+        m_reader->setGeometry(readerLeft, 0, std::max(0, bodyWidth - readerLeft), height);
+        m_reader->show();
+    }
+
+    const bool fab = narrow && !reading;
+    m_newMail->setVisible(fab);
+    if (fab) {
+        m_newMail->adjustSize();
+        m_newMail->move(this->width() - m_newMail->width() - 20, this->height() - m_newMail->height() - 20);
+        m_newMail->raise();
+    }
+    m_drawer->raise();
+}
+
+SearchField *MailHome::searchField() const
+{
+    return m_layout == HomeLayout::Narrow ? m_compactSearch : m_topBar->searchField();
+}
+
+void MailHome::setReadingMode(bool on)
+{
+    if (m_readingMode == on)
+        return;
+    m_readingMode = on;
+    arrange();
+}
+
+void MailHome::openFromList(qint64 id)
+{
+    run(m_dispatch.openMessage, id);
+    setReadingMode(true);
+}
+
+void MailHome::pickDone()
+{
+    m_list->scrollToTop();
+    setReadingMode(false);
+    m_drawer->close();
+}
+
+void MailHome::move(int step)
+{
+    if (const std::optional<qint64> target = moveTarget(*m_store, step))
+        run(m_dispatch.openMessage, *target);
+}
+
+void MailHome::toggleRead()
+{
+    const std::optional<Record> message = m_store->selected();
+    if (!message)
+        return;
+    run(m_dispatch.setRead, *message, MailStore::isUnread(*message));
+}
+
+void MailHome::respond(const QString &action)
+{
+    const RoutedAction routed = routeAction(*m_store, action);
+    const Record &message = routed.message;
+    switch (routed.route) {
+    case ActionRoute::Ignore:
+        return;
+    case ActionRoute::Act:
+        run(m_dispatch.act, message, action);
+        return;
+    case ActionRoute::Move:
+        run(m_dispatch.moveMessage, message);
+        return;
+    case ActionRoute::Rule:
+        run(m_dispatch.makeRule, message);
+        return;
+    case ActionRoute::Snooze:
+        run(m_dispatch.snoozeMessage, message, action);
+        return;
+    case ActionRoute::Reconnect: {
+        const auto mailboxId = message.value(u"mailbox_id");
+        for (const Record &mailbox : std::as_const(m_store->mailboxes))
+            if (mailbox.value(u"id") == mailboxId) {
+                run(m_dispatch.askReconnect, mailbox);
+                return;
+            }
+        return;
+    }
+    case ActionRoute::Compose:
+        run(m_dispatch.answer, message, action);
+        return;
+    }
+}
+
+void MailHome::compose()
+{
+    run(m_dispatch.compose);
+}
+
+void MailHome::searchAll()
+{
+    if (m_store->searchText.trimmed().size() < 2)
+        return;
+    if (QWidget *focus = QApplication::focusWidget(); focus && qobject_cast<SearchField *>(focus))
+        setFocus(Qt::OtherFocusReason);
+    if (m_dispatch.searchEverywhere)
+        m_dispatch.searchEverywhere();
+}
+
+void MailHome::findMailWith(const QString &address)
+{
+    m_search->searchNow(address);
+    setReadingMode(false);
+    searchAll();
+}
+
+void MailHome::accounts()
+{
+    auto *dialog = new AccountsDialog(m_store, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<MailHome> self(this);
+    dialog->onSignature = [self](const Record &mailbox) {
+        if (self)
+            self->run(self->m_dispatch.editSignature, mailbox);
+    };
+    dialog->onReconnect = [self](const Record &mailbox) {
+        if (self)
+            self->run(self->m_dispatch.askReconnect, mailbox);
+    };
+    dialog->onRemove = [self](const Record &mailbox) {
+        if (self)
+            self->run(self->m_dispatch.removeAccount, mailbox);
+    };
+    connect(dialog, &AccountsDialog::addAccountRequested, this, [this] { run(m_dispatch.addAccount); });
+    connect(dialog, &AccountsDialog::pageFailed, this,
+            [this] { showNotice(this, QStringLiteral("Could not open the page."), NoticeKind::Failure); });
+    dialog->open();
+}
+
+void MailHome::signOut()
+{
+    ::signOut(this, m_store);
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "homedispatch.h"
+#include "homekeys.h"
+#include "homelayout.h"
+#include "sidebar.h"
+
+#include <QTimer>
+#include <QWidget>
+
+class Drawer;
+class LegacyBanner;
+class MailStore;
+class MessageListPane;
+class QFrame;
+class QPushButton;
+class ReaderSlot;
+class SearchController;
+class SearchField;
+class StatusStrip;
+class TopBar;
+
+// The main window's screen while a session is open: the top bar, the
+// sidebar (fixed or in a drawer), the message list and the reader, arranged
+// by the window's width. It drives the periodic refresh and the watch for
+// new mail, and answers the keyboard.
+class MailHome : public QWidget
+{
+    Q_OBJECT
+public:
+    // Mail is checked while the application is in the background as well.
+    static constexpr bool checksInBackground = true;
+    static constexpr int refreshIntervalMs = 60 * 1000;
+
+    explicit MailHome(MailStore *store, QWidget *parent = nullptr);
+    ~MailHome() override;
+
+    MailStore *store() const { return m_store; }
+    HomeLayout currentLayout() const { return m_layout; }
+    // Where message actions, compose and the account dialogs are carried out.
+    HomeDispatch &dispatch() { return m_dispatch; }
+
+    // Action names from the reader and the keyboard, for the selected message.
+    void respond(const QString &action);
+    void toggleRead();
+    void compose();
+    // Searches all mail for an address (the reader's person menu).
+    void findMailWith(const QString &address);
+    void accounts();
+    void signOut();
+
+    bool readingMode() const { return m_readingMode; }
+    void setReadingMode(bool on);
+    bool inForeground() const { return m_inForeground; }
+    void applicationStateChanged(Qt::ApplicationState state);
+
+    Sidebar *sidebar() const { return m_sidebar; }
+    MessageListPane *messageList() const { return m_list; }
+    ReaderSlot *reader() const { return m_reader; }
+    TopBar *topBar() const { return m_topBar; }
+    Drawer *drawer() const { return m_drawer; }
+    SearchController *searchController() const { return m_search; }
+    // The search field of the current layout: the band's, or the compact list's.
+    SearchField *searchField() const;
+    const KeyBindings &keyBindings() const { return m_keys; }
+    QTimer &refreshTimer() { return m_refresh; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refresh();
+    void arrange();
+    void bindKeys();
+    void move(int step);
+    void searchAll();
+    void pickDone();
+    void openFromList(qint64 id);
+    void unavailable();
+    void fillDispatch();
+    template <typename Fn, typename... Args>
+    void run(const Fn &handler, Args &&...args)
+    {
+        if (handler)
+            handler(std::forward<Args>(args)...);
+        else
+            unavailable();
+    }
+
+    MailStore *m_store;
+    HomeDispatch m_dispatch;
+    SidebarState m_sidebarState;
+    HomeLayout m_layout = HomeLayout::Wide;
+    bool m_readingMode = false;
+    bool m_inForeground = true;
+    bool m_shownOnce = false;
+
+    TopBar *m_topBar = nullptr;
+    LegacyBanner *m_legacy = nullptr;
+    StatusStrip *m_status = nullptr;
+    QWidget *m_body = nullptr;
+    Sidebar *m_sidebar = nullptr;
+    QFrame *m_sidebarDivider = nullptr;
+    QFrame *m_listDivider = nullptr;
+    MessageListPane *m_list = nullptr;
+    ReaderSlot *m_reader = nullptr;
+    Drawer *m_drawer = nullptr;
+    QPushButton *m_newMail = nullptr;
+    SearchController *m_search = nullptr;
+    SearchField *m_compactSearch = nullptr;
+    QTimer m_refresh;
+    KeyBindings m_keys;
+};

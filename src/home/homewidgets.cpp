@@ -1,0 +1,100 @@
+#include "homewidgets.h"
+
+#include "theme.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QPainter>
+
+QFont homeFont(qreal pixelSize, QFont::Weight weight)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(qRound(pixelSize));
+    font.setWeight(weight);
+    return font;
+}
+
+IconButton::IconButton(HomeGlyph glyph, const QString &tooltip, int iconSize, int diameter, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_glyph(glyph)
+    , m_iconSize(iconSize)
+    , m_diameter(diameter)
+    , m_color(sub())
+{
+    setToolTip(tooltip);
+    setAccessibleName(tooltip);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setFixedSize(diameter, diameter);
+    QColor hover = ink();
+    hover.setAlphaF(0.08);
+    m_hover = hover;
+}
+
+void IconButton::setGlyph(HomeGlyph glyph)
+{
+    m_glyph = glyph;
+    update();
+}
+
+void IconButton::setColor(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
+void IconButton::setHoverColor(const QColor &color)
+{
+    m_hover = color;
+    update();
+}
+
+QSize IconButton::sizeHint() const
+{
+    return {m_diameter, m_diameter};
+}
+
+void IconButton::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void IconButton::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void IconButton::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void IconButton::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
+}
+
+void IconButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (isEnabled() && (m_hovered || isDown() || (hasFocus() && m_keyboardFocus))) {
+        QColor fill = m_hover;
+        if (isDown())
+            fill.setAlphaF(std::min(1.0, fill.alphaF() * 1.8));
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+    QColor color = m_color;
+    if (!isEnabled())
+        color.setAlphaF(color.alphaF() * 0.45);
+    const QPixmap pixmap = homeGlyph(m_glyph, m_iconSize, color, devicePixelRatioF());
+    p.drawPixmap(QPointF((width() - m_iconSize) / 2.0, (height() - m_iconSize) / 2.0), pixmap);
+}

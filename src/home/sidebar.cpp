@@ -1,0 +1,315 @@
+#include "sidebar.h"
+
+#include "accountgroups.h"
+#include "homewidgets.h"
+#include "mailstore.h"
+#include "navitem.h"
+#include "sidebarcounts.h"
+#include "sidebarparts.h"
+#include "theme.h"
+#include "views/accountcolors.h"
+
+#include <QActionGroup>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+struct ViewSpec
+{
+    const char *label;
+    HomeGlyph icon;
+    const char *hint;
+};
+
+const ViewSpec kViews[] = {
+    {"All inboxes", HomeGlyph::Inbox, nullptr},
+    {"Unread", HomeGlyph::MarkUnread, nullptr},
+    {"Flagged", HomeGlyph::Flag, nullptr},
+    {"Sent", HomeGlyph::Send, nullptr},
+    {"Snoozed", HomeGlyph::Snooze, nullptr},
+    {"Drafts", HomeGlyph::Drafts, nullptr},
+    {"Trash", HomeGlyph::Delete, nullptr},
+    {"Junk", HomeGlyph::Junk, "Mail your providers filtered as junk or spam"},
+    {"Archive", HomeGlyph::Archive, "Mail archived by you, your rules or your AI assistant"},
+    {"Rules", HomeGlyph::Rule, "Sort, flag or file new mail automatically"},
+};
+
+QString mailboxKey(const Record &mailbox)
+{
+    return QStringLiteral("account:") + mailbox.idText() + QLatin1Char('|') + mailbox.text(u"address");
+}
+
+} // namespace
+
+Sidebar::Sidebar(MailStore *store, SidebarState *state, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_state(state)
+{
+    setObjectName(QStringLiteral("sidebar"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#sidebar { background: %1; }").arg(rail().name()));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *compose = new QPushButton(QStringLiteral("New mail"), this);
+    compose->setObjectName(QStringLiteral("newMailButton"));
+    compose->setProperty("kind", QStringLiteral("filled"));
+    compose->setIcon(homeIcon(HomeGlyph::PenSquare, onBrand()));
+    compose->setIconSize(QSize(18, 18));
+    compose->setMinimumHeight(40);
+    compose->setCursor(Qt::PointingHandCursor);
+    connect(compose, &QPushButton::clicked, this, &Sidebar::composeRequested);
+    auto *composeBox = new QVBoxLayout;
+    composeBox->setContentsMargins(12, 14, 12, 6);
+    composeBox->addWidget(compose);
+    column->addLayout(composeBox);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("sidebarContent"));
+    content->setAttribute(Qt::WA_StyledBackground);
+    content->setStyleSheet(QStringLiteral("QWidget#sidebarContent { background: transparent; }"));
+    auto *list = new QVBoxLayout(content);
+    list->setContentsMargins(0, 0, 0, 12);
+    list->setSpacing(1);
+
+    list->addWidget(new SectionLabel(QStringLiteral("Favourites"), content));
+    for (const ViewSpec &spec : kViews) {
+        const QString label = QString::fromLatin1(spec.label);
+        auto *item = new NavItem(label, content);
+        item->setObjectName(QStringLiteral("nav:") + label);
+        item->setIcon(spec.icon, spec.icon == HomeGlyph::Flag ? std::optional(HomeGlyph::FlagFilled) : std::nullopt);
+        if (spec.hint)
+            item->setHint(QString::fromLatin1(spec.hint));
+        list->addWidget(item);
+        m_views.insert(label, item);
+        if (label == u"Rules") {
+            connect(item, &NavItem::chosen, this, &Sidebar::rulesRequested);
+        } else {
+            connect(item, &NavItem::chosen, this, [this, label] {
+                pick(label);
+                if (label == u"Trash" || label == u"Junk" || label == u"Archive")
+                    Q_EMIT liveViewRequested(label);
+            });
+        }
+    }
+    list->addSpacing(10);
+
+    auto *accountsLabel = new SectionLabel(QStringLiteral("Accounts"), content);
+    auto *grouping = new IconButton(HomeGlyph::GroupList, QStringLiteral("Group accounts"), 16, 26, accountsLabel);
+    grouping->setObjectName(QStringLiteral("groupingButton"));
+    connect(grouping, &QAbstractButton::clicked, this, &Sidebar::showGroupingMenu);
+    m_groupingButton = grouping;
+    auto *add = new IconButton(HomeGlyph::Add, QStringLiteral("Connect another account"), 16, 26, accountsLabel);
+    add->setObjectName(QStringLiteral("addAccountButton"));
+    connect(add, &QAbstractButton::clicked, this, &Sidebar::addAccountRequested);
+    accountsLabel->addTrailing(grouping);
+    accountsLabel->addTrailing(add);
+    list->addWidget(accountsLabel);
+
+    m_filter = new AccountFilterField(content);
+    m_filter->setText(m_state->accountFilter);
+    auto *filterBox = new QWidget(content);
+    filterBox->setObjectName(QStringLiteral("accountFilterBox"));
+    auto *filterLayout = new QVBoxLayout(filterBox);
+    filterLayout->setContentsMargins(12, 4, 12, 6);
+    filterLayout->addWidget(m_filter);
+    list->addWidget(filterBox);
+    connect(m_filter, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (m_state->accountFilter == text)
+            return;
+        m_state->accountFilter = text;
+        refreshAccounts();
+    });
+
+    m_accounts = new QWidget(content);
+    m_accountsLayout = new QVBoxLayout(m_accounts);
+    m_accountsLayout->setContentsMargins(0, 0, 0, 0);
+    m_accountsLayout->setSpacing(1);
+    list->addWidget(m_accounts);
+
+    m_noMatch = new QLabel(QStringLiteral("No account matches"), content);
+    m_noMatch->setObjectName(QStringLiteral("noAccountMatch"));
+    m_noMatch->setFont(homeFont(12.5));
+    m_noMatch->setProperty("tone", QStringLiteral("sub"));
+    m_noMatch->setContentsMargins(22, 6, 12, 6);
+    list->addWidget(m_noMatch);
+    list->addStretch(1);
+
+    scroll->setWidget(content);
+    // The panel's own colour shows through (setWidget turns filling on).
+    content->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+    m_status = new SyncStatusBar(this);
+    column->addWidget(m_status);
+
+    refresh();
+}
+
+void Sidebar::pick(const QString &name)
+{
+    m_store->chooseFolder(name);
+    Q_EMIT picked(name);
+}
+
+void Sidebar::refresh()
+{
+    m_counts = SidebarCounts::of(*m_store);
+    refreshViews();
+    refreshAccounts();
+    const SyncStatusLine status = SyncStatusLine::of(*m_store);
+    m_status->setStatus(status.state == SyncStatusLine::Offline, status.text);
+}
+
+void Sidebar::refreshViews()
+{
+    const SidebarCounts &counts = m_counts;
+    const auto set = [this](const char *label, int count, bool quiet) {
+        NavItem *item = m_views.value(QString::fromLatin1(label));
+        item->setCount(count, quiet);
+    };
+    set("All inboxes", counts.unread, false);
+    set("Unread", counts.unread, false);
+    set("Flagged", counts.flagged, true);
+    set("Snoozed", counts.snoozed, true);
+    set("Drafts", counts.drafts, true);
+    set("Junk", counts.junkUnread, false);
+    m_views.value(QStringLiteral("Snoozed"))->setVisible(counts.snoozed > 0);
+    for (auto it = m_views.cbegin(); it != m_views.cend(); ++it)
+        it.value()->setSelected(it.key() != u"Rules" && it.key() == m_store->view);
+}
+
+void Sidebar::refreshAccounts()
+{
+    const RecordList &mailboxes = m_store->mailboxes;
+    const bool filterShown = mailboxes.size() > 5;
+    m_filter->parentWidget()->setVisible(filterShown);
+    if (m_filter->text() != m_state->accountFilter)
+        m_filter->setText(m_state->accountFilter);
+    // The filter applies only while it can be seen.
+    const QString filter = filterShown ? m_state->accountFilter : QString();
+    const bool filtering = !filter.trimmed().isEmpty();
+
+    const SidebarCounts &counts = m_counts;
+    const QList<AccountGroup> groups = groupAccounts(mailboxes, Organizing::accountGrouping(*m_store), filter);
+
+    QList<QWidget *> wanted;
+    QHash<QString, QPointer<QWidget>> kept;
+    const auto reuse = [&](const QString &key) -> QWidget * {
+        QWidget *widget = m_accountWidgets.value(key);
+        if (widget)
+            kept.insert(key, widget);
+        return widget;
+    };
+
+    for (const AccountGroup &group : groups) {
+        const bool collapsed = m_state->collapsedGroups.contains(group.name);
+        if (!group.name.isEmpty()) {
+            const QString key = QStringLiteral("group:") + group.name;
+            auto *header = static_cast<GroupHeader *>(reuse(key));
+            if (!header) {
+                header = new GroupHeader(m_accounts);
+                header->setObjectName(key);
+                const QString name = group.name;
+                connect(header, &GroupHeader::toggled, this, [this, name] {
+                    if (!m_state->collapsedGroups.remove(name))
+                        m_state->collapsedGroups.insert(name);
+                    refreshAccounts();
+                });
+                kept.insert(key, header);
+            }
+            header->setGroup(group.name, int(group.boxes.size()), collapsed);
+            wanted.append(header);
+        }
+        if (group.name.isEmpty() || filtering || !collapsed) {
+            for (const Record &mailbox : group.boxes) {
+                const QString key = mailboxKey(mailbox);
+                auto *row = static_cast<NavItem *>(reuse(key));
+                if (!row) {
+                    row = new NavItem(mailbox.text(u"address"), m_accounts);
+                    row->setObjectName(QStringLiteral("account:") + mailbox.text(u"address"));
+                    const QString address = mailbox.text(u"address");
+                    connect(row, &NavItem::chosen, this, [this, address] { pick(address); });
+                    kept.insert(key, row);
+                }
+                const QString address = mailbox.text(u"address");
+                const QString label = mailbox.text(u"label");
+                row->setLabel(address);
+                row->setDot(accountColor(address));
+                row->setHint(label.isEmpty() ? address : label + QStringLiteral(" · ") + address);
+                row->setError(mailbox.text(u"last_error"));
+                row->setCount(counts.unreadOf(address), false);
+                row->setSelected(m_store->view == address);
+                wanted.append(row);
+            }
+        }
+    }
+
+    // Lay the wanted widgets out in order; drop the ones no longer wanted.
+    while (m_accountsLayout->count() > 0)
+        delete m_accountsLayout->takeAt(0);
+    for (auto it = m_accountWidgets.cbegin(); it != m_accountWidgets.cend(); ++it)
+        if (it.value() && !kept.contains(it.key())) {
+            // Hidden at once: a click may still be on its way to it.
+            it.value()->hide();
+            it.value()->deleteLater();
+        }
+    m_accountWidgets = kept;
+    for (QWidget *widget : std::as_const(wanted)) {
+        m_accountsLayout->addWidget(widget);
+        widget->show();
+    }
+
+    const bool noMatch = filtering && groupAccounts(mailboxes, u"none", filter).constFirst().boxes.isEmpty();
+    m_noMatch->setVisible(noMatch);
+}
+
+void Sidebar::showGroupingMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("groupingMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto *choices = new QActionGroup(menu);
+    const QString current = Organizing::accountGrouping(*m_store);
+    const std::pair<const char *, const char *> entries[] = {
+        {"No groups", "none"}, {"By provider", "provider"}, {"My groups", "custom"}};
+    for (const auto &[label, value] : entries) {
+        QAction *action = menu->addAction(QString::fromLatin1(label));
+        action->setCheckable(true);
+        action->setChecked(current == QLatin1String(value));
+        action->setData(QString::fromLatin1(value));
+        choices->addAction(action);
+    }
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Edit my groups…"))->setData(QStringLiteral("edit"));
+    connect(menu, &QMenu::triggered, this, [this](QAction *action) { chooseGrouping(action->data().toString()); });
+    menu->popup(m_groupingButton->mapToGlobal(QPoint(0, m_groupingButton->height())));
+}
+
+void Sidebar::chooseGrouping(const QString &value)
+{
+    if (value == u"edit") {
+        Q_EMIT editGroupsRequested();
+        return;
+    }
+    // Held on the device until the preference can be saved to the service.
+    m_store->preferences.insert(QStringLiteral("account_grouping"), value);
+    m_store->announce();
+}

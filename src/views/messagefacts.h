@@ -1,0 +1,50 @@
+#pragma once
+
+#include "records.h"
+#include "search.h"
+
+#include <QString>
+
+#include <optional>
+
+// What the list views read from a message, parsed once per record object and
+// kept on it (see RecordMemo): an edit of the record drops it, a record that
+// sync replaces by a new object starts afresh. Decisions that depend on the
+// clock (snoozed or not) are made from these on every call.
+struct MessageFacts final : RecordMemo
+{
+    qint64 received = 0;             // "received_at"; 0 (the epoch) when it does not parse
+    std::optional<qint64> snoozed;   // "snoozed_until" when it parses
+    bool hasSnoozeValue = false;     // "snoozed_until" is present and not null
+    QString snoozeText;              // "snoozed_until" as text
+    QString address;
+    bool inboxFolder = false;        // "folder" missing or "inbox"
+    bool sentFolder = false;
+    bool readFalse = false;          // "is_read" exactly false
+    bool flagged = false;
+    bool attachments = false;
+    std::optional<Haystack> haystack; // built the first time the record is searched
+
+    explicit MessageFacts(const Record &message);
+    ~MessageFacts() override;
+
+    bool snoozedAt(qint64 nowMs) const { return snoozed && *snoozed > nowMs; }
+    bool inboxAt(qint64 nowMs) const { return inboxFolder && !snoozedAt(nowMs); }
+    bool unreadAt(qint64 nowMs) const { return readFalse && inboxAt(nowMs); }
+    qint64 sortTime(qint64 nowMs) const
+    {
+        return snoozed && *snoozed > received && !snoozedAt(nowMs) ? *snoozed : received;
+    }
+};
+
+MessageFacts &factsOf(const Record &message);
+// The facts when they exist already (no parsing), else null.
+MessageFacts *cachedFactsOf(const Record &message);
+
+struct SearchQuery;
+// matchesSearch for a caller that already holds the facts and the time.
+bool matchesSearchWith(const Record &message, MessageFacts &facts, const SearchQuery &query, qint64 nowMs);
+
+class MailStore;
+// MailStore::visible, with the facts of each listed message alongside.
+RecordList visibleMessages(const MailStore &store, QList<const MessageFacts *> *facts);

@@ -1,0 +1,139 @@
+#include "messagelistmodel.h"
+
+#include "mailstore.h"
+#include "person.h"
+
+MessageListModel::MessageListModel(MailStore *store, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_store(store)
+{
+    connect(store, &MailStore::changed, this, &MessageListModel::refresh);
+    refresh();
+}
+
+int MessageListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_content.rows.size());
+}
+
+QVariant MessageListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const ListRow &r = m_content.rows.at(index.row());
+    switch (role) {
+    case KindRole:
+        return int(r.kind);
+    case RecordRole:
+        if (r.kind == ListRow::Message || r.kind == ListRow::Draft)
+            return QVariant::fromValue(r.record);
+        return {};
+    case SelectedRole:
+        return r.kind == ListRow::Message && m_selectedId && r.record.id() == m_selectedId;
+    case ShowAccountRole:
+        return m_content.showAccount;
+    case LoadingRole:
+        return r.kind == ListRow::LoadMore && m_content.loadingMore;
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        switch (r.kind) {
+        case ListRow::Header:
+            return r.label;
+        case ListRow::Message:
+            return parsePerson(r.record.text(u"sender")).displayName() + QStringLiteral(": ")
+                + r.record.text(u"subject");
+        case ListRow::Draft:
+            return QStringLiteral("[Draft] ") + r.record.text(u"subject");
+        case ListRow::SearchAll:
+            return QStringLiteral("Search all folders");
+        case ListRow::LoadMore:
+            return m_content.loadingMore ? QStringLiteral("Loading") : QStringLiteral("Load more");
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> MessageListModel::roleNames() const
+{
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    names.insert(KindRole, "kind");
+    names.insert(RecordRole, "record");
+    names.insert(SelectedRole, "selected");
+    names.insert(ShowAccountRole, "showAccount");
+    names.insert(LoadingRole, "loading");
+    return names;
+}
+
+int MessageListModel::rowOfMessage(qint64 id) const
+{
+    for (qsizetype i = 0; i < m_content.rows.size(); ++i) {
+        const ListRow &r = m_content.rows[i];
+        if (r.kind == ListRow::Message && r.record.id() == id)
+            return int(i);
+    }
+    return -1;
+}
+
+void MessageListModel::refresh()
+{
+    if (!m_store)
+        return;
+    Q_EMIT aboutToRefresh();
+    ListContent next = ListContent::of(*m_store);
+    QList<ListRow> rows = std::move(next.rows);
+    m_selectedId = m_store->selectedId;
+    // Everything but the rows first, so data() answers for the new state
+    // while the rows change.
+    m_content.items = std::move(next.items);
+    m_content.title = std::move(next.title);
+    m_content.subtitle = std::move(next.subtitle);
+    m_content.showAccount = next.showAccount;
+    m_content.body = next.body;
+    m_content.empty = std::move(next.empty);
+    m_content.error = std::move(next.error);
+    m_content.loadingMore = next.loadingMore;
+    applyRows(std::move(rows));
+    Q_EMIT refreshed();
+}
+
+void MessageListModel::applyRows(QList<ListRow> next)
+{
+    QList<ListRow> &rows = m_content.rows;
+    const qsizetype oldCount = rows.size();
+    const qsizetype newCount = next.size();
+    // Entries that stay at the start and at the end; only the middle moves.
+    qsizetype head = 0;
+    while (head < oldCount && head < newCount && rows[head].sameEntry(next[head]))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < oldCount - head && tail < newCount - head
+           && rows[oldCount - 1 - tail].sameEntry(next[newCount - 1 - tail]))
+        ++tail;
+
+    if (head == 0 && tail == 0 && oldCount > 0 && newCount > 0) {
+        // Nothing in common (another view): start afresh.
+        beginResetModel();
+        rows = std::move(next);
+        endResetModel();
+        return;
+    }
+    if (oldCount - tail > head) {
+        beginRemoveRows(QModelIndex(), int(head), int(oldCount - tail - 1));
+        rows.remove(head, oldCount - tail - head);
+        endRemoveRows();
+    }
+    if (newCount - tail > head) {
+        beginInsertRows(QModelIndex(), int(head), int(newCount - tail - 1));
+        rows.insert(head, newCount - tail - head, ListRow());
+        for (qsizetype i = head; i < newCount - tail; ++i)
+            rows[i] = next[i];
+        endInsertRows();
+    }
+    // The records kept their identity but may have changed inside (read,
+    // flagged, selected): repaint what is on screen.
+    rows = std::move(next);
+    if (!rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(rows.size()) - 1));
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "listcontent.h"
+
+#include <QAbstractListModel>
+#include <QPointer>
+
+class MailStore;
+
+// The rows of the message list (day headers, messages, drafts, the "Search
+// all folders" row and the load-more row) as a view of the store: on every
+// announcement it computes the rows again and reports only what moved, so
+// the list keeps its scroll position and hover.
+class MessageListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Role {
+        KindRole = Qt::UserRole + 1, // ListRow::Kind
+        RecordRole,                  // the message or draft (Record)
+        SelectedRole,                // the message is the store's selected one
+        ShowAccountRole,             // rows of several accounts mix: show the account chip
+        LoadingRole,                 // the load-more row shows progress
+    };
+
+    explicit MessageListModel(MailStore *store, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const ListContent &content() const { return m_content; }
+    const ListRow &row(int row) const { return m_content.rows.at(row); }
+    // Row of the message with this "id", or -1.
+    int rowOfMessage(qint64 id) const;
+
+    // Reads the store again; called on every announcement.
+    void refresh();
+
+Q_SIGNALS:
+    void aboutToRefresh();
+    // Title, subtitle, body state or rows may have changed.
+    void refreshed();
+
+private:
+    void applyRows(QList<ListRow> next);
+
+    QPointer<MailStore> m_store;
+    ListContent m_content;
+    std::optional<qint64> m_selectedId;
+};

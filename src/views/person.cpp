@@ -1,0 +1,133 @@
+#include "person.h"
+
+#include "theme.h"
+
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+QString Person::text() const
+{
+    if (name.isEmpty())
+        return address;
+    if (address.isEmpty())
+        return name;
+    return name + QStringLiteral(" <") + address + QLatin1Char('>');
+}
+
+Person parsePerson(QStringView text)
+{
+    static const QRegularExpression namedAddress(QStringLiteral("^\\s*\"?([^\"<]*?)\"?\\s*<([^<>\\s]+)>\\s*$"),
+                                                 QRegularExpression::UseUnicodePropertiesOption);
+    const QString trimmed = text.trimmed().toString();
+    const QRegularExpressionMatch match = namedAddress.match(trimmed);
+    if (match.hasMatch()) {
+        Person person{match.captured(1).trimmed(), match.captured(2).trimmed()};
+        if (person.name == person.address)
+            person.name.clear();
+        return person;
+    }
+    if (trimmed.contains(u'@') && !trimmed.contains(u' '))
+        return Person{QString(), trimmed};
+    return Person{trimmed, QString()};
+}
+
+QList<Person> parsePeople(QStringView text)
+{
+    // A comma separates when an even number of quotes follows it, that is
+    // when the quotes before it balance as they do over the whole text.
+    const qsizetype totalQuotes = text.count(u'"');
+    QList<Person> people;
+    qsizetype quotesBefore = 0;
+    qsizetype start = 0;
+    auto take = [&](qsizetype end) {
+        const Person person = parsePerson(text.sliced(start, end - start));
+        if (!person.displayName().isEmpty())
+            people.append(person);
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'"') {
+            ++quotesBefore;
+        } else if (c == u',' && (totalQuotes - quotesBefore) % 2 == 0) {
+            take(i);
+            start = i + 1;
+        }
+    }
+    take(text.size());
+    return people;
+}
+
+int stableHash(QStringView text)
+{
+    const QString lower = text.toString().toLower();
+    quint32 hash = 0;
+    for (const QChar c : lower)
+        hash = (hash * 31 + c.unicode()) & 0x7fffffffu;
+    return int(hash);
+}
+
+AvatarColors avatarColors(QStringView key, bool dark)
+{
+    static const QRgb table[8][2] = {
+        {0xDCEFEE, 0x0B5D63}, {0xE6E0F6, 0x4F3A94}, {0xFBE3D3, 0x9A4210}, {0xDBEAF6, 0x215F8F},
+        {0xF6DBE7, 0x8E2858}, {0xDFF0DC, 0x2F6E31}, {0xF3EAD0, 0x6C5514}, {0xE0E4F7, 0x3F4C9A},
+    };
+    const int index = stableHash(key) % 8;
+    const QColor background(table[index][0]);
+    const QColor text(table[index][1]);
+    if (!dark)
+        return {background, text};
+    // Dark: the text colour, 35 % toward black, behind the light colour.
+    const QColor deep(qRound(text.red() * 0.65), qRound(text.green() * 0.65), qRound(text.blue() * 0.65));
+    return {deep, background};
+}
+
+AvatarColors avatarColors(QStringView key)
+{
+    return avatarColors(key, isDark());
+}
+
+namespace {
+
+QString firstGrapheme(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    const qsizetype end = finder.toNextBoundary();
+    return end > 0 ? text.left(end) : text;
+}
+
+} // namespace
+
+QString initials(QStringView name, QStringView address)
+{
+    QStringList pieces;
+    qsizetype i = 0;
+    while (i < name.size() && pieces.size() < 2) {
+        while (i < name.size() && name[i].isSpace())
+            ++i;
+        QString piece;
+        while (i < name.size() && !name[i].isSpace()) {
+            // Keep letters and numbers of any script (surrogate pairs included).
+            char32_t c = name[i].unicode();
+            qsizetype width = 1;
+            if (name[i].isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(name[i], name[i + 1]);
+                width = 2;
+            }
+            // Marks stay with the letter they belong to, so "é" typed as
+            // e + accent keeps its accent and Indic conjuncts stay whole.
+            if (QChar::isLetterOrNumber(c) || (QChar::isMark(c) && !piece.isEmpty()))
+                piece.append(name.sliced(i, width));
+            i += width;
+        }
+        if (!piece.isEmpty())
+            pieces.append(piece);
+    }
+    if (pieces.size() >= 2)
+        return (firstGrapheme(pieces[0]) + firstGrapheme(pieces[1])).toUpper();
+    if (pieces.size() == 1)
+        return firstGrapheme(pieces[0]).toUpper();
+    if (address.isEmpty())
+        return QStringLiteral("?");
+    return firstGrapheme(address.toString()).toUpper();
+}

@@ -1,0 +1,363 @@
+#include "search.h"
+
+#include "livefolders.h"
+#include "mailstore.h"
+#include "messagefacts.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+constexpr qsizetype kBodyLimit = 4000;
+
+std::atomic<qsizetype> g_liveHaystacks{0};
+
+// White space as the query tokenizer sees it (JavaScript's \s).
+bool isSpace(char16_t c)
+{
+    switch (c) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0: case 0x1680:
+    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
+        return true;
+    default:
+        return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+bool isAsciiWord(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+// Arabic folding of one code unit of the Arabic block: 0 drops it.
+char16_t foldArabic(char16_t c)
+{
+    if ((c >= 0x064B && c <= 0x065F) || c == 0x0670 || c == 0x0640)
+        return 0;
+    switch (c) {
+    case 0x0623: case 0x0625: case 0x0622: case 0x0671:
+        return 0x0627;
+    case 0x0649:
+        return 0x064A;
+    case 0x0629:
+        return 0x0647;
+    case 0x0624:
+        return 0x0648;
+    case 0x0626:
+        return 0x064A;
+    default:
+        return c;
+    }
+}
+
+// The Arabic folding over text that is already lower-case.
+void foldArabicInPlace(QString &text)
+{
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    const char16_t *in = out;
+    const char16_t *end = in + text.size();
+    for (; in != end; ++in) {
+        const char16_t c = *in;
+        if (c >= 0x0600 && c <= 0x06FF) {
+            if (const char16_t f = foldArabic(c))
+                *out++ = f;
+        } else {
+            *out++ = c;
+        }
+    }
+    text.truncate(out - reinterpret_cast<char16_t *>(text.data()));
+}
+
+// Appends the folding of `text` (of `first`, `gap` and `second` as one
+// text) to `out`, trimmed; returns the length appended.
+qsizetype appendNormalized(QString &out, QStringView first, QStringView gap = {}, QStringView second = {});
+// The same folding, done on the text itself.
+void normalizeInPlace(QString &text);
+
+} // namespace
+
+QString normalizeSearch(QStringView text)
+{
+    QString out;
+    appendNormalized(out, text);
+    return out;
+}
+
+namespace {
+
+// Folds ASCII and Arabic text into `out`; false (nothing appended) when the
+// text needs full Unicode lower-casing first.
+bool appendSimpleFold(QString &out, QStringView text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char16_t *o = reinterpret_cast<char16_t *>(out.data()) + start;
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c < 0x80) {
+            *o++ = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+        } else if (c >= 0x0600 && c <= 0x06FF) {
+            if (const char16_t f = foldArabic(c))
+                *o++ = f;
+        } else {
+            out.truncate(start);
+            return false;
+        }
+    }
+    out.truncate(o - reinterpret_cast<char16_t *>(out.data()));
+    return true;
+}
+
+void appendFold(QString &out, QStringView text)
+{
+    if (appendSimpleFold(out, text))
+        return;
+    QString lower = text.toString().toLower();
+    foldArabicInPlace(lower);
+    out.append(lower);
+}
+
+void normalizeInPlace(QString &text)
+{
+    char16_t *begin = reinterpret_cast<char16_t *>(text.data());
+    char16_t *o = begin;
+    const char16_t *end = begin + text.size();
+    const char16_t *in = begin;
+    for (; in != end; ++in) {
+        const char16_t c = *in;
+        if (c < 0x80) {
+            *o++ = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+        } else if (c >= 0x0600 && c <= 0x06FF) {
+            if (const char16_t f = foldArabic(c))
+                *o++ = f;
+        } else {
+            break;
+        }
+    }
+    if (in != end) {
+        // Another script: close the gap, then fold the whole text the long
+        // way (the part already folded comes out the same).
+        std::copy(in, end, o);
+        text.truncate(o - begin + (end - in));
+        text = std::move(text).toLower();
+        foldArabicInPlace(text);
+    } else {
+        text.truncate(o - begin);
+    }
+    qsizetype last = text.size();
+    while (last > 0 && text.at(last - 1).isSpace())
+        --last;
+    text.truncate(last);
+    qsizetype lead = 0;
+    while (lead < text.size() && text.at(lead).isSpace())
+        ++lead;
+    if (lead)
+        text.remove(0, lead);
+}
+
+qsizetype appendNormalized(QString &out, QStringView first, QStringView gap, QStringView second)
+{
+    const qsizetype start = out.size();
+    appendFold(out, first);
+    if (!gap.isNull()) {
+        out.append(gap);
+        appendFold(out, second);
+    }
+    // Trim the appended part at both ends.
+    qsizetype end = out.size();
+    while (end > start && out.at(end - 1).isSpace())
+        --end;
+    out.truncate(end);
+    qsizetype lead = start;
+    while (lead < end && out.at(lead).isSpace())
+        ++lead;
+    if (lead > start)
+        out.remove(start, lead - start);
+    return out.size() - start;
+}
+
+} // namespace
+
+SearchQuery SearchQuery::parse(QStringView text)
+{
+    SearchQuery query;
+    const qsizetype n = text.size();
+    auto at = [&](qsizetype i) { return i < n ? text[i].unicode() : char16_t(0); };
+    auto closingQuote = [&](qsizetype from) { return text.indexOf(u'"', from); };
+
+    qsizetype i = 0;
+    while (i < n) {
+        if (isSpace(at(i))) {
+            ++i;
+            continue;
+        }
+        // The token pattern: an optional word and colon before a quoted
+        // phrase, or else any run of non-space characters.
+        qsizetype end = -1;
+        qsizetype j = i;
+        while (j < n && isAsciiWord(at(j)))
+            ++j;
+        if (j > i && at(j) == u':' && at(j + 1) == u'"') {
+            if (const qsizetype close = closingQuote(j + 2); close >= 0)
+                end = close + 1;
+        }
+        if (end < 0 && at(i) == u'"') {
+            if (const qsizetype close = closingQuote(i + 1); close >= 0)
+                end = close + 1;
+        }
+        if (end < 0) {
+            end = i;
+            while (end < n && !isSpace(at(end)))
+                ++end;
+        }
+        const QStringView token = text.sliced(i, end - i);
+        i = end;
+
+        const qsizetype colon = token.indexOf(u':');
+        QString op;
+        QStringView value = token;
+        if (colon >= 1) {
+            op = token.first(colon).toString().toLower();
+            value = token.sliced(colon + 1);
+        }
+        if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
+            value = value.sliced(1, value.size() - 2);
+        const QString v = normalizeSearch(value);
+        auto add = [](QStringList &list, const QString &item) {
+            if (!item.isEmpty())
+                list.append(item);
+        };
+        if (op == u"from") {
+            add(query.from, v);
+        } else if (op == u"to" || op == u"cc") {
+            add(query.to, v);
+        } else if (op == u"subject") {
+            add(query.subject, v);
+        } else if (op == u"has" && v.startsWith(u"attach")) {
+            query.hasAttachment = true;
+        } else if (op == u"is" && v == u"unread") {
+            query.unread = true;
+        } else if (op == u"is" && (v == u"flagged" || v == u"starred")) {
+            query.flagged = true;
+        } else {
+            QString word = token.toString();
+            word.remove(u'"');
+            add(query.words, normalizeSearch(word));
+        }
+    }
+    return query;
+}
+
+Haystack::Haystack(const Record &message)
+{
+    const QJsonObject &json = message.json();
+    const QString sender = json.value(u"sender").toString();
+    const QString recipients = json.value(u"recipients").toString();
+    const QString cc = json.value(u"cc").toString();
+    const QString subject = json.value(u"subject").toString();
+    head.reserve(sender.size() + recipients.size() + cc.size() + subject.size() + 3);
+    fromLength = appendNormalized(head, sender);
+    head.append(QLatin1Char('\n'));
+    toLength = appendNormalized(head, recipients, u" ", cc);
+    head.append(QLatin1Char('\n'));
+    subjectLength = appendNormalized(head, subject);
+
+    const QJsonValue bodyValue = json.value(u"body");
+    body = (bodyValue.isNull() || bodyValue.isUndefined()) ? json.value(u"preview").toString() : bodyValue.toString();
+    if (body.size() > kBodyLimit) {
+        body.truncate(kBodyLimit);
+        body.squeeze();
+    }
+    normalizeInPlace(body);
+    ++g_liveHaystacks;
+}
+
+bool Haystack::allContains(QStringView needle) const
+{
+    // No needle crosses the line break between head and body unless it has one.
+    if (needle.contains(u'\n'))
+        return all().contains(needle);
+    return head.contains(needle) || body.contains(needle);
+}
+
+Haystack::~Haystack()
+{
+    --g_liveHaystacks;
+}
+
+qsizetype Haystack::liveCount()
+{
+    return g_liveHaystacks.load();
+}
+
+const Haystack &haystackOf(const Record &message)
+{
+    MessageFacts &facts = factsOf(message);
+    if (!facts.haystack)
+        facts.haystack.emplace(message);
+    return *facts.haystack;
+}
+
+namespace {
+
+bool containsAll(QStringView haystack, const QStringList &needles)
+{
+    for (const QString &needle : needles)
+        if (!haystack.contains(needle))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// The message's facts are passed in so a caller that already has them does
+// not look them up twice.
+bool matchesSearchWith(const Record &message, MessageFacts &facts, const SearchQuery &query, qint64 nowMs)
+{
+    if (query.unread && !facts.unreadAt(nowMs))
+        return false;
+    if (query.flagged && !facts.flagged)
+        return false;
+    if (query.hasAttachment && !facts.attachments)
+        return false;
+    if (query.words.isEmpty() && query.from.isEmpty() && query.to.isEmpty() && query.subject.isEmpty())
+        return true;
+    if (!facts.haystack)
+        facts.haystack.emplace(message);
+    const Haystack &h = *facts.haystack;
+    if (!containsAll(h.from(), query.from) || !containsAll(h.to(), query.to) || !containsAll(h.subject(), query.subject))
+        return false;
+    for (const QString &word : query.words)
+        if (!h.allContains(word))
+            return false;
+    return true;
+}
+
+bool matchesSearch(const Record &message, const SearchQuery &query)
+{
+    if (query.isEmpty())
+        return true;
+    return matchesSearchWith(message, factsOf(message), query, QDateTime::currentMSecsSinceEpoch());
+}
+
+const SearchQuery &MailStore::searchQuery() const
+{
+    if (!parsedSearchQuery || parsedSearchText != searchText) {
+        parsedSearchQuery = std::make_shared<const SearchQuery>(SearchQuery::parse(searchText));
+        parsedSearchText = searchText;
+    }
+    return *parsedSearchQuery;
+}
+
+void MailStore::search(const QString &text)
+{
+    searchText = text;
+    if (LiveFolders::inSearchEverywhere(*this) && text.trimmed() != liveFolder->text(u"query")) {
+        chooseFolder(liveFolder->text(u"back"));
+        return;
+    }
+    announce();
+}

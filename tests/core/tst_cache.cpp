@@ -1,0 +1,284 @@
+// The sealed cache: file format, failed opens, coalesced writes, crash safety.
+#include "cachecipher.h"
+#include "errors.h"
+#include "syncfixture.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <openssl/evp.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kUnreadable = QStringLiteral("Saved mail on this device could not be opened.");
+
+Record object(const char *json)
+{
+    return Record(QJsonDocument::fromJson(json).object());
+}
+
+void fillLists(MailStore &store)
+{
+    store.mailboxes = {object(R"({"id":1,"address":"a@pellmora.test","label":"A"})")};
+    store.messages = {object(R"({"id":7,"subject":"With body","has_html":true,"html":"<p>secret body</p>","x_kept":"yes"})"),
+                      object(R"({"id":5,"subject":"Plain","folder":"sent"})")};
+    store.drafts = {object(R"({"id":"d-1","version":0,"subject":"Unsynced","local":true})")};
+}
+
+// Opens the file the way any reader of the documented format would: no code of the app.
+QByteArray decryptIndependently(const QByteArray &file, const QByteArray &key)
+{
+    if (file.size() < 28 || key.size() != 32)
+        return {};
+    QByteArray plain(file.size() - 28, Qt::Uninitialized);
+    QByteArray tag = file.mid(12, 16);
+    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    int length = 0;
+    int tail = 0;
+    const auto *in = reinterpret_cast<const uchar *>(file.constData());
+    bool ok = EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+              && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, 12, nullptr) == 1
+              && EVP_DecryptInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const uchar *>(key.constData()), in) == 1
+              && (plain.isEmpty()
+                  || EVP_DecryptUpdate(ctx, reinterpret_cast<uchar *>(plain.data()), &length, in + 28, int(plain.size())) == 1)
+              && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16, tag.data()) == 1
+              && EVP_DecryptFinal_ex(ctx, reinterpret_cast<uchar *>(plain.data()) + length, &tail) == 1;
+    EVP_CIPHER_CTX_free(ctx);
+    return ok ? plain : QByteArray("FAILED");
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestCache : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fileIsSealedSnapshotWithoutBodies()
+    {
+        Device device;
+        fillLists(*device);
+        finish(device->saveCache());
+
+        const QByteArray key = device.cacheKey();
+        QCOMPARE(key.size(), 32);
+        const QByteArray file = readAll(device->cacheFile());
+        QVERIFY(file.size() > 28);
+        QVERIFY(!QFile::exists(device->cacheFile() + QStringLiteral(".tmp")));
+        const QByteArray plain = decryptIndependently(file, key);
+        QVERIFY(!plain.contains("\"html\""));
+        QVERIFY(!plain.contains('\n')); // compact text
+        const QJsonObject snapshot = QJsonDocument::fromJson(plain).object();
+        QCOMPARE(snapshot.keys(), QStringList({u"boxes"_s, u"drafts"_s, u"messages"_s}));
+        QCOMPARE(snapshot.value(u"messages").toArray().at(0).toObject().value(u"x_kept").toString(), QStringLiteral("yes"));
+        QCOMPARE(snapshot.value(u"drafts").toArray().at(0).toObject().value(u"local").toBool(), true);
+        // The body stays loaded in memory.
+        QCOMPARE(device->messages[0].text(u"html"), QStringLiteral("<p>secret body</p>"));
+
+        // A second write uses a fresh nonce.
+        finish(device->saveCache());
+        QVERIFY(readAll(device->cacheFile()).left(12) != file.left(12));
+    }
+
+    void restartOpensSavedMail()
+    {
+        Device device;
+        fillLists(*device);
+        finish(device->saveCache());
+        device.reopen();
+        finish(device->loadCache());
+        QCOMPARE(device->status, QString());
+        QVERIFY(device->offline);
+        QCOMPARE(textIdsOf(device->messages), QStringList({u"7"_s, u"5"_s}));
+        QVERIFY(!device->messages[0].has(u"html"));
+        QCOMPARE(device->messages[0].text(u"x_kept"), QStringLiteral("yes"));
+        QCOMPARE(device->mailboxes[0].text(u"label"), QStringLiteral("A"));
+        QVERIFY(device->drafts[0].isTrue(u"local"));
+    }
+
+    void productionProfileHasItsOwnKeyAndFile()
+    {
+        Device device;
+        device->productionProfile = true;
+        fillLists(*device);
+        finish(device->saveCache());
+        QVERIFY(device.vault->contains(QStringLiteral("production_cache_key")));
+        QVERIFY(!device.vault->contains(QStringLiteral("cache_key")));
+        QVERIFY(device->cacheFile().endsWith(QStringLiteral("/mail-cache.production.v1")));
+        QVERIFY(QFile::exists(device->cacheFile()));
+        QVERIFY(!QFile::exists(device->cacheFile(false)));
+    }
+
+    void unreadableFileKeepsLists_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("tag byte changed") << "tag";
+        QTest::newRow("ciphertext byte changed") << "ciphertext";
+        QTest::newRow("27 bytes") << "short";
+        QTest::newRow("28 bytes, empty plaintext") << "empty";
+        QTest::newRow("sealed under another key") << "wrong key";
+        QTest::newRow("key entry deleted") << "no key";
+        QTest::newRow("plaintext not an object") << "array";
+        QTest::newRow("boxes not a list") << "boxes";
+        QTest::newRow("plaintext not JSON") << "garbage";
+    }
+
+    void unreadableFileKeepsLists()
+    {
+        QFETCH(QString, damage);
+        Device device;
+        fillLists(*device);
+        finish(device->saveCache());
+        const QString path = device->cacheFile();
+        const QByteArray key = device.cacheKey();
+        QByteArray file = readAll(path);
+
+        if (damage == u"tag")
+            file[20] = char(file[20] ^ 0x01);
+        else if (damage == u"ciphertext")
+            file[file.size() - 3] = char(file[file.size() - 3] ^ 0x80);
+        else if (damage == u"short")
+            file.truncate(27);
+        else if (damage == u"empty")
+            file = sealCacheBytes(key, QByteArray());
+        else if (damage == u"wrong key")
+            file = sealCacheBytes(secureRandom(32), CacheSnapshot::of({}, device->messages, {}).toJson());
+        else if (damage == u"array")
+            file = sealCacheBytes(key, "[]");
+        else if (damage == u"boxes")
+            file = sealCacheBytes(key, R"({"boxes":{"id":1},"messages":[],"drafts":[]})");
+        else if (damage == u"garbage")
+            file = sealCacheBytes(key, "\xff\xfe not json");
+        writeAll(path, file);
+        if (damage == u"no key" || damage == u"short")
+            device.vault->remove(QStringLiteral("cache_key"));
+
+        device.reopen();
+        device->messages = {object(R"({"id":99,"subject":"in memory"})")};
+        finish(device->loadCache());
+        QCOMPARE(device->status, kUnreadable);
+        QVERIFY(!device->offline);
+        QCOMPARE(textIdsOf(device->messages), QStringList({u"99"_s}));
+        QVERIFY(device->mailboxes.isEmpty());
+
+        if (damage == u"short") // rejected before the key is read
+            QVERIFY(!device.vault->contains(QStringLiteral("cache_key")));
+        if (damage == u"no key") {
+            // A new key was stored; the next write replaces the file under it.
+            QCOMPARE(device.cacheKey().size(), 32);
+            QVERIFY(device.cacheKey() != key);
+            finish(device->saveCache());
+            device.reopen();
+            finish(device->loadCache());
+            QCOMPARE(device->status, QString());
+            QCOMPARE(textIdsOf(device->messages), QStringList({u"99"_s}));
+        }
+    }
+
+    void savesDuringOneWriteCostOneMoreWrite()
+    {
+        Device device;
+        fillLists(*device);
+        QSignalSpy writes(device.store.get(), &MailStore::cacheFlushed);
+        auto first = device->saveCache(); // running now, on the worker
+        auto second = device->saveCache();
+        auto third = device->saveCache();
+        auto fourth = device->saveCache();
+        // Changed after the requests, before the next write starts: that write holds it.
+        device->messages.prepend(object(R"({"id":8,"subject":"late"})"));
+        finish(std::move(first));
+        finish(std::move(second));
+        finish(std::move(third));
+        finish(std::move(fourth));
+        QCOMPARE(writes.count(), 2);
+        const QByteArray plain = decryptIndependently(readAll(device->cacheFile()), device.cacheKey());
+        QVERIFY(plain.contains("\"late\""));
+    }
+
+    void failedWriteLeavesOldFile()
+    {
+        Device device;
+        fillLists(*device);
+        finish(device->saveCache());
+        const QByteArray before = readAll(device->cacheFile());
+        // A folder in the way of the temporary file makes the write fail.
+        QVERIFY(QDir().mkpath(device->cacheFile() + QStringLiteral(".tmp")));
+        device->messages.clear();
+        bool failed = false;
+        try {
+            finish(device->saveCache());
+        } catch (const Failure &) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        QCOMPARE(readAll(device->cacheFile()), before);
+
+        // Writes go on once the obstacle is gone.
+        QVERIFY(QDir(device->cacheFile() + QStringLiteral(".tmp")).removeRecursively());
+        finish(device->saveCache());
+        QVERIFY(readAll(device->cacheFile()) != before);
+    }
+
+    void messageWindowStoreNeverWrites()
+    {
+        Device device;
+        device->cacheEnabled = false;
+        fillLists(*device);
+        finish(device->saveCache());
+        QVERIFY(!QFile::exists(device->cacheFile()));
+        QVERIFY(!device.vault->contains(QStringLiteral("cache_key")));
+    }
+
+    void killedWriterLeavesWholeSnapshot()
+    {
+        QTemporaryDir dir;
+        const QByteArray key = secureRandom(32);
+        const QString path = dir.path() + QStringLiteral("/mail-cache.v1");
+        const int kills = 50;
+        int lastGeneration = 0;
+        for (int i = 0; i < kills; ++i) {
+            QProcess writer;
+            writer.start(QStringLiteral(CACHEWRITER_BINARY), {dir.path(), QString::fromLatin1(key.toBase64())});
+            QVERIFY(writer.waitForStarted(10000));
+            QTRY_VERIFY_WITH_TIMEOUT(writer.canReadLine(), 10000);
+            // A random moment within the next few writes.
+            QTest::qWait(int(QRandomGenerator::global()->bounded(60)));
+            writer.kill();
+            QVERIFY(writer.waitForFinished(10000));
+
+            const std::optional<QJsonObject> snapshot = openCache(readAll(path), key);
+            QVERIFY2(snapshot, qPrintable(QStringLiteral("kill %1 left an unreadable file").arg(i)));
+            const QJsonArray messages = snapshot->value(u"messages").toArray();
+            QCOMPARE(messages.size(), 2000);
+            const int generation = snapshot->value(u"boxes").toArray().at(0).toObject().value(u"generation").toInt();
+            QVERIFY(generation >= 1);
+            QCOMPARE(messages.first().toObject().value(u"generation").toInt(), generation);
+            QCOMPARE(messages.last().toObject().value(u"generation").toInt(), generation);
+            QCOMPARE(snapshot->value(u"drafts").toArray().at(0).toObject().value(u"generation").toInt(), generation);
+            lastGeneration = qMax(lastGeneration, generation);
+        }
+        QVERIFY(lastGeneration > 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCache)
+#include "tst_cache.moc"

@@ -1,0 +1,294 @@
+// Drafts saved on the device first, uploaded with versions, and sending.
+#include "calllimits.h"
+#include "drafts.h"
+#include "syncfixture.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kConnectionLost = u"Connection lost. Check Sent before retrying."_s;
+const QString kBothKept = u"A draft changed on another device. Both versions were kept."_s;
+
+Record object(const char *json)
+{
+    return Record(QJsonDocument::fromJson(json).object());
+}
+
+QCoro::Task<Record> saveDraft(MailStore &store, QString subject, std::optional<Record> existing = std::nullopt,
+                              bool upload = true, std::optional<QString> mailbox = std::nullopt)
+{
+    return store.saveLocalDraft(mailbox, u"to@pellmora.test"_s, QString(), QString(), subject, u"Body"_s,
+                                QString(), existing, std::nullopt, upload);
+}
+
+QStringList serviceDraftSubjects(ServiceProcess &service, const QString &token)
+{
+    QStringList subjects;
+    const QJsonArray drafts = service.call("GET", u"/api/native/drafts/"_s, token)
+                                      .value(u"body"_s).toObject().value(u"drafts"_s).toArray();
+    for (const QJsonValue &draft : drafts)
+        subjects.append(draft.toObject().value(u"subject"_s).toString());
+    subjects.sort();
+    return subjects;
+}
+
+} // namespace
+
+class TestDrafts : public QObject
+{
+    Q_OBJECT
+
+    ServiceFixture fixture;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        setTimeLimitScaleForTests(0.1);
+        QVERIFY2(fixture.start(), qPrintable(fixture.service.errorString()));
+    }
+
+    void cleanup() { fixture.service.clearFaults(); }
+
+    void uuidIsVersion4()
+    {
+        static const QRegularExpression shape(u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s);
+        QSet<QString> seen;
+        for (int i = 0; i < 500; ++i) {
+            const QString id = uuid();
+            QVERIFY2(shape.match(id).hasMatch(), qPrintable(id));
+            seen.insert(id);
+        }
+        QCOMPARE(seen.size(), 500);
+    }
+
+    void sameDraftContent_data()
+    {
+        QTest::addColumn<QByteArray>("a");
+        QTest::addColumn<QByteArray>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("versions and times differ") << QByteArray(R"({"subject":"s","version":1,"updated_at":"x","local":true})")
+                                                   << QByteArray(R"({"subject":"s","version":2})") << true;
+        QTest::newRow("absent cc, bcc, html count as empty") << QByteArray(R"({"cc":"","bcc":null,"html":""})")
+                                                             << QByteArray(R"({})") << true;
+        QTest::newRow("cc differs") << QByteArray(R"({"cc":"a@b"})") << QByteArray(R"({})") << false;
+        QTest::newRow("absent subject is not an empty one") << QByteArray(R"({"subject":""})") << QByteArray(R"({})") << false;
+        QTest::newRow("mailbox differs") << QByteArray(R"({"mailbox_id":1})") << QByteArray(R"({"mailbox_id":2})") << false;
+        QTest::newRow("null mailbox is an absent one") << QByteArray(R"({"mailbox_id":null})") << QByteArray(R"({})") << true;
+        QTest::newRow("body differs") << QByteArray(R"({"body":"a"})") << QByteArray(R"({"body":"b"})") << false;
+        QTest::newRow("reply_to_id is not content") << QByteArray(R"({"reply_to_id":4})") << QByteArray(R"({})") << true;
+    }
+
+    void sameDraftContent()
+    {
+        QFETCH(QByteArray, a);
+        QFETCH(QByteArray, b);
+        QFETCH(bool, same);
+        QCOMPARE(::sameDraftContent(object(a), object(b)), same);
+        QCOMPARE(::sameDraftContent(object(b), object(a)), same);
+    }
+
+    void offlineSaveStaysOnDevice()
+    {
+        Device device(fixture.service.origin());
+        fixture.signIn(device, fixture.newAccount());
+        device->offline = true;
+        fixture.service.fault({{u"path"_s, u"/api/native/drafts/"_s}, {u"status"_s, 500}});
+        const Record draft = finish(saveDraft(*device, u"Offline"_s, std::nullopt, true, u"12"_s));
+        QCOMPARE(device->status, QString()); // no request was made
+        QCOMPARE(device->drafts.size(), 1);
+        QVERIFY(device->drafts[0].isSame(draft));
+        QVERIFY(draft.isTrue(u"local"));
+        QCOMPARE(draft.integer(u"version"), 0);
+        QCOMPARE(draft.integer(u"mailbox_id"), 12);
+        QVERIFY(draft.value(u"reply_to_id").isNull());
+        QCOMPARE(device->unsyncedDraftCount(), 1);
+        device.reopen();
+        finish(device->loadCache());
+        QCOMPARE(textIdsOf(device->drafts), QStringList({draft.idText()}));
+    }
+
+    void uploadTakesServiceCopy()
+    {
+        Device device(fixture.service.origin());
+        fixture.signIn(device, fixture.newAccount());
+        const Record first = finish(saveDraft(*device, u"Plan"_s));
+        QVERIFY(!first.isTrue(u"local"));
+        QCOMPARE(first.integer(u"version"), 1);
+        const Record second = finish(saveDraft(*device, u"Plan, revised"_s, first));
+        QCOMPARE(second.idText(), first.idText());
+        QCOMPARE(second.integer(u"version"), 2);
+        QCOMPARE(device->drafts.size(), 1);
+        QCOMPARE(device->unsyncedDraftCount(), 0);
+        QCOMPARE(device->status, QString());
+    }
+
+    void editDuringUploadStaysUnsynced()
+    {
+        Device device(fixture.service.origin());
+        const QString email = fixture.newAccount();
+        fixture.signIn(device, email);
+        const Record draft = finish(saveDraft(*device, u"First words"_s, std::nullopt, false));
+        fixture.service.fault({{u"path"_s, u"/api/native/drafts/"_s}, {u"stall"_s, 0.5}});
+        auto upload = device->uploadDrafts(); // the request is out now
+        finish(saveDraft(*device, u"Edited meanwhile"_s, draft, false));
+        finish(std::move(upload));
+
+        QCOMPARE(device->drafts.size(), 1);
+        const Record kept = device->drafts[0];
+        QCOMPARE(kept.text(u"subject"), u"Edited meanwhile"_s);
+        QCOMPARE(kept.integer(u"version"), 1);
+        QVERIFY(kept.isTrue(u"local"));
+        // The next pass sends the edit on the right version.
+        finish(device->uploadDrafts());
+        QCOMPARE(device->drafts[0].integer(u"version"), 2);
+        QVERIFY(!device->drafts[0].isTrue(u"local"));
+        QCOMPARE(serviceDraftSubjects(fixture.service, *device->token), QStringList({u"Edited meanwhile"_s}));
+    }
+
+    void twoDevicesEditOneDraft_data()
+    {
+        QTest::addColumn<QString>("otherEdit");
+        QTest::addColumn<QString>("thisEdit");
+        QTest::addColumn<QStringList>("subjects");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("same text on both") << u"Agreed"_s << u"Agreed"_s << QStringList({u"Agreed"_s}) << QString();
+        QTest::newRow("different texts") << u"From the laptop"_s << u"From the desktop"_s
+                                         << QStringList({u"From the laptop"_s, u"From the desktop (device copy)"_s}) << kBothKept;
+    }
+
+    void twoDevicesEditOneDraft()
+    {
+        QFETCH(QString, otherEdit);
+        QFETCH(QString, thisEdit);
+        QFETCH(QStringList, subjects);
+        QFETCH(QString, status);
+        const QString email = fixture.newAccount();
+        Device other(fixture.service.origin());
+        Device self(fixture.service.origin());
+        fixture.signIn(other, email);
+        fixture.signIn(self, email);
+
+        const Record original = finish(saveDraft(*other, u"Original"_s));
+        finish(self->sync());
+        QCOMPARE(textIdsOf(self->drafts), QStringList({original.idText()}));
+        finish(saveDraft(*other, otherEdit, other->drafts[0]));
+        finish(saveDraft(*self, thisEdit, self->drafts[0])); // on the old version: 409
+
+        QCOMPARE(self->status, status);
+        QStringList kept;
+        for (const Record &draft : std::as_const(self->drafts))
+            kept.append(draft.text(u"subject"));
+        QCOMPARE(kept.size(), subjects.size());
+        QCOMPARE(self->drafts[0].text(u"subject"), otherEdit); // the service's copy in front
+        QVERIFY(!self->drafts[0].isTrue(u"local"));
+        QCOMPARE(self->drafts[0].integer(u"version"), 2);
+        if (subjects.size() == 2) {
+            const Record copy = self->drafts[1];
+            QVERIFY(copy.idText() != original.idText());
+            QVERIFY(copy.isTrue(u"local"));
+            QCOMPARE(copy.integer(u"version"), 0);
+            // Kept on the device across a restart, then uploaded as a draft of its own.
+            self.reopen();
+            fixture.signIn(self, email);
+            finish(self->loadCache());
+            QCOMPARE(self->unsyncedDraftCount(), 1);
+            self->offline = false;
+            finish(self->uploadDrafts());
+            QCOMPARE(self->unsyncedDraftCount(), 0);
+        }
+        subjects.sort();
+        QCOMPARE(serviceDraftSubjects(fixture.service, *self->token), subjects);
+    }
+
+    void sendStoresDraftThenSends()
+    {
+        Device device(fixture.service.origin());
+        const QString email = fixture.newAccount();
+        fixture.signIn(device, email);
+        finish(device->sync());
+        const QString mailbox = QString::number(*device->mailboxes[0].id());
+        const Record draft = finish(saveDraft(*device, u"Report"_s, std::nullopt, true, mailbox));
+        // Attachments get the long limit: this stall outlasts the 30-second one.
+        fixture.service.fault({{u"path"_s, u"/api/native/send/"_s}, {u"stall"_s, 4.0}});
+        QList<MailStore::Attachment> files{{QByteArray("\x00\x01 binary", 9), u"data.bin"_s, u"application/octet-stream"_s}};
+        const auto failure = finish(device->send(mailbox, email, u"Report"_s, u"See attached"_s, files, QString(), QString(),
+                                                 QString(), draft, std::nullopt, std::nullopt));
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+        QVERIFY(device->drafts.isEmpty());
+        // The sync after sending brought the sent message.
+        bool sentFound = false;
+        for (const Record &message : std::as_const(device->messages))
+            sentFound = sentFound || (message.text(u"folder") == u"sent" && message.isTrue(u"has_attachments"));
+        QVERIFY(sentFound);
+        QCOMPARE(device->status, QString());
+    }
+
+    void scheduledSendKeepsScheduledDraft()
+    {
+        Device device(fixture.service.origin());
+        const QString email = fixture.newAccount();
+        fixture.signIn(device, email);
+        finish(device->sync());
+        const QString mailbox = QString::number(*device->mailboxes[0].id());
+        const QDateTime later = QDateTime::currentDateTimeUtc().addDays(1);
+        // No saved draft yet: sending makes one with a new id.
+        const auto failure = finish(device->send(mailbox, email, u"Tomorrow"_s, u"Later"_s, {}, QString(), QString(),
+                                                 QString(), std::nullopt, std::nullopt, later));
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+        QCOMPARE(device->drafts.size(), 1);
+        QCOMPARE(device->drafts[0].text(u"subject"), u"Tomorrow"_s);
+        QVERIFY(device->drafts[0].has(u"send_at"));
+        QVERIFY(!device->drafts[0].isTrue(u"local"));
+    }
+
+    void sendFailures_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::addColumn<QString>("result");
+        const QString send = u"/api/native/send/"_s;
+        const QString drafts = u"/api/native/drafts/"_s;
+        QTest::newRow("cut off after the draft request") << send << QJsonObject{{u"drop"_s, true}, {u"count"_s, 3}} << kConnectionLost;
+        QTest::newRow("send outlasts its limit") << send << QJsonObject{{u"stall"_s, 4.0}} << kConnectionLost;
+        QTest::newRow("draft request cut off") << drafts << QJsonObject{{u"drop"_s, true}, {u"count"_s, 3}} << kConnectionLost;
+        QTest::newRow("send refused with a reason") << send << QJsonObject{{u"status"_s, 400}} << u"Injected failure."_s;
+        QTest::newRow("send refused without one") << send << QJsonObject{{u"status"_s, 502}, {u"body"_s, u"{}"_s}} << u"Could not send"_s;
+        QTest::newRow("draft refused without a reason") << drafts << QJsonObject{{u"status"_s, 500}, {u"body"_s, u"{}"_s}} << u"Could not save draft"_s;
+        QTest::newRow("send answer not JSON") << send << QJsonObject{{u"status"_s, 200}, {u"body"_s, u"<html>"_s}} << kConnectionLost;
+    }
+
+    void sendFailures()
+    {
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, fault);
+        QFETCH(QString, result);
+        Device device(fixture.service.origin());
+        const QString email = fixture.newAccount();
+        fixture.signIn(device, email);
+        fixture.deliver(email, u"Saved"_s);
+        finish(device->sync());
+        const QList<qint64> saved = idsOf(device->messages);
+        const QString mailbox = QString::number(*device->mailboxes[0].id());
+        device->offline = true; // the draft stays unsynced until the send
+        const Record draft = finish(saveDraft(*device, u"Unsent"_s, std::nullopt, true, mailbox));
+        device->offline = false;
+
+        fault.insert(u"path"_s, path);
+        fixture.service.fault(fault);
+        const auto failure = finish(device->send(mailbox, email, u"Unsent"_s, u"Body"_s, {}, QString(), QString(),
+                                                 QString(), draft, std::nullopt, std::nullopt));
+        QCOMPARE(failure.value_or(u"(sent)"_s), result);
+        QCOMPARE(idsOf(device->messages), saved);
+        QCOMPARE(textIdsOf(device->drafts), QStringList({draft.idText()}));
+        QVERIFY(device->drafts[0].isTrue(u"local"));
+        QCOMPARE(device->drafts[0].text(u"subject"), u"Unsent"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDrafts)
+#include "tst_drafts.moc"

@@ -1,0 +1,72 @@
+// Transient notices at the bottom of a window.
+#include "notice.h"
+#include "theme.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+class NoticeTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { pellmoraTheme(false); }
+    void placedAtTheBottomAndReplaced();
+    void actionRunsOnceAndCloses();
+    void plainNoticeGoesAway();
+};
+
+void NoticeTest::placedAtTheBottomAndReplaced()
+{
+    QWidget window;
+    window.resize(900, 600);
+    auto *inner = new QWidget(&window);
+    window.show();
+
+    QPointer<QWidget> first = showNotice(inner, QStringLiteral("Archived"));
+    QVERIFY(first);
+    QCOMPARE(first->parentWidget(), &window);
+    QCOMPARE(currentNotice(&window), first.data());
+    QVERIFY(first->geometry().bottom() < window.height());
+    QVERIFY(first->geometry().bottom() > window.height() - 60);
+    QCOMPARE(first->geometry().center().x(), window.rect().center().x());
+
+    // One notice at a time: a new one takes the old one's place.
+    QWidget *second = showNotice(&window, QStringLiteral("Moved to Trash"), NoticeKind::Failure);
+    QCOMPARE(currentNotice(&window), second);
+    QTRY_VERIFY(!first);
+    QCOMPARE(second->findChild<QLabel *>(QStringLiteral("noticeText"))->text(), QStringLiteral("Moved to Trash"));
+
+    window.resize(700, 500);
+    QTRY_VERIFY(second->geometry().bottom() < 500);
+    QTRY_COMPARE(second->geometry().center().x(), window.rect().center().x());
+}
+
+void NoticeTest::actionRunsOnceAndCloses()
+{
+    QWidget window;
+    window.resize(900, 600);
+    window.show();
+    int undone = 0;
+    QPointer<QWidget> notice = showNotice(&window, QStringLiteral("Archived"), NoticeKind::Undo, QStringLiteral("Undo"),
+                                          [&undone] { ++undone; });
+    auto *undo = notice->findChild<QPushButton *>(QStringLiteral("noticeAction"));
+    QCOMPARE(undo->text(), QStringLiteral("Undo"));
+    QTest::mouseClick(undo, Qt::LeftButton);
+    QCOMPARE(undone, 1);
+    QVERIFY(!currentNotice(&window));
+    QTRY_VERIFY(!notice);
+}
+
+void NoticeTest::plainNoticeGoesAway()
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    QPointer<QWidget> notice = showNotice(&window, QStringLiteral("Saved"));
+    QTRY_VERIFY_WITH_TIMEOUT(!notice, 4000);
+}
+
+QTEST_MAIN(NoticeTest)
+#include "tst_notice.moc"
