@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -87,6 +88,11 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
     m_newMail->setCursor(Qt::PointingHandCursor);
     m_newMail->setStyleSheet(QStringLiteral("QPushButton#newMailFab { min-height: 48px; border-radius: 16px;"
                                             " padding: 0px 20px; font-size: 14px; }"));
+    auto *lift = new QGraphicsDropShadowEffect(m_newMail);
+    lift->setBlurRadius(18);
+    lift->setOffset(0, 3);
+    lift->setColor(QColor(0, 0, 0, 70));
+    m_newMail->setGraphicsEffect(lift);
     connect(m_newMail, &QPushButton::clicked, this, &MailHome::compose);
 
     connect(m_topBar, &TopBar::foldersRequested, m_drawer, &Drawer::open);
