@@ -206,55 +206,55 @@ QCoro::Task<void> MailStore::forgetDevice()
     });
 }
 
+QCoro::Task<void> MailStore::drainChains()
+{
+    co_await syncChain.drained();
+    co_await draftChain.drained();
+    co_await cacheChain.drained();
+}
+
+QCoro::Task<void> MailStore::enterActiveProfile()
+{
+    server = (co_await vault().read(profileKey(QStringLiteral("server")))).value_or(origins().production);
+    token = co_await vault().read(profileKey(QStringLiteral("token")));
+    email = (co_await vault().read(profileKey(QStringLiteral("email")))).value_or(QString());
+    clearLists();
+    view = QStringLiteral("All inboxes");
+    offline = false;
+    status.clear();
+    lastFullSync.reset();
+    co_await loadCache();
+    announce();
+}
+
 QCoro::Task<void> MailStore::switchToProduction()
 {
     if (!isLegacyServer())
         co_return;
     switching = true;
     co_await restoring(switching, false, [this]() -> QCoro::Task<void> {
-        co_await syncChain.drained();
-        co_await draftChain.drained();
-        co_await cacheChain.drained();
+        co_await drainChains();
         co_await vault().write(QStringLiteral("server"), server);
         savedLegacyProfile = true;
         co_await vault().write(QStringLiteral("active_profile"), QStringLiteral("production"));
         productionProfile = true;
-        server = (co_await vault().read(QStringLiteral("production_server"))).value_or(origins().production);
-        token = co_await vault().read(QStringLiteral("production_token"));
-        email = (co_await vault().read(QStringLiteral("production_email"))).value_or(QString());
-        clearLists();
-        view = QStringLiteral("All inboxes");
-        offline = false;
-        status.clear();
-        lastFullSync.reset();
-        co_await loadCache();
-        announce();
+        co_await enterActiveProfile();
     });
     if (token)
         co_await sync();
 }
 
+// No sync here: the cleared last-sync time makes the next refresh a full sync.
 QCoro::Task<void> MailStore::returnToSavedLegacyProfile()
 {
     if (!productionProfile || !savedLegacyProfile)
         co_return;
     switching = true;
     co_await restoring(switching, false, [this]() -> QCoro::Task<void> {
-        co_await syncChain.drained();
-        co_await draftChain.drained();
-        co_await cacheChain.drained();
+        co_await drainChains();
         co_await vault().write(QStringLiteral("active_profile"), QStringLiteral("legacy"));
         productionProfile = false;
-        server = (co_await vault().read(QStringLiteral("server"))).value_or(origins().production);
-        token = co_await vault().read(QStringLiteral("token"));
-        email = (co_await vault().read(QStringLiteral("email"))).value_or(QString());
-        clearLists();
-        view = QStringLiteral("All inboxes");
-        offline = false;
-        status.clear();
-        lastFullSync.reset();
-        co_await loadCache();
-        announce();
+        co_await enterActiveProfile();
     });
 }
 
