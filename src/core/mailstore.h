@@ -170,6 +170,9 @@ private:
     QCoro::Task<void> writeCache();
     QCoro::Task<void> deleteCacheFile();
     void clearLists();
+    QCoro::Task<void> drainChains();
+    // Reads the active profile's session and saved mail, starting from empty lists.
+    QCoro::Task<void> enterActiveProfile();
 
     std::unique_ptr<Vault> m_vault;
     StoreOptions m_options;

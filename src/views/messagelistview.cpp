@@ -191,7 +191,8 @@ void MessageListView::restoreAnchor()
     if (!list)
         return;
     const ListRow wanted{ListRow::Kind(anchor.kind), anchor.record, anchor.label};
-    // Search outward from the old position: headers repeat, records do not.
+    // Search outward from the old position, so a header label that repeats
+    // is found where it was.
     const int count = list->rowCount();
     int found = -1;
     for (int d = 0; d < count && found < 0; ++d) {
@@ -201,8 +202,6 @@ void MessageListView::restoreAnchor()
                 break;
             }
         }
-        if (d > 2000 && anchor.kind == ListRow::Header)
-            break;
     }
     if (found < 0)
         return;

@@ -231,14 +231,16 @@ void paint(QPainter &painter, const QStyleOptionViewItem &option, const Record &
     painter.setPen(unread ? brand() : ink());
     painter.drawText(second.subjectBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, second.subject);
     if (!second.chip.isNull()) {
+        // The account colours are deep; on the dark palette the text is lifted
+        // toward white so it stays readable on its tint.
         const QColor colour = accountColor(message.text(u"address"));
         QColor tint = colour;
-        tint.setAlphaF(0.12);
+        tint.setAlphaF(isDark() ? 0.22 : 0.12);
         painter.setPen(Qt::NoPen);
         painter.setBrush(tint);
         painter.drawRoundedRect(QRectF(second.chip), 4, 4);
         painter.setFont(sized(base, 11, QFont::DemiBold));
-        painter.setPen(colour);
+        painter.setPen(isDark() ? blend(QColor(Qt::white), colour, 0.45) : colour);
         painter.drawText(second.chip, Qt::AlignCenter | Qt::TextSingleLine, second.chipText);
     }
 

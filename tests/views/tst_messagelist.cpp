@@ -1,92 +1,13 @@
 // The message list pane: its rows, header, empty states, updates and taps.
-#include "demomail.h"
+#include "listfixture.h"
 #include "theme.h"
-#include "views/accountcolors.h"
 #include "views/emptylist.h"
-#include "views/messagelistmodel.h"
-#include "views/messagelistpane.h"
-#include "views/messagelistview.h"
 
-#include <QAbstractItemModelTester>
-#include <QApplication>
-#include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QStackedWidget>
 #include <QTest>
 #include <QToolTip>
-
-using namespace Qt::StringLiterals;
-
-using KindList = QList<int>;
-
-namespace {
-
-struct Fixture
-{
-    std::unique_ptr<MailStore> store = makeStore();
-    std::unique_ptr<MessageListPane> pane;
-    std::unique_ptr<QAbstractItemModelTester> tester;
-
-    Fixture()
-    {
-        pane = std::make_unique<MessageListPane>(store.get());
-        tester = std::make_unique<QAbstractItemModelTester>(pane->model(),
-                                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
-        pane->resize(380, 640);
-    }
-    MessageListModel *model() const { return pane->model(); }
-    MessageListView *view() const { return pane->listView(); }
-    QString title() const { return pane->findChild<QLabel *>(QStringLiteral("listTitle"))->text(); }
-    QString subtitle() const { return pane->findChild<QLabel *>(QStringLiteral("listSubtitle"))->text(); }
-    QWidget *page() const { return pane->findChild<QStackedWidget *>()->currentWidget(); }
-    KindList kinds() const
-    {
-        KindList out;
-        for (int i = 0; i < model()->rowCount(); ++i)
-            out.append(model()->row(i).kind);
-        return out;
-    }
-    QStringList headers() const
-    {
-        QStringList out;
-        for (int i = 0; i < model()->rowCount(); ++i)
-            if (model()->row(i).kind == ListRow::Header)
-                out.append(model()->row(i).label);
-        return out;
-    }
-    QPoint rowCentre(int row) const { return view()->visualRect(model()->index(row)).center(); }
-    void click(QPoint pos, ulong timestamp) const
-    {
-        QWidget *target = view()->viewport();
-        QMouseEvent press(QEvent::MouseButtonPress, pos, target->mapToGlobal(pos), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        press.setTimestamp(timestamp);
-        QApplication::sendEvent(target, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, pos, target->mapToGlobal(pos), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        release.setTimestamp(timestamp + 40);
-        QApplication::sendEvent(target, &release);
-    }
-    void hover(QPoint pos) const
-    {
-        QWidget *target = view()->viewport();
-        QHoverEvent enter(QEvent::HoverMove, pos, target->mapToGlobal(pos), QPoint(-1, -1));
-        QApplication::sendEvent(target, &enter);
-        QMouseEvent move(QEvent::MouseMove, pos, target->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &move);
-    }
-};
-
-Record timed(qint64 id, int hoursAgo, QJsonObject fields = {})
-{
-    fields.insert(QStringLiteral("received_at"), localIso(-3600 * hoursAgo));
-    return message(id, fields);
-}
-
-} // namespace
 
 class TestMessageList : public QObject
 {
@@ -436,44 +357,6 @@ private Q_SLOTS:
         QVERIFY(guard);
     }
 
-    void screenshots()
-    {
-        for (const bool dark : {false, true}) {
-            pellmoraTheme(dark);
-            Fixture f;
-            registerAccounts(demoMailboxes());
-            f.store->mailboxes = demoMailboxes();
-            f.store->messages = demoMail();
-            f.store->search(QStringLiteral("re"));
-            f.store->search(QString());
-            f.store->choose(498);
-            f.pane->resize(400, 900);
-            f.pane->show();
-            QVERIFY(QTest::qWaitForWindowExposed(f.pane.get()));
-            const int row = f.model()->rowOfMessage(496);
-            const auto buttons = MessageRow::quickActions(f.model()->row(row).record,
-                                                          f.view()->visualRect(f.model()->index(row)));
-            f.hover(buttons[1].rect.center());
-            const QString name = dark ? QStringLiteral("dark") : QStringLiteral("light");
-            QVERIFY(f.pane->grab().save(QStringLiteral("/tmp/views-list-%1.png").arg(name)));
-
-            f.store->search(QStringLiteral("lisbon flight"));
-            QVERIFY(f.pane->grab().save(QStringLiteral("/tmp/views-search-%1.png").arg(name)));
-            f.store->search(QStringLiteral("nothing like this"));
-            QVERIFY(f.pane->grab().save(QStringLiteral("/tmp/views-empty-%1.png").arg(name)));
-            f.store->search(QString());
-            f.store->drafts = {Record(QJsonObject{{u"id"_s, u"d1"_s}, {u"recipient"_s, u"lena@studio-fischer.de"_s},
-                                                  {u"subject"_s, u"Re: Revised floor plans"_s}, {u"body"_s, u"Looks great, one question about the\n  window height."_s},
-                                                  {u"updated_at"_s, localIso(-1800)}, {u"local"_s, true}}),
-                               Record(QJsonObject{{u"id"_s, u"d2"_s}, {u"recipient"_s, u""_s}, {u"subject"_s, u""_s}, {u"body"_s, u""_s},
-                                                  {u"updated_at"_s, localIso(-90000)},
-                                                  {u"send_at"_s, QDateTime::currentDateTime().addDays(1).toString(Qt::ISODate)}})};
-            f.store->chooseFolder(QStringLiteral("Drafts"));
-            QVERIFY(f.pane->grab().save(QStringLiteral("/tmp/views-drafts-%1.png").arg(name)));
-        }
-        pellmoraTheme(false);
-        registerAccounts({});
-    }
 };
 
 QTEST_MAIN(TestMessageList)
