@@ -2,7 +2,7 @@
 
 #include "confirmdialog.h"
 #include "errors.h"
-#include "icons.h"
+#include "glyphs.h"
 #include "mailstore.h"
 #include "notice.h"
 #include "progressring.h"
@@ -89,7 +89,7 @@ QWidget *SignIn::buildColumn()
     auto *mark = new QLabel(column);
     mark->setObjectName(QStringLiteral("mailMark"));
     mark->setAlignment(Qt::AlignHCenter);
-    mark->setPixmap(Icons::mailRead(64, brand(), devicePixelRatioF()));
+    mark->setPixmap(glyphPixmap(Glyph::MailRead, 64, brand(), devicePixelRatioF()));
     layout->addWidget(mark);
     layout->addSpacing(18);
 
@@ -171,12 +171,12 @@ QWidget *SignIn::buildColumn()
     layout->addWidget(m_serverBox);
 
     m_switch = textButton(QStringLiteral("switchButton"), QStringLiteral("Switch to %1").arg(host));
-    m_switch->setIcon(Icons::swap(brand()));
+    m_switch->setIcon(glyphIcon(Glyph::Swap, brand()));
     connect(m_switch, &QPushButton::clicked, this, &SignIn::switchServer);
     layout->addWidget(m_switch);
 
     m_savedDemo = textButton(QStringLiteral("savedDemoButton"), QStringLiteral("Open saved local demo"));
-    m_savedDemo->setIcon(Icons::history(brand()));
+    m_savedDemo->setIcon(glyphIcon(Glyph::History, brand()));
     connect(m_savedDemo, &QPushButton::clicked, this, [this] { openSavedDemo(); });
     layout->addWidget(m_savedDemo);
 

@@ -1,7 +1,7 @@
 #include "accountsdialog.h"
 
 #include "browser.h"
-#include "homeicons.h"
+#include "glyphs.h"
 #include "homewidgets.h"
 #include "mailstore.h"
 #include "theme.h"
@@ -25,7 +25,7 @@ namespace {
 class TileButton : public QAbstractButton
 {
 public:
-    TileButton(HomeGlyph icon, const QString &label, std::optional<HomeGlyph> trailing, bool accent, QWidget *parent)
+    TileButton(Glyph icon, const QString &label, std::optional<Glyph> trailing, bool accent, QWidget *parent)
         : QAbstractButton(parent)
         , m_icon(icon)
         , m_trailing(trailing)
@@ -48,7 +48,7 @@ protected:
             p.drawRoundedRect(QRectF(rect()).adjusted(0, 1, 0, -1), 6, 6);
         }
         const QColor iconColor = m_accent ? brand() : sub();
-        p.drawPixmap(QPointF(12, (height() - 20) / 2.0), homeGlyph(m_icon, 20, iconColor, devicePixelRatioF()));
+        p.drawPixmap(QPointF(12, (height() - 20) / 2.0), glyphPixmap(m_icon, 20, iconColor, devicePixelRatioF()));
         const QFont font = homeFont(13.5, m_accent ? QFont::DemiBold : QFont::Normal);
         p.setFont(font);
         p.setPen(m_accent ? brand() : ink());
@@ -57,7 +57,7 @@ protected:
                    QFontMetrics(font).elidedText(text(), Qt::ElideRight, right - 46));
         if (m_trailing)
             p.drawPixmap(QPointF(width() - 30, (height() - 16) / 2.0),
-                         homeGlyph(*m_trailing, 16, faint(), devicePixelRatioF()));
+                         glyphPixmap(*m_trailing, 16, faint(), devicePixelRatioF()));
     }
     void enterEvent(QEnterEvent *event) override
     {
@@ -71,8 +71,8 @@ protected:
     }
 
 private:
-    HomeGlyph m_icon;
-    std::optional<HomeGlyph> m_trailing;
+    Glyph m_icon;
+    std::optional<Glyph> m_trailing;
     bool m_accent;
 };
 
@@ -128,7 +128,7 @@ AccountsDialog::AccountsDialog(MailStore *store, QWidget *parent)
     list->addWidget(divider(content));
     list->addSpacing(6);
 
-    auto *add = new TileButton(HomeGlyph::Add, QStringLiteral("Add an email account"), std::nullopt, true, content);
+    auto *add = new TileButton(Glyph::Add, QStringLiteral("Add an email account"), std::nullopt, true, content);
     add->setObjectName(QStringLiteral("addEmailAccount"));
     connect(add, &QAbstractButton::clicked, this, [this] {
         close();
@@ -136,11 +136,11 @@ AccountsDialog::AccountsDialog(MailStore *store, QWidget *parent)
     });
     list->addWidget(add);
     const ServiceOrigins &origins = store->origins();
-    list->addWidget(linkTile(int(HomeGlyph::Person), QStringLiteral("Manage or delete your Pellmora account"),
+    list->addWidget(linkTile(int(Glyph::Person), QStringLiteral("Manage or delete your Pellmora account"),
                              store->server + QStringLiteral("/account/delete/")));
-    list->addWidget(linkTile(int(HomeGlyph::Shield), QStringLiteral("Privacy policy"),
+    list->addWidget(linkTile(int(Glyph::Shield), QStringLiteral("Privacy policy"),
                              origins.productionPage(QStringLiteral("/privacy/"))));
-    list->addWidget(linkTile(int(HomeGlyph::Info), QStringLiteral("Account deletion information"),
+    list->addWidget(linkTile(int(Glyph::Info), QStringLiteral("Account deletion information"),
                              origins.productionPage(QStringLiteral("/account/deletion-info/"))));
     list->addStretch(1);
     scroll->setWidget(content);
@@ -191,7 +191,7 @@ QWidget *AccountsDialog::mailboxRow(const Record &mailbox)
     text->addWidget(second);
     layout->addLayout(text, 1);
 
-    auto *signature = new IconButton(HomeGlyph::Pen, QStringLiteral("Signature"), 18, 32, row);
+    auto *signature = new IconButton(Glyph::Pen, QStringLiteral("Signature"), 18, 32, row);
     signature->setObjectName(QStringLiteral("signatureButton"));
     connect(signature, &QAbstractButton::clicked, this, [this, mailbox] {
         if (onSignature)
@@ -211,7 +211,7 @@ QWidget *AccountsDialog::mailboxRow(const Record &mailbox)
         layout->addWidget(allow);
     }
     if (provider != u"pellmora") {
-        auto *remove = new IconButton(HomeGlyph::Delete, QStringLiteral("Remove from Pellmora"), 18, 32, row);
+        auto *remove = new IconButton(Glyph::Delete, QStringLiteral("Remove from Pellmora"), 18, 32, row);
         remove->setObjectName(QStringLiteral("removeMailboxButton"));
         connect(remove, &QAbstractButton::clicked, this, [this, mailbox] {
         if (onRemove)
@@ -224,7 +224,7 @@ QWidget *AccountsDialog::mailboxRow(const Record &mailbox)
 
 QWidget *AccountsDialog::linkTile(int glyph, const QString &label, const QString &address)
 {
-    auto *tile = new TileButton(HomeGlyph(glyph), label, HomeGlyph::OpenInNew, false, nullptr);
+    auto *tile = new TileButton(Glyph(glyph), label, Glyph::OpenInNew, false, nullptr);
     tile->setObjectName(QStringLiteral("link:") + label);
     tile->setToolTip(address);
     connect(tile, &QAbstractButton::clicked, this, [this, address] {

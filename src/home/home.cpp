@@ -4,7 +4,7 @@
 #include "drawer.h"
 #include "homeactions.h"
 #include "homebanners.h"
-#include "homeicons.h"
+#include "glyphs.h"
 #include "homewidgets.h"
 #include "mailstore.h"
 #include "notice.h"
@@ -83,7 +83,7 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
     m_newMail = new QPushButton(QStringLiteral("New mail"), this);
     m_newMail->setObjectName(QStringLiteral("newMailFab"));
     m_newMail->setProperty("kind", QStringLiteral("filled"));
-    m_newMail->setIcon(homeIcon(HomeGlyph::Pen, onBrand()));
+    m_newMail->setIcon(glyphIcon(Glyph::Pen, onBrand()));
     m_newMail->setIconSize(QSize(18, 18));
     m_newMail->setCursor(Qt::PointingHandCursor);
     m_newMail->setStyleSheet(QStringLiteral("QPushButton#newMailFab { min-height: 48px; border-radius: 16px;"

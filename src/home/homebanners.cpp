@@ -1,6 +1,6 @@
 #include "homebanners.h"
 
-#include "homeicons.h"
+#include "glyphs.h"
 #include "homewidgets.h"
 #include "mailstore.h"
 #include "switchdialog.h"
@@ -33,7 +33,7 @@ LegacyBanner::LegacyBanner(MailStore *store, QWidget *parent)
     row->setContentsMargins(16, 4, 10, 5);
     row->setSpacing(10);
     auto *icon = new QLabel(this);
-    icon->setPixmap(homeGlyph(HomeGlyph::Info, 18, brand(), devicePixelRatioF()));
+    icon->setPixmap(glyphPixmap(Glyph::Info, 18, brand(), devicePixelRatioF()));
     icon->setFixedSize(18, 18);
     row->addWidget(icon);
     m_text->setObjectName(QStringLiteral("legacyText"));
@@ -70,7 +70,7 @@ StatusStrip::StatusStrip(MailStore *store, QWidget *parent)
     row->setContentsMargins(16, 8, 16, 9);
     row->setSpacing(10);
     auto *icon = new QLabel(this);
-    icon->setPixmap(homeGlyph(HomeGlyph::Info, 16, statusStripIcon(), devicePixelRatioF()));
+    icon->setPixmap(glyphPixmap(Glyph::Info, 16, statusStripIcon(), devicePixelRatioF()));
     icon->setFixedSize(16, 16);
     row->addWidget(icon, 0, Qt::AlignTop);
     m_text->setObjectName(QStringLiteral("statusText"));

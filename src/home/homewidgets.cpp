@@ -14,7 +14,7 @@ QFont homeFont(qreal pixelSize, QFont::Weight weight)
     return font;
 }
 
-IconButton::IconButton(HomeGlyph glyph, const QString &tooltip, int iconSize, int diameter, QWidget *parent)
+IconButton::IconButton(Glyph glyph, const QString &tooltip, int iconSize, int diameter, QWidget *parent)
     : QAbstractButton(parent)
     , m_glyph(glyph)
     , m_iconSize(iconSize)
@@ -31,7 +31,7 @@ IconButton::IconButton(HomeGlyph glyph, const QString &tooltip, int iconSize, in
     m_hover = hover;
 }
 
-void IconButton::setGlyph(HomeGlyph glyph)
+void IconButton::setGlyph(Glyph glyph)
 {
     m_glyph = glyph;
     update();
@@ -95,6 +95,6 @@ void IconButton::paintEvent(QPaintEvent *)
     QColor color = m_color;
     if (!isEnabled())
         color.setAlphaF(color.alphaF() * 0.45);
-    const QPixmap pixmap = homeGlyph(m_glyph, m_iconSize, color, devicePixelRatioF());
+    const QPixmap pixmap = glyphPixmap(m_glyph, m_iconSize, color, devicePixelRatioF());
     p.drawPixmap(QPointF((width() - m_iconSize) / 2.0, (height() - m_iconSize) / 2.0), pixmap);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "homeicons.h"
+#include "glyphs.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -11,9 +11,9 @@ class IconButton : public QAbstractButton
 {
     Q_OBJECT
 public:
-    IconButton(HomeGlyph glyph, const QString &tooltip, int iconSize = 18, int diameter = 32, QWidget *parent = nullptr);
+    IconButton(Glyph glyph, const QString &tooltip, int iconSize = 18, int diameter = 32, QWidget *parent = nullptr);
 
-    void setGlyph(HomeGlyph glyph);
+    void setGlyph(Glyph glyph);
     void setColor(const QColor &color);
     // The tint of the hover circle (the ink colour at a low opacity by default).
     void setHoverColor(const QColor &color);
@@ -27,7 +27,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    HomeGlyph m_glyph;
+    Glyph m_glyph;
     int m_iconSize;
     int m_diameter;
     QColor m_color;

@@ -41,7 +41,7 @@ NavItem::NavItem(const QString &label, QWidget *parent)
     });
 }
 
-void NavItem::setIcon(HomeGlyph icon, std::optional<HomeGlyph> selectedIcon)
+void NavItem::setIcon(Glyph icon, std::optional<Glyph> selectedIcon)
 {
     m_icon = icon;
     m_selectedIcon = selectedIcon;
@@ -200,8 +200,8 @@ void NavItem::paintEvent(QPaintEvent *)
         p.setBrush(*m_dot);
         p.drawEllipse(iconBox.center(), 4.5, 4.5);
     } else {
-        const HomeGlyph glyph = m_selected && m_selectedIcon ? *m_selectedIcon : m_icon;
-        p.drawPixmap(iconBox.topLeft(), homeGlyph(glyph, kIcon, m_selected ? brand() : sub(), devicePixelRatioF()));
+        const Glyph glyph = m_selected && m_selectedIcon ? *m_selectedIcon : m_icon;
+        p.drawPixmap(iconBox.topLeft(), glyphPixmap(glyph, kIcon, m_selected ? brand() : sub(), devicePixelRatioF()));
     }
 
     const QRect label = labelRect();
@@ -213,7 +213,7 @@ void NavItem::paintEvent(QPaintEvent *)
                QFontMetrics(labelFont).elidedText(m_label, Qt::ElideRight, labelRoom));
 
     if (!m_error.isEmpty())
-        p.drawPixmap(errorRect().topLeft(), homeGlyph(HomeGlyph::Error, kErrorIcon, flagRed(), devicePixelRatioF()));
+        p.drawPixmap(errorRect().topLeft(), glyphPixmap(Glyph::Error, kErrorIcon, flagRed(), devicePixelRatioF()));
 
     if (m_count > 0) {
         p.setFont(homeFont(12, m_quiet ? QFont::Normal : QFont::Bold));

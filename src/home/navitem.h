@@ -1,6 +1,6 @@
 #pragma once
 
-#include "homeicons.h"
+#include "glyphs.h"
 
 #include <QColor>
 #include <QPointer>
@@ -17,7 +17,7 @@ class NavItem : public QWidget
 public:
     explicit NavItem(const QString &label, QWidget *parent = nullptr);
 
-    void setIcon(HomeGlyph icon, std::optional<HomeGlyph> selectedIcon = std::nullopt);
+    void setIcon(Glyph icon, std::optional<Glyph> selectedIcon = std::nullopt);
     // A dot of this colour stands in place of the icon.
     void setDot(const QColor &color);
     void setLabel(const QString &label);
@@ -66,8 +66,8 @@ private:
     QString m_label;
     QString m_hint;
     QString m_error;
-    HomeGlyph m_icon = HomeGlyph::Inbox;
-    std::optional<HomeGlyph> m_selectedIcon;
+    Glyph m_icon = Glyph::Inbox;
+    std::optional<Glyph> m_selectedIcon;
     std::optional<QColor> m_dot;
     int m_count = 0;
     bool m_quiet = false;

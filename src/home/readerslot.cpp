@@ -1,6 +1,6 @@
 #include "readerslot.h"
 
-#include "homeicons.h"
+#include "glyphs.h"
 #include "homewidgets.h"
 #include "isotime.h"
 #include "mailstore.h"
@@ -23,7 +23,7 @@ ReaderSlot::ReaderSlot(MailStore *store, QWidget *parent)
     , m_stack(new QStackedLayout(this))
     , m_empty(new QWidget(this))
     , m_message(new QWidget(this))
-    , m_back(new IconButton(HomeGlyph::Back, QStringLiteral("Back"), 20, 34, this))
+    , m_back(new IconButton(Glyph::Back, QStringLiteral("Back"), 20, 34, this))
     , m_toolbar(new QWidget(m_message))
     , m_subject(new QLabel(m_message))
     , m_sender(new QLabel(m_message))
@@ -36,7 +36,7 @@ ReaderSlot::ReaderSlot(MailStore *store, QWidget *parent)
     auto *empty = new QVBoxLayout(m_empty);
     empty->addStretch(1);
     auto *icon = new QLabel(m_empty);
-    icon->setPixmap(homeGlyph(HomeGlyph::MailOutline, 72, emptyStateIcon(), devicePixelRatioF()));
+    icon->setPixmap(glyphPixmap(Glyph::MailOutline, 72, emptyStateIcon(), devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
     empty->addWidget(icon);
     empty->addSpacing(8);

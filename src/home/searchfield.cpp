@@ -1,6 +1,6 @@
 #include "searchfield.h"
 
-#include "homeicons.h"
+#include "glyphs.h"
 #include "homewidgets.h"
 #include "mailstore.h"
 #include "theme.h"
@@ -34,8 +34,8 @@ SearchField::SearchField(Tone tone, QWidget *parent)
                           .arg(surface().name(), line().name(), brand().name()));
     }
     const QColor mark = dark ? QColor(255, 255, 255, 200) : faint();
-    addAction(homeIcon(HomeGlyph::Search, mark), QLineEdit::LeadingPosition);
-    m_clear->setIcon(homeIcon(HomeGlyph::Close, mark));
+    addAction(glyphIcon(Glyph::Search, mark), QLineEdit::LeadingPosition);
+    m_clear->setIcon(glyphIcon(Glyph::Close, mark));
     m_clear->setObjectName(dark ? QStringLiteral("topSearchClear") : QStringLiteral("listSearchClear"));
     addAction(m_clear, QLineEdit::TrailingPosition);
     m_clear->setVisible(false);

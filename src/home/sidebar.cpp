@@ -22,21 +22,21 @@ namespace {
 struct ViewSpec
 {
     const char *label;
-    HomeGlyph icon;
+    Glyph icon;
     const char *hint;
 };
 
 const ViewSpec kViews[] = {
-    {"All inboxes", HomeGlyph::Inbox, nullptr},
-    {"Unread", HomeGlyph::MarkUnread, nullptr},
-    {"Flagged", HomeGlyph::Flag, nullptr},
-    {"Sent", HomeGlyph::Send, nullptr},
-    {"Snoozed", HomeGlyph::Snooze, nullptr},
-    {"Drafts", HomeGlyph::Drafts, nullptr},
-    {"Trash", HomeGlyph::Delete, nullptr},
-    {"Junk", HomeGlyph::Junk, "Mail your providers filtered as junk or spam"},
-    {"Archive", HomeGlyph::Archive, "Mail archived by you, your rules or your AI assistant"},
-    {"Rules", HomeGlyph::Rule, "Sort, flag or file new mail automatically"},
+    {"All inboxes", Glyph::Inbox, nullptr},
+    {"Unread", Glyph::MarkUnread, nullptr},
+    {"Flagged", Glyph::Flag, nullptr},
+    {"Sent", Glyph::Send, nullptr},
+    {"Snoozed", Glyph::Snooze, nullptr},
+    {"Drafts", Glyph::Drafts, nullptr},
+    {"Trash", Glyph::Delete, nullptr},
+    {"Junk", Glyph::Junk, "Mail your providers filtered as junk or spam"},
+    {"Archive", Glyph::Archive, "Mail archived by you, your rules or your AI assistant"},
+    {"Rules", Glyph::Rule, "Sort, flag or file new mail automatically"},
 };
 
 QString mailboxKey(const Record &mailbox)
@@ -62,7 +62,7 @@ Sidebar::Sidebar(MailStore *store, SidebarState *state, QWidget *parent)
     auto *compose = new QPushButton(QStringLiteral("New mail"), this);
     compose->setObjectName(QStringLiteral("newMailButton"));
     compose->setProperty("kind", QStringLiteral("filled"));
-    compose->setIcon(homeIcon(HomeGlyph::PenSquare, onBrand()));
+    compose->setIcon(glyphIcon(Glyph::PenSquare, onBrand()));
     compose->setIconSize(QSize(18, 18));
     compose->setMinimumHeight(40);
     compose->setCursor(Qt::PointingHandCursor);
@@ -90,7 +90,7 @@ Sidebar::Sidebar(MailStore *store, SidebarState *state, QWidget *parent)
         const QString label = QString::fromLatin1(spec.label);
         auto *item = new NavItem(label, content);
         item->setObjectName(QStringLiteral("nav:") + label);
-        item->setIcon(spec.icon, spec.icon == HomeGlyph::Flag ? std::optional(HomeGlyph::FlagFilled) : std::nullopt);
+        item->setIcon(spec.icon, spec.icon == Glyph::Flag ? std::optional(Glyph::FlagFilled) : std::nullopt);
         if (spec.hint)
             item->setHint(QString::fromLatin1(spec.hint));
         list->addWidget(item);
@@ -108,11 +108,11 @@ Sidebar::Sidebar(MailStore *store, SidebarState *state, QWidget *parent)
     list->addSpacing(10);
 
     auto *accountsLabel = new SectionLabel(QStringLiteral("Accounts"), content);
-    auto *grouping = new IconButton(HomeGlyph::GroupList, QStringLiteral("Group accounts"), 16, 26, accountsLabel);
+    auto *grouping = new IconButton(Glyph::GroupList, QStringLiteral("Group accounts"), 16, 26, accountsLabel);
     grouping->setObjectName(QStringLiteral("groupingButton"));
     connect(grouping, &QAbstractButton::clicked, this, &Sidebar::showGroupingMenu);
     m_groupingButton = grouping;
-    auto *add = new IconButton(HomeGlyph::Add, QStringLiteral("Connect another account"), 16, 26, accountsLabel);
+    auto *add = new IconButton(Glyph::Add, QStringLiteral("Connect another account"), 16, 26, accountsLabel);
     add->setObjectName(QStringLiteral("addAccountButton"));
     connect(add, &QAbstractButton::clicked, this, &Sidebar::addAccountRequested);
     accountsLabel->addTrailing(grouping);

@@ -69,7 +69,7 @@ void GroupHeader::paintEvent(QPaintEvent *)
     }
     const int chevron = 14;
     p.drawPixmap(QPointF(box.left() + 14, (height() - chevron) / 2.0),
-                 homeGlyph(m_collapsed ? HomeGlyph::ChevronRight : HomeGlyph::ChevronDown, chevron, sub(), devicePixelRatioF()));
+                 glyphPixmap(m_collapsed ? Glyph::ChevronRight : Glyph::ChevronDown, chevron, sub(), devicePixelRatioF()));
     const QFont countFont = homeFont(12);
     const QString count = QString::number(m_count);
     const int countWidth = QFontMetrics(countFont).horizontalAdvance(count);
@@ -106,7 +106,7 @@ void GroupHeader::mouseReleaseEvent(QMouseEvent *event)
 
 AccountFilterField::AccountFilterField(QWidget *parent)
     : QLineEdit(parent)
-    , m_clear(new QAction(homeIcon(HomeGlyph::Close, sub()), QStringLiteral("Clear"), this))
+    , m_clear(new QAction(glyphIcon(Glyph::Close, sub()), QStringLiteral("Clear"), this))
 {
     setObjectName(QStringLiteral("accountFilter"));
     setPlaceholderText(QStringLiteral("Find account"));
@@ -115,7 +115,7 @@ AccountFilterField::AccountFilterField(QWidget *parent)
                                  " background: %2; }"
                                  "QLineEdit#accountFilter:focus { padding: 3px 4px; border: 1px solid %3; }")
                       .arg(line().name(), surface().name(), brand().name()));
-    addAction(homeIcon(HomeGlyph::Search, faint()), QLineEdit::LeadingPosition);
+    addAction(glyphIcon(Glyph::Search, faint()), QLineEdit::LeadingPosition);
     m_clear->setObjectName(QStringLiteral("accountFilterClear"));
     addAction(m_clear, QLineEdit::TrailingPosition);
     m_clear->setVisible(false);
@@ -144,8 +144,8 @@ SyncStatusBar::SyncStatusBar(QWidget *parent)
 
 void SyncStatusBar::setStatus(bool offline, const QString &text)
 {
-    m_icon->setPixmap(homeGlyph(offline ? HomeGlyph::CloudOff : HomeGlyph::CloudDone, 16, offline ? kOfflineAmber : faint(),
-                                  devicePixelRatioF()));
+    m_icon->setPixmap(glyphPixmap(offline ? Glyph::CloudOff : Glyph::CloudDone, 16, offline ? kOfflineAmber : faint(),
+                                    devicePixelRatioF()));
     m_text->setText(text);
 }
 

@@ -3,7 +3,7 @@
 #include "browser.h"
 #include "homelayout.h"
 #include "homewidgets.h"
-#include "icons.h"
+#include "glyphs.h"
 #include "mailstore.h"
 #include "progressring.h"
 #include "searchfield.h"
@@ -79,12 +79,12 @@ void AccountBadge::paintEvent(QPaintEvent *)
 TopBar::TopBar(MailStore *store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
-    , m_folders(new IconButton(HomeGlyph::Menu, QStringLiteral("Folders"), 22, 38, this))
+    , m_folders(new IconButton(Glyph::Menu, QStringLiteral("Folders"), 22, 38, this))
     , m_wideGap(new QWidget(this))
     , m_searchArea(new QWidget(this))
     , m_search(new SearchField(SearchField::Dark, m_searchArea))
     , m_offline(new QLabel(this))
-    , m_sync(new IconButton(HomeGlyph::Sync, QStringLiteral("Sync now"), 20, 36, this))
+    , m_sync(new IconButton(Glyph::Sync, QStringLiteral("Sync now"), 20, 36, this))
     , m_syncRing(new ProgressRing(16, this))
     , m_account(new AccountBadge(this))
 {
@@ -106,7 +106,7 @@ TopBar::TopBar(MailStore *store, QWidget *parent)
 
     auto *mark = new QLabel(this);
     mark->setObjectName(QStringLiteral("productMark"));
-    mark->setPixmap(Icons::mailRead(22, Qt::white, devicePixelRatioF()));
+    mark->setPixmap(glyphPixmap(Glyph::MailRead, 22, Qt::white, devicePixelRatioF()));
     mark->setFixedSize(22, 22);
     row->addSpacing(6);
     row->addWidget(mark);
@@ -129,7 +129,7 @@ TopBar::TopBar(MailStore *store, QWidget *parent)
     row->addWidget(m_searchArea, 1);
 
     m_offline->setObjectName(QStringLiteral("offlineMark"));
-    m_offline->setPixmap(homeGlyph(HomeGlyph::CloudOff, 20, kOfflineMark, devicePixelRatioF()));
+    m_offline->setPixmap(glyphPixmap(Glyph::CloudOff, 20, kOfflineMark, devicePixelRatioF()));
     m_offline->setToolTip(QStringLiteral("Offline · showing mail saved on this device"));
     m_offline->setFixedSize(28, 20);
     m_offline->setAlignment(Qt::AlignCenter);
@@ -199,13 +199,13 @@ QMenu *TopBar::accountMenu()
         action->setObjectName(QStringLiteral("menu:") + value);
         return action;
     };
-    item(QStringLiteral("accounts"), homeIcon(HomeGlyph::At, muted), QStringLiteral("Accounts"));
-    item(QStringLiteral("web"), homeIcon(HomeGlyph::OpenInNew, muted),
+    item(QStringLiteral("accounts"), glyphIcon(Glyph::At, muted), QStringLiteral("Accounts"));
+    item(QStringLiteral("web"), glyphIcon(Glyph::OpenInNew, muted),
          QStringLiteral("Open ") + m_store->origins().productionHost());
     if (m_store->productionProfile && m_store->savedLegacyProfile)
-        item(QStringLiteral("saved_demo"), Icons::history(muted), QStringLiteral("Saved local demo"));
+        item(QStringLiteral("saved_demo"), glyphIcon(Glyph::History, muted), QStringLiteral("Saved local demo"));
     menu->addSeparator();
-    item(QStringLiteral("logout"), homeIcon(HomeGlyph::Logout, muted), QStringLiteral("Sign out"));
+    item(QStringLiteral("logout"), glyphIcon(Glyph::Logout, muted), QStringLiteral("Sign out"));
     connect(menu, &QMenu::triggered, this, [this](QAction *action) { menuChosen(action->data().toString()); });
     return menu;
 }

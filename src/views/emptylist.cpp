@@ -65,7 +65,7 @@ SearchAllButton::SearchAllButton(QWidget *parent)
     , m_button(new QPushButton(QStringLiteral("Search all folders"), this))
 {
     m_button->setObjectName(QStringLiteral("searchAllButton"));
-    m_button->setIcon(glyphIcon(Glyph::ManageSearch, ink()));
+    m_button->setIcon(glyphIcon(Glyph::ListManageSearch, ink()));
     m_button->setIconSize(QSize(18, 18));
     m_button->setCursor(Qt::PointingHandCursor);
     auto *caption = label(QStringLiteral("Archive, Sent and every other folder of all your accounts"), 12,
@@ -83,13 +83,13 @@ void SearchAllButton::changeEvent(QEvent *event)
 {
     // The icon is drawn in the text colour of the current appearance.
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
-        m_button->setIcon(glyphIcon(Glyph::ManageSearch, ink()));
+        m_button->setIcon(glyphIcon(Glyph::ListManageSearch, ink()));
     QWidget::changeEvent(event);
 }
 
 EmptyList::EmptyList(QWidget *parent)
     : QWidget(parent)
-    , m_icon(new GlyphLabel(Glyph::Inbox, 40, this))
+    , m_icon(new GlyphLabel(Glyph::ListInbox, 40, this))
     , m_title(label(QString(), 15, QFont::DemiBold, nullptr, this))
     , m_text(label(QString(), 13, QFont::Normal, "sub", this))
     , m_searchAll(new SearchAllButton(this))
@@ -114,7 +114,8 @@ EmptyList::EmptyList(QWidget *parent)
 
 void EmptyList::setState(const EmptyState &state)
 {
-    static const Glyph glyphs[] = {Glyph::SearchOff, Glyph::Drafts, Glyph::DoneAll, Glyph::Flag, Glyph::Inbox};
+    static const Glyph glyphs[] = {Glyph::ListSearchOff, Glyph::ListDrafts, Glyph::ListDoneAll, Glyph::ListFlag,
+                                   Glyph::ListInbox};
     m_icon->setGlyph(glyphs[state.icon]);
     m_title->setText(state.title);
     m_text->setText(state.text);

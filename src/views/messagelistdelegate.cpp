@@ -108,7 +108,7 @@ void MessageListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         painter->setRenderHint(QPainter::Antialiasing);
         painter->fillRect(r, surface());
         const QRect button = searchAllButton(r, option.font);
-        paintOutlinedButton(*painter, button, searchAllLabel(), Glyph::ManageSearch, option.font,
+        paintOutlinedButton(*painter, button, searchAllLabel(), Glyph::ListManageSearch, option.font,
                             hovered && button.contains(m_mouse));
         painter->setFont(sized(option.font, 12));
         painter->setPen(sub());

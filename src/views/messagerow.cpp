@@ -86,14 +86,14 @@ QList<ActionButton> quickActions(const Record &message, const QRect &row)
     // so they get no Archive or Delete here.
     if (!sent && !message.isTrue(u"archived")) {
         if (!message.isTrue(u"live"))
-            buttons.append({QuickAction::Archive, Glyph::Archive, QStringLiteral("Archive"), {}});
-        buttons.append({QuickAction::Delete, Glyph::Delete, QStringLiteral("Delete"), {}});
+            buttons.append({QuickAction::Archive, Glyph::ListArchive, QStringLiteral("Archive"), {}});
+        buttons.append({QuickAction::Delete, Glyph::ListDelete, QStringLiteral("Delete"), {}});
     }
     const bool unread = MailStore::isUnread(message);
-    buttons.append({QuickAction::ToggleRead, unread ? Glyph::MarkRead : Glyph::MarkUnread,
+    buttons.append({QuickAction::ToggleRead, unread ? Glyph::ListMarkRead : Glyph::ListMarkUnread,
                     unread ? QStringLiteral("Mark as read") : QStringLiteral("Mark as unread"), {}});
     const bool flagged = message.isTrue(u"flagged");
-    buttons.append({QuickAction::ToggleFlag, flagged ? Glyph::FlagFilled : Glyph::Flag,
+    buttons.append({QuickAction::ToggleFlag, flagged ? Glyph::ListFlagFilled : Glyph::ListFlag,
                     flagged ? QStringLiteral("Clear flag") : QStringLiteral("Flag"), {}});
     int right = row.right() - 8;
     const int top = row.top() + kLine1 + kLine1Height / 2 - kButton / 2;
@@ -196,12 +196,14 @@ void paint(QPainter &painter, const QStyleOptionViewItem &option, const Record &
         x -= time.isEmpty() ? 0 : 6;
         if (flagged) {
             x -= kMarkSize;
-            paintGlyph(painter, Glyph::FlagFilled, QRectF(x, line1Mid - kMarkSize / 2.0, kMarkSize, kMarkSize), flagRed());
+            paintGlyph(painter, Glyph::ListFlagFilled, QRectF(x, line1Mid - kMarkSize / 2.0, kMarkSize, kMarkSize),
+                       flagRed());
             x -= 4;
         }
         if (message.isTrue(u"has_attachments")) {
             x -= kMarkSize;
-            paintGlyph(painter, Glyph::Attachment, QRectF(x, line1Mid - kMarkSize / 2.0, kMarkSize, kMarkSize), faint());
+            paintGlyph(painter, Glyph::ListAttachment, QRectF(x, line1Mid - kMarkSize / 2.0, kMarkSize, kMarkSize),
+                       faint());
             x -= 4;
         }
         nameRight = x - 6;
@@ -321,7 +323,7 @@ void paint(QPainter &painter, const QStyleOptionViewItem &option, const Record &
     painter.setPen(top.scheduled ? brand() : sub());
     painter.drawText(top.timeBox, Qt::AlignVCenter | Qt::AlignRight, top.time);
     if (!top.mark.isNull())
-        paintGlyph(painter, Glyph::CloudUpload, top.mark, faint());
+        paintGlyph(painter, Glyph::ListCloudUpload, top.mark, faint());
 
     const QFont tagFont = sized(base, 14, QFont::DemiBold);
     const QString tag = QStringLiteral("[Draft] ");

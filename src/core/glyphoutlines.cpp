@@ -1,31 +1,35 @@
-#include "homeicons.h"
+// The outline glyphs of the sign-in and home screens: a 1.7-unit stroke on
+// the 24-unit grid unless a glyph asks for another.
+#include "glyphparts.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QtMath>
+
+using namespace GlyphParts;
 
 namespace {
 
 QPen stroke(const QColor &color, qreal width = 1.7)
 {
-    QPen pen(color, width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
+    return roundPen(color, width);
 }
 
-QPainterPath polyline(std::initializer_list<QPointF> points)
+// A filled dot; the pen and brush stay as they were.
+void dot(QPainter &p, const QColor &color, QPointF centre, qreal radius)
 {
-    QPainterPath path;
-    bool first = true;
-    for (const QPointF &point : points) {
-        if (first)
-            path.moveTo(point);
-        else
-            path.lineTo(point);
-        first = false;
-    }
-    return path;
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(centre, radius, radius);
+    p.restore();
+}
+
+// A centred stem with a dot below or above it.
+void exclamation(QPainter &p, const QColor &color, qreal stemTop, qreal stemBottom, qreal dotY)
+{
+    p.setPen(stroke(color, 1.9));
+    p.drawLine(QPointF(12, stemTop), QPointF(12, stemBottom));
+    dot(p, color, QPointF(12, dotY), 1.15);
 }
 
 QPainterPath cloud()
@@ -46,13 +50,11 @@ QPainterPath arrowHead(QPointF tip, qreal angle, qreal length = 3.6)
 {
     const qreal back = qDegreesToRadians(angle + 180);
     const qreal spread = qDegreesToRadians(38.0);
-    QPainterPath path;
-    path.moveTo(tip + QPointF(std::cos(back + spread), std::sin(back + spread)) * length);
-    path.lineTo(tip);
-    path.lineTo(tip + QPointF(std::cos(back - spread), std::sin(back - spread)) * length);
-    return path;
+    return polyline({tip + QPointF(std::cos(back + spread), std::sin(back + spread)) * length, tip,
+                     tip + QPointF(std::cos(back - spread), std::sin(back - spread)) * length});
 }
 
+// A closed envelope whose flap reaches down to the middle.
 void envelope(QPainter &p, const QRectF &box)
 {
     p.drawRoundedRect(box, 2.2, 2.2);
@@ -92,31 +94,108 @@ void folderShape(QPainter &p, const QColor &color, bool filled)
     p.setBrush(Qt::NoBrush);
 }
 
-void draw(QPainter &p, HomeGlyph glyph, const QColor &color)
+void syncArrows(QPainter &p)
+{
+    const QRectF circle(5, 5, 14, 14);
+    QPainterPath upper;
+    upper.arcMoveTo(circle, 40);
+    upper.arcTo(circle, 40, 150);
+    p.drawPath(upper);
+    QPainterPath lower;
+    lower.arcMoveTo(circle, 220);
+    lower.arcTo(circle, 220, 150);
+    p.drawPath(lower);
+    const auto at = [&](qreal deg) {
+        return QPointF(12 + 7 * std::cos(qDegreesToRadians(deg)), 12 - 7 * std::sin(qDegreesToRadians(deg)));
+    };
+    // Counter-clockwise travel in screen coordinates heads along (-sin, -cos).
+    const auto heading = [](qreal deg) {
+        const qreal r = qDegreesToRadians(deg);
+        return qRadiansToDegrees(std::atan2(-std::cos(r), -std::sin(r)));
+    };
+    p.drawPath(arrowHead(at(190), heading(190)));
+    p.drawPath(arrowHead(at(10), heading(10)));
+}
+
+void junkSign(QPainter &p, const QColor &color)
+{
+    QPainterPath octagon;
+    for (int k = 0; k < 8; ++k) {
+        const qreal a = qDegreesToRadians(22.5 + 45.0 * k);
+        const QPointF point(12 + 9.0 * std::cos(a), 12 + 9.0 * std::sin(a));
+        if (k == 0)
+            octagon.moveTo(point);
+        else
+            octagon.lineTo(point);
+    }
+    octagon.closeSubpath();
+    p.drawPath(octagon);
+    exclamation(p, color, 7.6, 12.8, 16.2);
+}
+
+void mailRead(QPainter &p, const QColor &color)
+{
+    // Drawn point by point: its flap sits a little deeper than envelope() places it.
+    p.drawRoundedRect(QRectF(2.2, 4.6, 18.6, 14.0), 2.2, 2.2);
+    p.drawPath(polyline({{3.4, 6.4}, {11.5, 12.2}, {19.6, 6.4}}));
+    // Cut the envelope away around the badge so the check stands free.
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawEllipse(QPointF(18.6, 18.2), 5.6, 5.6);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setPen(stroke(color, 2.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(polyline({{14.8, 18.1}, {17.4, 20.6}, {22.4, 15.4}}));
+}
+
+void swapArrows(QPainter &p, const QColor &color)
+{
+    p.setPen(stroke(color, 1.9));
+    QPainterPath arrows;
+    trace(arrows, {{4, 8}, {19, 8}});
+    trace(arrows, {{15.5, 4.5}, {19, 8}, {15.5, 11.5}});
+    trace(arrows, {{20, 16}, {5, 16}});
+    trace(arrows, {{8.5, 12.5}, {5, 16}, {8.5, 19.5}});
+    p.drawPath(arrows);
+}
+
+void historyClock(QPainter &p, const QColor &color)
+{
+    p.setPen(stroke(color, 1.9));
+    // An open circle, its gap at the upper left where the arrow head sits.
+    p.drawArc(QRectF(4, 4, 16, 16), 150 * 16, -300 * 16);
+    p.drawPath(polyline({{3.2, 5.8}, {5.0, 9.5}, {8.8, 8.3}}));
+    p.drawPath(polyline({{12, 8}, {12, 12.2}, {15, 14.2}}));
+}
+
+} // namespace
+
+void GlyphParts::paintOutlineGlyph(QPainter &p, Glyph glyph, const QColor &color)
 {
     p.setPen(stroke(color));
     p.setBrush(Qt::NoBrush);
     switch (glyph) {
-    case HomeGlyph::Menu:
+    case Glyph::Menu:
         p.setPen(stroke(color, 1.9));
         for (const qreal y : {7.0, 12.0, 17.0})
             p.drawLine(QPointF(4, y), QPointF(20, y));
         break;
-    case HomeGlyph::Search:
+    case Glyph::Search:
         p.setPen(stroke(color, 1.9));
         p.drawEllipse(QPointF(10.5, 10.5), 6, 6);
         p.drawLine(QPointF(15, 15), QPointF(20, 20));
         break;
-    case HomeGlyph::Close:
+    case Glyph::Close:
         p.setPen(stroke(color, 1.9));
         p.drawLine(QPointF(6.5, 6.5), QPointF(17.5, 17.5));
         p.drawLine(QPointF(17.5, 6.5), QPointF(6.5, 17.5));
         break;
-    case HomeGlyph::CloudDone:
+    case Glyph::CloudDone:
         p.drawPath(cloud());
         p.drawPath(polyline({{10, 14.4}, {12.2, 16.5}, {16, 12.6}}));
         break;
-    case HomeGlyph::CloudOff:
+    case Glyph::CloudOff:
         p.drawPath(cloud());
         p.setCompositionMode(QPainter::CompositionMode_Clear);
         p.setPen(stroke(Qt::black, 4.2));
@@ -125,29 +204,10 @@ void draw(QPainter &p, HomeGlyph glyph, const QColor &color)
         p.setPen(stroke(color));
         p.drawLine(QPointF(4, 4), QPointF(20.5, 20.5));
         break;
-    case HomeGlyph::Sync: {
-        const QRectF circle(5, 5, 14, 14);
-        QPainterPath upper;
-        upper.arcMoveTo(circle, 40);
-        upper.arcTo(circle, 40, 150);
-        p.drawPath(upper);
-        QPainterPath lower;
-        lower.arcMoveTo(circle, 220);
-        lower.arcTo(circle, 220, 150);
-        p.drawPath(lower);
-        const auto at = [&](qreal deg) {
-            return QPointF(12 + 7 * std::cos(qDegreesToRadians(deg)), 12 - 7 * std::sin(qDegreesToRadians(deg)));
-        };
-        // Counter-clockwise travel in screen coordinates heads along (-sin, -cos).
-        const auto heading = [](qreal deg) {
-            const qreal r = qDegreesToRadians(deg);
-            return qRadiansToDegrees(std::atan2(-std::cos(r), -std::sin(r)));
-        };
-        p.drawPath(arrowHead(at(190), heading(190)));
-        p.drawPath(arrowHead(at(10), heading(10)));
+    case Glyph::Sync:
+        syncArrows(p);
         break;
-    }
-    case HomeGlyph::At: {
+    case Glyph::At: {
         p.drawEllipse(QPointF(12, 12), 3.6, 3.6);
         QPainterPath tail;
         tail.moveTo(15.6, 9);
@@ -157,24 +217,24 @@ void draw(QPainter &p, HomeGlyph glyph, const QColor &color)
         p.drawPath(tail);
         break;
     }
-    case HomeGlyph::OpenInNew:
+    case Glyph::OpenInNew:
         p.drawPath(polyline({{10.5, 5}, {6.5, 5}, {5, 6.5}, {5, 17.5}, {6.5, 19}, {17.5, 19}, {19, 17.5}, {19, 13.5}}));
         p.drawPath(polyline({{13.5, 5}, {19, 5}, {19, 10.5}}));
         p.drawLine(QPointF(19, 5), QPointF(11, 13));
         break;
-    case HomeGlyph::Logout:
+    case Glyph::Logout:
         p.drawPath(polyline({{10, 4.5}, {6.5, 4.5}, {5, 6}, {5, 18}, {6.5, 19.5}, {10, 19.5}}));
         p.drawLine(QPointF(10, 12), QPointF(20, 12));
         p.drawPath(polyline({{16.3, 8.3}, {20, 12}, {16.3, 15.7}}));
         break;
-    case HomeGlyph::Pen: {
+    case Glyph::Pen: {
         QPainterPath body = polyline({{4.5, 19.5}, {5.4, 15.6}, {15.4, 5.6}, {18.4, 8.6}, {8.4, 18.6}});
         body.closeSubpath();
         p.drawPath(body);
         p.drawLine(QPointF(13.2, 7.8), QPointF(16.2, 10.8));
         break;
     }
-    case HomeGlyph::PenSquare: {
+    case Glyph::PenSquare: {
         p.drawPath(polyline({{11.5, 4.5}, {6.5, 4.5}, {4.5, 6.5}, {4.5, 17.5}, {6.5, 19.5}, {17.5, 19.5}, {19.5, 17.5},
                              {19.5, 12.5}}));
         QPainterPath pen = polyline({{9.2, 14.8}, {9.8, 12.2}, {17.3, 4.7}, {19.3, 6.7}, {11.8, 14.2}});
@@ -182,89 +242,68 @@ void draw(QPainter &p, HomeGlyph glyph, const QColor &color)
         p.drawPath(pen);
         break;
     }
-    case HomeGlyph::Delete:
+    case Glyph::Delete:
         p.drawLine(QPointF(4.5, 6.5), QPointF(19.5, 6.5));
         p.drawPath(polyline({{9.5, 6.5}, {9.5, 4.5}, {14.5, 4.5}, {14.5, 6.5}}));
         p.drawPath(polyline({{6.5, 6.5}, {7.3, 18.3}, {8.7, 19.6}, {15.3, 19.6}, {16.7, 18.3}, {17.5, 6.5}}));
         p.drawLine(QPointF(10.2, 10.2), QPointF(10.2, 15.8));
         p.drawLine(QPointF(13.8, 10.2), QPointF(13.8, 15.8));
         break;
-    case HomeGlyph::Add:
+    case Glyph::Add:
         p.setPen(stroke(color, 1.9));
         p.drawLine(QPointF(12, 5), QPointF(12, 19));
         p.drawLine(QPointF(5, 12), QPointF(19, 12));
         break;
-    case HomeGlyph::Info:
-    case HomeGlyph::Error: {
+    case Glyph::Info:
         p.drawEllipse(QPointF(12, 12), 8.6, 8.6);
-        const bool info = glyph == HomeGlyph::Info;
-        p.setPen(stroke(color, 1.9));
-        p.drawLine(QPointF(12, info ? 11 : 7.4), QPointF(12, info ? 16.4 : 12.8));
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        p.drawEllipse(QPointF(12, info ? 7.7 : 16.2), 1.15, 1.15);
+        exclamation(p, color, 11, 16.4, 7.7);
         break;
-    }
-    case HomeGlyph::Inbox:
+    case Glyph::Error:
+        p.drawEllipse(QPointF(12, 12), 8.6, 8.6);
+        exclamation(p, color, 7.4, 12.8, 16.2);
+        break;
+    case Glyph::Inbox:
         p.drawRoundedRect(QRectF(4.5, 4.5, 15, 15), 2.2, 2.2);
         p.drawPath(polyline({{4.5, 13.5}, {8.6, 13.5}, {9.8, 15.8}, {14.2, 15.8}, {15.4, 13.5}, {19.5, 13.5}}));
         break;
-    case HomeGlyph::MarkUnread:
+    case Glyph::MarkUnread:
         envelope(p, QRectF(3, 6.5, 15.5, 12));
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        p.drawEllipse(QPointF(19, 6.2), 3, 3);
+        dot(p, color, QPointF(19, 6.2), 3);
         break;
-    case HomeGlyph::Flag:
-    case HomeGlyph::FlagFilled:
-        flagShape(p, color, glyph == HomeGlyph::FlagFilled);
+    case Glyph::Flag:
+    case Glyph::FlagFilled:
+        flagShape(p, color, glyph == Glyph::FlagFilled);
         break;
-    case HomeGlyph::Send: {
+    case Glyph::Send: {
         QPainterPath plane = polyline({{4.2, 4.8}, {20.5, 12}, {4.2, 19.2}, {6.6, 12}});
         plane.closeSubpath();
         p.drawPath(plane);
         p.drawLine(QPointF(6.6, 12), QPointF(12.5, 12));
         break;
     }
-    case HomeGlyph::Snooze:
+    case Glyph::Snooze:
         p.drawEllipse(QPointF(12, 13), 7.4, 7.4);
         p.drawLine(QPointF(3.8, 6.6), QPointF(6.8, 3.9));
         p.drawLine(QPointF(20.2, 6.6), QPointF(17.2, 3.9));
         p.setPen(stroke(color, 1.6));
         p.drawPath(polyline({{9.6, 10.6}, {14.4, 10.6}, {9.6, 15.4}, {14.4, 15.4}}));
         break;
-    case HomeGlyph::Drafts:
+    case Glyph::Drafts:
         p.drawPath(polyline({{13.5, 3.5}, {7.5, 3.5}, {5.5, 5.5}, {5.5, 18.5}, {7.5, 20.5}, {16.5, 20.5}, {18.5, 18.5},
                              {18.5, 8.5}, {13.5, 3.5}}));
         p.drawPath(polyline({{13.5, 3.8}, {13.5, 8.5}, {18.2, 8.5}}));
         p.drawLine(QPointF(8.8, 12.8), QPointF(15.2, 12.8));
         p.drawLine(QPointF(8.8, 16.4), QPointF(12.8, 16.4));
         break;
-    case HomeGlyph::Junk: {
-        QPainterPath octagon;
-        for (int k = 0; k < 8; ++k) {
-            const qreal a = qDegreesToRadians(22.5 + 45.0 * k);
-            const QPointF point(12 + 9.0 * std::cos(a), 12 + 9.0 * std::sin(a));
-            if (k == 0)
-                octagon.moveTo(point);
-            else
-                octagon.lineTo(point);
-        }
-        octagon.closeSubpath();
-        p.drawPath(octagon);
-        p.setPen(stroke(color, 1.9));
-        p.drawLine(QPointF(12, 7.6), QPointF(12, 12.8));
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        p.drawEllipse(QPointF(12, 16.2), 1.15, 1.15);
+    case Glyph::Junk:
+        junkSign(p, color);
         break;
-    }
-    case HomeGlyph::Archive:
+    case Glyph::Archive:
         p.drawRoundedRect(QRectF(3.5, 4.5, 17, 4.6), 1.2, 1.2);
         p.drawPath(polyline({{5, 9.1}, {5, 18.2}, {6.4, 19.6}, {17.6, 19.6}, {19, 18.2}, {19, 9.1}}));
         p.drawLine(QPointF(10, 12.8), QPointF(14, 12.8));
         break;
-    case HomeGlyph::Rule:
+    case Glyph::Rule:
         for (const qreal y : {6.5, 12.0, 17.5})
             p.drawLine(QPointF(11, y), QPointF(20, y));
         p.drawPath(polyline({{3.6, 6.4}, {5.2, 8}, {8, 5}}));
@@ -272,33 +311,29 @@ void draw(QPainter &p, HomeGlyph glyph, const QColor &color)
         p.drawPath(polyline({{4, 15.5}, {7.6, 19.1}}));
         p.drawPath(polyline({{7.6, 15.5}, {4, 19.1}}));
         break;
-    case HomeGlyph::ChevronDown:
+    case Glyph::ChevronDown:
         p.setPen(stroke(color, 2.0));
         p.drawPath(polyline({{7, 9.5}, {12, 14.5}, {17, 9.5}}));
         break;
-    case HomeGlyph::ChevronRight:
+    case Glyph::ChevronRight:
         p.setPen(stroke(color, 2.0));
         p.drawPath(polyline({{9.5, 7}, {14.5, 12}, {9.5, 17}}));
         break;
-    case HomeGlyph::GroupList:
+    case Glyph::GroupList:
         for (const qreal y : {6.5, 12.0, 17.5}) {
             p.drawLine(QPointF(9, y), QPointF(20, y));
-            p.save();
-            p.setPen(Qt::NoPen);
-            p.setBrush(color);
-            p.drawEllipse(QPointF(5, y), 1.5, 1.5);
-            p.restore();
+            dot(p, color, QPointF(5, y), 1.5);
         }
         break;
-    case HomeGlyph::Folder:
-    case HomeGlyph::FolderFilled:
-        folderShape(p, color, glyph == HomeGlyph::FolderFilled);
+    case Glyph::Folder:
+    case Glyph::FolderFilled:
+        folderShape(p, color, glyph == Glyph::FolderFilled);
         break;
-    case HomeGlyph::MailOutline:
+    case Glyph::MailOutline:
         p.setPen(stroke(color, 1.4));
         envelope(p, QRectF(3, 5.5, 18, 13));
         break;
-    case HomeGlyph::Person: {
+    case Glyph::Person: {
         p.drawEllipse(QPointF(12, 8.4), 3.6, 3.6);
         QPainterPath shoulders;
         shoulders.moveTo(5, 19.6);
@@ -307,7 +342,7 @@ void draw(QPainter &p, HomeGlyph glyph, const QColor &color)
         p.drawPath(shoulders);
         break;
     }
-    case HomeGlyph::Shield: {
+    case Glyph::Shield: {
         QPainterPath shield;
         shield.moveTo(12, 3.5);
         shield.lineTo(19, 6.2);
@@ -320,33 +355,22 @@ void draw(QPainter &p, HomeGlyph glyph, const QColor &color)
         p.drawPath(polyline({{9, 12}, {11.2, 14.2}, {15.2, 10}}));
         break;
     }
-    case HomeGlyph::Back:
+    case Glyph::Back:
         p.setPen(stroke(color, 1.9));
         p.drawLine(QPointF(19, 12), QPointF(5.5, 12));
         p.drawPath(polyline({{11, 6.5}, {5.5, 12}, {11, 17.5}}));
         break;
+    case Glyph::MailRead:
+        mailRead(p, color);
+        break;
+    case Glyph::Swap:
+        swapArrows(p, color);
+        break;
+    case Glyph::History:
+        historyClock(p, color);
+        break;
+    default:
+        // The list glyphs have a painter of their own.
+        break;
     }
-}
-
-} // namespace
-
-QPixmap homeGlyph(HomeGlyph glyph, int size, const QColor &color, qreal devicePixelRatio)
-{
-    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 24.0, size / 24.0);
-    draw(painter, glyph, color);
-    return pixmap;
-}
-
-QIcon homeIcon(HomeGlyph glyph, const QColor &color)
-{
-    QIcon icon;
-    for (const int size : {16, 18, 20, 24, 32})
-        for (const qreal ratio : {1.0, 2.0})
-            icon.addPixmap(homeGlyph(glyph, size, color, ratio));
-    return icon;
 }

@@ -1,0 +1,247 @@
+#include "glyphs.h"
+#include "glyphparts.h"
+
+#include <QGuiApplication>
+#include <QIconEngine>
+#include <QPainter>
+
+using namespace GlyphParts;
+
+QPen GlyphParts::roundPen(const QColor &color, qreal width)
+{
+    return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+void GlyphParts::trace(QPainterPath &path, std::initializer_list<QPointF> points)
+{
+    bool first = true;
+    for (const QPointF &point : points) {
+        if (first)
+            path.moveTo(point);
+        else
+            path.lineTo(point);
+        first = false;
+    }
+}
+
+QPainterPath GlyphParts::polyline(std::initializer_list<QPointF> points)
+{
+    QPainterPath path;
+    trace(path, points);
+    return path;
+}
+
+namespace {
+
+bool isListGlyph(Glyph glyph)
+{
+    return glyph >= Glyph::ListArchive;
+}
+
+void flagCloth(QPainterPath &p)
+{
+    trace(p, {{5.5, 4}, {18.5, 4}, {15.5, 8.75}, {18.5, 13.5}, {5.5, 13.5}});
+}
+
+QPainterPath listPath(Glyph glyph)
+{
+    QPainterPath p;
+    switch (glyph) {
+    case Glyph::ListArchive:
+        p.addRoundedRect(QRectF(3, 4, 18, 4.5), 1, 1);
+        trace(p, {{4.5, 8.5}, {4.5, 18.5}});
+        p.quadTo(4.5, 20, 6, 20);
+        p.lineTo(18, 20);
+        p.quadTo(19.5, 20, 19.5, 18.5);
+        p.lineTo(19.5, 8.5);
+        trace(p, {{10, 12.5}, {14, 12.5}});
+        break;
+    case Glyph::ListDelete:
+        trace(p, {{4, 6.5}, {20, 6.5}});
+        trace(p, {{9, 6.5}, {9.5, 4}, {14.5, 4}, {15, 6.5}});
+        trace(p, {{6, 6.5}, {7, 19}});
+        p.quadTo(7.1, 20.5, 8.5, 20.5);
+        p.lineTo(15.5, 20.5);
+        p.quadTo(16.9, 20.5, 17, 19);
+        p.lineTo(18, 6.5);
+        trace(p, {{10.2, 10}, {10.2, 17}});
+        trace(p, {{13.8, 10}, {13.8, 17}});
+        break;
+    case Glyph::ListMarkRead:
+        trace(p, {{3, 10}, {12, 4}, {21, 10}, {21, 19}});
+        p.quadTo(21, 20.5, 19.5, 20.5);
+        p.lineTo(4.5, 20.5);
+        p.quadTo(3, 20.5, 3, 19);
+        p.closeSubpath();
+        trace(p, {{3.5, 10.5}, {12, 15.5}, {20.5, 10.5}});
+        break;
+    case Glyph::ListMarkUnread:
+        p.addRoundedRect(QRectF(3, 5.5, 18, 13.5), 2, 2);
+        trace(p, {{3.5, 7}, {12, 12.8}, {20.5, 7}});
+        break;
+    case Glyph::ListFlag:
+    case Glyph::ListFlagFilled:
+        trace(p, {{5.5, 21}, {5.5, 3.5}});
+        flagCloth(p);
+        break;
+    case Glyph::ListAttachment:
+        // A paper clip, drawn upright and turned by the painter.
+        trace(p, {{15, 7}, {15, 16.5}});
+        p.arcTo(QRectF(9, 13.5, 6, 6), 0, -180);
+        p.lineTo(9, 5.5);
+        p.arcTo(QRectF(9, 2, 8.5, 8.5), 180, -180);
+        p.lineTo(17.5, 17);
+        break;
+    case Glyph::ListCloudUpload:
+        p.moveTo(7, 18.5);
+        p.cubicTo(3.5, 18.5, 2.5, 15.5, 3.2, 13.8);
+        p.cubicTo(3.8, 12.2, 5.2, 11.3, 6.6, 11.2);
+        p.cubicTo(7.2, 7.8, 9.6, 5.5, 12.6, 5.5);
+        p.cubicTo(15.6, 5.5, 17.8, 7.6, 18.2, 10.4);
+        p.cubicTo(20.5, 10.7, 21.8, 12.6, 21.5, 14.7);
+        p.cubicTo(21.2, 17, 19.5, 18.5, 17.2, 18.5);
+        p.lineTo(15, 18.5);
+        trace(p, {{9, 18.5}, {7, 18.5}});
+        trace(p, {{12, 20}, {12, 11.5}});
+        trace(p, {{9.2, 14.2}, {12, 11.4}, {14.8, 14.2}});
+        break;
+    case Glyph::ListSearchOff:
+        p.addEllipse(QPointF(10.5, 10.5), 6.5, 6.5);
+        trace(p, {{15.3, 15.3}, {20.5, 20.5}});
+        trace(p, {{8.2, 8.2}, {12.8, 12.8}});
+        trace(p, {{12.8, 8.2}, {8.2, 12.8}});
+        break;
+    case Glyph::ListManageSearch:
+        trace(p, {{3, 6.5}, {9, 6.5}});
+        trace(p, {{3, 11.5}, {7.5, 11.5}});
+        trace(p, {{3, 16.5}, {9, 16.5}});
+        p.addEllipse(QPointF(14.5, 11), 4.5, 4.5);
+        trace(p, {{17.8, 14.3}, {21, 17.5}});
+        break;
+    case Glyph::ListDrafts:
+        trace(p, {{14, 3.5}, {6.5, 3.5}});
+        p.quadTo(5, 3.5, 5, 5);
+        p.lineTo(5, 19);
+        p.quadTo(5, 20.5, 6.5, 20.5);
+        p.lineTo(17.5, 20.5);
+        p.quadTo(19, 20.5, 19, 19);
+        p.lineTo(19, 8.5);
+        p.closeSubpath();
+        trace(p, {{14, 3.5}, {14, 8.5}, {19, 8.5}});
+        trace(p, {{8.5, 12.5}, {15.5, 12.5}});
+        trace(p, {{8.5, 16}, {13.5, 16}});
+        break;
+    case Glyph::ListDoneAll:
+        trace(p, {{1.8, 12.8}, {6.3, 17.3}, {15.3, 7.8}});
+        trace(p, {{10.8, 16.3}, {11.8, 17.3}, {21.8, 6.8}});
+        break;
+    case Glyph::ListInbox:
+        p.addRoundedRect(QRectF(4, 4, 16, 16), 2, 2);
+        trace(p, {{4, 13.5}, {8.3, 13.5}});
+        p.quadTo(9, 16.5, 12, 16.5);
+        p.quadTo(15, 16.5, 15.7, 13.5);
+        p.lineTo(20, 13.5);
+        break;
+    default:
+        break;
+    }
+    return p;
+}
+
+void paintListGlyph(QPainter &painter, Glyph glyph, qreal side, const QColor &color)
+{
+    // Strokes stay about 1.6 device pixels wide at list sizes, a little
+    // heavier at large sizes so the outline keeps its weight.
+    const qreal width = side <= 20 ? 1.6 * 24.0 / side : 1.5;
+    painter.setPen(roundPen(color, width));
+    painter.setBrush(Qt::NoBrush);
+    if (glyph == Glyph::ListFlagFilled) {
+        QPainterPath flag;
+        flagCloth(flag);
+        flag.closeSubpath();
+        painter.fillPath(flag, color);
+    }
+    painter.drawPath(listPath(glyph));
+}
+
+QPixmap transparentPixmap(const QSize &size, qreal devicePixelRatio)
+{
+    QPixmap pixmap(size * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+// Draws a list glyph at whatever size a view asks for, so its stroke weight
+// follows the size it is shown at.
+class GlyphEngine : public QIconEngine
+{
+public:
+    GlyphEngine(Glyph glyph, QColor color)
+        : m_glyph(glyph)
+        , m_color(color)
+    {
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        QColor c = m_color;
+        if (mode == QIcon::Disabled)
+            c.setAlphaF(0.4);
+        paintGlyph(*painter, m_glyph, rect, c);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, qApp ? qApp->devicePixelRatio() : 1.0);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        QPixmap pm = transparentPixmap(size, scale);
+        QPainter painter(&pm);
+        paint(&painter, QRect(QPoint(), size), mode, state);
+        return pm;
+    }
+    QIconEngine *clone() const override { return new GlyphEngine(m_glyph, m_color); }
+
+private:
+    Glyph m_glyph;
+    QColor m_color;
+};
+
+} // namespace
+
+void paintGlyph(QPainter &painter, Glyph glyph, const QRectF &box, const QColor &color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = qMin(box.width(), box.height());
+    painter.translate(box.center());
+    painter.scale(side / 24.0, side / 24.0);
+    if (glyph == Glyph::ListAttachment)
+        painter.rotate(40);
+    painter.translate(-12, -12);
+    if (isListGlyph(glyph))
+        paintListGlyph(painter, glyph, side, color);
+    else
+        paintOutlineGlyph(painter, glyph, color);
+    painter.restore();
+}
+
+QPixmap glyphPixmap(Glyph glyph, int size, const QColor &color, qreal devicePixelRatio)
+{
+    QPixmap pixmap = transparentPixmap(QSize(size, size), devicePixelRatio);
+    QPainter painter(&pixmap);
+    paintGlyph(painter, glyph, QRectF(0, 0, size, size), color);
+    return pixmap;
+}
+
+QIcon glyphIcon(Glyph glyph, const QColor &color)
+{
+    if (isListGlyph(glyph))
+        return QIcon(new GlyphEngine(glyph, color));
+    // Outline glyphs keep one weight on the grid, so a few drawn sizes serve.
+    QIcon icon;
+    for (const int size : {16, 18, 20, 24, 32})
+        for (const qreal ratio : {1.0, 2.0})
+            icon.addPixmap(glyphPixmap(glyph, size, color, ratio));
+    return icon;
+}
