@@ -1,6 +1,7 @@
 #include "cachecipher.h"
 
 #include "errors.h"
+#include "jsonwriter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,14 +30,6 @@ const uchar *bytes(const QByteArray &array)
     return reinterpret_cast<const uchar *>(array.constData());
 }
 
-QJsonArray toArray(const QList<QJsonObject> &objects)
-{
-    QJsonArray array;
-    for (const QJsonObject &object : objects)
-        array.append(object);
-    return array;
-}
-
 } // namespace
 
 QByteArray secureRandom(int count)
@@ -49,21 +42,14 @@ QByteArray secureRandom(int count)
 
 CacheSnapshot CacheSnapshot::of(const RecordList &boxes, const RecordList &messages, const RecordList &drafts)
 {
+    // Only shared copies here: this runs on the interface thread.
     CacheSnapshot snapshot;
     snapshot.boxes.reserve(boxes.size());
     for (const Record &box : boxes)
         snapshot.boxes.append(box.json());
     snapshot.messages.reserve(messages.size());
-    for (const Record &message : messages) {
-        // Bodies are loaded on demand and never kept on disk.
-        if (message.json().contains(u"html")) {
-            QJsonObject withoutBody = message.json();
-            withoutBody.remove(u"html");
-            snapshot.messages.append(withoutBody);
-        } else {
-            snapshot.messages.append(message.json());
-        }
-    }
+    for (const Record &message : messages)
+        snapshot.messages.append(message.json());
     snapshot.drafts.reserve(drafts.size());
     for (const Record &draft : drafts)
         snapshot.drafts.append(draft.json());
@@ -72,11 +58,26 @@ CacheSnapshot CacheSnapshot::of(const RecordList &boxes, const RecordList &messa
 
 QByteArray CacheSnapshot::toJson() const
 {
-    QJsonObject root;
-    root.insert(QStringLiteral("boxes"), toArray(boxes));
-    root.insert(QStringLiteral("messages"), toArray(messages));
-    root.insert(QStringLiteral("drafts"), toArray(drafts));
-    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+    QByteArray out;
+    out.reserve(1024 + 600 * messages.size());
+    const auto appendList = [&out](const QList<QJsonObject> &list, QStringView skip) {
+        out += '[';
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (i)
+                out += ',';
+            JsonWriter::appendObject(out, list[i], skip);
+        }
+        out += ']';
+    };
+    out += "{\"boxes\":";
+    appendList(boxes, {});
+    out += ",\"drafts\":";
+    appendList(drafts, {});
+    // Bodies are loaded on demand and never kept on disk.
+    out += ",\"messages\":";
+    appendList(messages, u"html");
+    out += '}';
+    return out;
 }
 
 QByteArray sealCacheBytes(const QByteArray &key, const QByteArray &plaintext)
@@ -154,8 +155,6 @@ std::optional<CacheLists> snapshotLists(const QJsonObject &snapshot)
     } catch (const RowsError &) {
         return std::nullopt;
     }
-    for (Record &message : lists.messages)
-        if (message.json().contains(u"html"))
-            message.remove(QStringLiteral("html"));
+    // No "html" to strip: writes never put one in, and the tag proves the file is ours.
     return lists;
 }

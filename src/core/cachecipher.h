@@ -20,8 +20,8 @@ inline constexpr int kCacheHeaderSize = kCacheNonceSize + kCacheTagSize;
 // Bytes from the operating system's secure random source; throws Failure when it has none.
 QByteArray secureRandom(int count);
 
-// What a cache write hands to the worker: copies of the lists' objects,
-// messages already without their loaded "html" bodies.
+// What a cache write hands to the worker: shared copies of the lists'
+// objects. toJson() leaves out the messages' loaded "html" bodies.
 struct CacheSnapshot
 {
     QList<QJsonObject> boxes;

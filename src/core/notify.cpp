@@ -33,10 +33,14 @@ void post(const NewMailAlert &alert)
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 10000));
     const qint64 alertId = alert.id;
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [alertId](QDBusPendingCallWatcher *w) {
-        const QDBusPendingReply<uint> reply = *w;
-        if (!reply.isError())
-            postedIds.insert(alertId, reply.value());
         w->deleteLater();
+        const QDBusPendingReply<uint> reply = *w;
+        if (reply.isError())
+            return;
+        // Only recent notifications are worth replacing; keep the table small.
+        if (postedIds.size() >= 256)
+            postedIds.clear();
+        postedIds.insert(alertId, reply.value());
     });
 }
 

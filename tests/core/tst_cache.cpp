@@ -1,6 +1,7 @@
 // The sealed cache: file format, failed opens, coalesced writes, crash safety.
 #include "cachecipher.h"
 #include "errors.h"
+#include "jsonwriter.h"
 #include "syncfixture.h"
 
 #include <QFile>
@@ -99,6 +100,29 @@ private Q_SLOTS:
         QVERIFY(readAll(device->cacheFile()).left(12) != file.left(12));
     }
 
+    void writerRoundTrips_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::newRow("escapes") << QJsonValue(u"quote \" backslash \\ slash / tab \t newline \n nul \u0000 bell \u0007"_s);
+        QTest::newRow("non-ASCII") << QJsonValue(u"Grüße · お知らせ · تحديث · 🍕 · \u2028"_s);
+        QTest::newRow("lone surrogates") << QJsonValue(QString(QChar(0xD800)) + u"x"_s + QChar(0xDC00));
+        QTest::newRow("numbers") << QJsonValue(QJsonArray{0, -1, 0.1, -2.5e-7, 1e300, 4.9e-324, 9007199254740993LL,
+                                                          qint64(9223372036854775807LL), 1e20, 3.0});
+        QTest::newRow("nested") << QJsonValue(QJsonObject{{u"a"_s, QJsonArray{QJsonObject{}, QJsonArray{}, QJsonValue()}},
+                                                          {u""_s, true}, {u"k\"ey"_s, false}});
+    }
+
+    void writerRoundTrips()
+    {
+        QFETCH(QJsonValue, value);
+        QByteArray text;
+        JsonWriter::append(text, QJsonArray{value});
+        QJsonParseError error{};
+        const QJsonDocument back = QJsonDocument::fromJson(text, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(back.array().at(0), value);
+    }
+
     void restartOpensSavedMail()
     {
         Device device;
@@ -113,6 +137,25 @@ private Q_SLOTS:
         QCOMPARE(device->messages[0].text(u"x_kept"), QStringLiteral("yes"));
         QCOMPARE(device->mailboxes[0].text(u"label"), QStringLiteral("A"));
         QVERIFY(device->drafts[0].isTrue(u"local"));
+    }
+
+    void largeListKeepsOrderWithoutBodies()
+    {
+        // Thousands of messages, some with loaded bodies: order kept, bodies left out.
+        Device device;
+        for (int id = 2500; id > 0; --id) {
+            QJsonObject message{{u"id"_s, id}, {u"subject"_s, u"Message %1"_s.arg(id)}};
+            if (id % 3 == 0)
+                message.insert(u"html"_s, u"<p>loaded</p>"_s);
+            device->messages.append(Record(message));
+        }
+        const QList<qint64> ids = idsOf(device->messages);
+        finish(device->saveCache());
+        QVERIFY(!decryptIndependently(readAll(device->cacheFile()), device.cacheKey()).contains("\"html\""));
+        device.reopen();
+        finish(device->loadCache());
+        QCOMPARE(idsOf(device->messages), ids);
+        QCOMPARE(device->messages[1249].text(u"subject"), u"Message 1251"_s);
     }
 
     void productionProfileHasItsOwnKeyAndFile()

@@ -9,6 +9,10 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -63,12 +67,11 @@ class TestNotify : public QObject
     bool busReady() const { return m_serviceSide && m_serviceSide->isConnected(); }
     void offerService(bool offered)
     {
+        m_serviceSide->unregisterService(u"org.freedesktop.Notifications"_s);
+        m_serviceSide->unregisterObject(u"/org/freedesktop/Notifications"_s);
         if (offered) {
             QVERIFY(m_serviceSide->registerObject(u"/org/freedesktop/Notifications"_s, &m_fake, QDBusConnection::ExportAllSlots));
             QVERIFY(m_serviceSide->registerService(u"org.freedesktop.Notifications"_s));
-        } else {
-            m_serviceSide->unregisterService(u"org.freedesktop.Notifications"_s);
-            m_serviceSide->unregisterObject(u"/org/freedesktop/Notifications"_s);
         }
         m_fake.posted.clear();
     }
@@ -84,6 +87,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         // A bus of our own, so no test ever talks to the desktop of whoever runs it.
+        // The bus ends with this test even if the test dies.
+        m_bus.setChildProcessModifier([]() { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_bus.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
         if (m_bus.waitForStarted(5000)) {
             QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 5000);
@@ -174,8 +179,8 @@ private Q_SLOTS:
         if (!busReady())
             QSKIP("dbus-daemon is not available");
         offerService(true);
-        finish(showNewMail(records(R"([{"id":1,"is_read":false,"sender":"Ann <a@x.test>","subject":"One"},
-                                       {"id":2,"is_read":false,"sender":"b@x.test","subject":"Two"}])")));
+        finish(showNewMail(records(R"([{"id":21,"is_read":false,"sender":"Ann <a@x.test>","subject":"One"},
+                                       {"id":22,"is_read":false,"sender":"b@x.test","subject":"Two"}])")));
         QTRY_COMPARE(m_fake.posted.size(), 2);
         QCOMPARE(titles(), QStringList({u"Ann"_s, u"b@x.test"_s}));
         QCOMPARE(m_fake.posted[1].body, u"Two"_s);

@@ -3,6 +3,7 @@
 #include "calllimits.h"
 #include "cachecipher.h"
 #include "errors.h"
+#include "mailboxapi.h"
 #include "syncfixture.h"
 #include "syncpaging.h"
 
@@ -146,6 +147,35 @@ private Q_SLOTS:
         QCOMPARE(device->drafts[0].idText(), draft.idText());
         QVERIFY(!device->drafts[0].isTrue(u"local"));
         QCOMPARE(device->drafts[0].integer(u"version"), 1);
+    }
+
+    void mailboxApiJson_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("200 object") << 200 << QByteArray("application/json") << QByteArray(R"({"subject":"Grüße"})") << u"Grüße"_s;
+        QTest::newRow("200 not an object") << 200 << QByteArray("application/json") << QByteArray("[1]") << u"Pellmora could not be reached. Try again."_s;
+        QTest::newRow("200 proxy page") << 200 << QByteArray("text/html") << QByteArray("<html>") << u"Pellmora could not be reached. Try again."_s;
+        QTest::newRow("400 with error") << 400 << QByteArray("application/json") << QByteArray(R"({"error":"No such folder."})") << u"No such folder."_s;
+        QTest::newRow("500 empty object") << 500 << QByteArray("application/json") << QByteArray("{}") << u"Something went wrong. Try again."_s;
+        QTest::newRow("bad UTF-8") << 200 << QByteArray("application/json") << QByteArray("{\"subject\":\"\xff\"}") << u"Pellmora could not be reached. Try again."_s;
+    }
+
+    void mailboxApiJson()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, type);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, result);
+        QString got;
+        try {
+            got = MailboxApi::json(HttpAnswer{status, body, type}).value(u"subject").toString();
+        } catch (const AccountError &e) {
+            got = e.message();
+        }
+        QCOMPARE(got, result);
     }
 
     void changesPager_data()
