@@ -3,12 +3,13 @@
 #include "cachefile.h"
 #include "errors.h"
 #include "mailstore.h"
+#include "neverresume.h"
 
 #include <QFile>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 
 namespace {
@@ -32,6 +33,19 @@ std::optional<CacheLists> openSnapshot(const QByteArray &file, const QByteArray 
     if (!snapshot)
         return std::nullopt;
     return snapshotLists(*snapshot);
+}
+
+// The worker's result, resuming only while the owner exists: a store closed
+// during a write must not have its chains touched when the worker finishes.
+template<typename T>
+QCoro::Task<T> whileAlive(QObject *owner, QFuture<T> future)
+{
+    auto *watcher = new QFutureWatcher<T>(owner);
+    auto finished = qCoro(watcher, &QFutureWatcherBase::finished);
+    watcher->setFuture(future);
+    co_await finished;
+    watcher->deleteLater();
+    co_return future.result();
 }
 
 } // namespace
@@ -105,9 +119,9 @@ QCoro::Task<void> MailStore::writeCache()
     const QString path = cacheFile(production);
     const QByteArray key = co_await cacheKey(production);
     if (!self)
-        co_return;
+        co_await NeverResume();
     const CacheSnapshot snapshot = CacheSnapshot::of(mailboxes, messages, drafts);
-    const WriteResult result = co_await QtConcurrent::run(sealAndReplace, key, snapshot, path);
+    const WriteResult result = co_await whileAlive(this, QtConcurrent::run(sealAndReplace, key, snapshot, path));
     if (result == WriteResult::SealFailed)
         throw Failure(QStringLiteral("Saved mail could not be sealed."));
     if (result == WriteResult::FileFailed)
@@ -122,7 +136,7 @@ QCoro::Task<void> MailStore::loadCache()
     QPointer<MailStore> self(this);
     bool failed = false;
     try {
-        const std::optional<QByteArray> file = co_await QtConcurrent::run(readWholeFile, path);
+        const std::optional<QByteArray> file = co_await whileAlive(this, QtConcurrent::run(readWholeFile, path));
         if (!self)
             co_return;
         if (!file || file->size() < kCacheHeaderSize)
@@ -130,7 +144,7 @@ QCoro::Task<void> MailStore::loadCache()
         const QByteArray key = co_await cacheKey();
         if (!self)
             co_return;
-        std::optional<CacheLists> lists = co_await QtConcurrent::run(openSnapshot, *file, key);
+        std::optional<CacheLists> lists = co_await whileAlive(this, QtConcurrent::run(openSnapshot, *file, key));
         if (!self)
             co_return;
         if (!lists)

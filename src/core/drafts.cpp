@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "isotime.h"
 #include "mailstore.h"
+#include "neverresume.h"
 #include "syncmerge.h"
 
 #include <QPointer>
@@ -154,7 +155,7 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
             reached = false;
         }
         if (!self)
-            co_return;
+            co_await NeverResume();
         const std::optional<QJsonObject> object = reached ? decodeAnswerObject(answer) : std::nullopt;
         // A 200 without a draft is as good as no answer at all.
         if (!reached || (answer.status == 200 && !(object && object->value(u"draft").isObject()))) {
@@ -200,7 +201,7 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
         }
         co_await saveCache();
         if (!self)
-            co_return;
+            co_await NeverResume();
     }
     announce();
 }

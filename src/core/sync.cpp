@@ -1,6 +1,7 @@
 // Full syncs, refreshes and the long poll for new mail.
 #include "errors.h"
 #include "mailstore.h"
+#include "neverresume.h"
 #include "syncmerge.h"
 #include "syncpaging.h"
 
@@ -89,7 +90,7 @@ QCoro::Task<void> MailStore::syncOnce()
     announce();
     co_await fullSyncSteps();
     if (!self)
-        co_return;
+        co_await NeverResume();
     syncing = false;
     announce();
 }
@@ -158,6 +159,7 @@ QCoro::Task<void> MailStore::refreshOnce()
     if (!token || switching || stopping)
         co_return;
     if (!lastFullSync || lastFullSync->msecsTo(QDateTime::currentDateTimeUtc()) >= kFullSyncAgeMs) {
+        // A store destroyed meanwhile leaves syncOnce suspended for good.
         co_await syncOnce();
         co_return;
     }
@@ -166,7 +168,7 @@ QCoro::Task<void> MailStore::refreshOnce()
     announce();
     co_await refreshSteps();
     if (!self)
-        co_return;
+        co_await NeverResume();
     syncing = false;
     announce();
 }

@@ -1,5 +1,9 @@
 #include "workchain.h"
 
+#include "neverresume.h"
+
+#include <QPointer>
+
 #include <QCoro/QCoroSignal>
 
 WorkChain::WorkChain(QObject *parent)
@@ -16,6 +20,7 @@ QCoro::Task<void> WorkChain::waitFor(quint64 ticket)
 QCoro::Task<void> WorkChain::run(Job job)
 {
     const quint64 ticket = m_next++;
+    QPointer<WorkChain> self(this);
     co_await waitFor(ticket);
     std::exception_ptr failure;
     try {
@@ -23,6 +28,9 @@ QCoro::Task<void> WorkChain::run(Job job)
     } catch (...) {
         failure = std::current_exception();
     }
+    // The chain (and its store) may be gone by now: touch nothing and return to no one.
+    if (!self)
+        co_await NeverResume();
     ++m_done;
     Q_EMIT advanced();
     if (failure)

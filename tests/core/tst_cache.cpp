@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <openssl/evp.h>
@@ -279,6 +280,21 @@ private Q_SLOTS:
         QVERIFY(QDir(device->cacheFile() + QStringLiteral(".tmp")).removeRecursively());
         finish(device->saveCache());
         QVERIFY(readAll(device->cacheFile()) != before);
+    }
+
+    void storeClosedDuringWrite()
+    {
+        Device device;
+        fillLists(*device);
+        auto pending = device->saveCache(); // on the worker now
+        device.store.reset();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        // Anything the finished worker could still wake runs in this event loop.
+        device.reopen();
+        fillLists(*device);
+        finish(device->saveCache());
+        finish(device->loadCache());
+        QCOMPARE(device->status, QString());
     }
 
     void messageWindowStoreNeverWrites()
