@@ -30,19 +30,7 @@ Record localDraft(const QString &id, const QJsonValue &version, const std::optio
                   const QString &to, const QString &cc, const QString &bcc, const QString &subject,
                   const QString &body, const QString &html, const std::optional<qint64> &replyToId)
 {
-    QJsonObject draft;
-    draft.insert(QStringLiteral("id"), id);
-    draft.insert(QStringLiteral("version"), version);
-    bool ok = false;
-    const qint64 mailbox = mailboxId ? mailboxId->trimmed().toLongLong(&ok) : 0;
-    draft.insert(QStringLiteral("mailbox_id"), ok ? QJsonValue(mailbox) : QJsonValue(QJsonValue::Null));
-    draft.insert(QStringLiteral("recipient"), to);
-    draft.insert(QStringLiteral("cc"), cc);
-    draft.insert(QStringLiteral("bcc"), bcc);
-    draft.insert(QStringLiteral("reply_to_id"), replyToId ? QJsonValue(*replyToId) : QJsonValue(QJsonValue::Null));
-    draft.insert(QStringLiteral("subject"), subject);
-    draft.insert(QStringLiteral("body"), body);
-    draft.insert(QStringLiteral("html"), html);
+    QJsonObject draft = draftFields(id, version, mailboxId.value_or(QString()), to, cc, bcc, replyToId, subject, body, html);
     draft.insert(QStringLiteral("updated_at"), utcIsoNow());
     draft.insert(QStringLiteral("local"), true);
     return Record(draft);
@@ -83,6 +71,26 @@ qsizetype indexOfLocal(const RecordList &drafts, const QString &id)
 }
 
 } // namespace
+
+QJsonObject draftFields(const QString &id, const QJsonValue &version, const QString &mailboxId, const QString &to,
+                        const QString &cc, const QString &bcc, const std::optional<qint64> &replyToId,
+                        const QString &subject, const QString &body, const QString &html)
+{
+    QJsonObject out;
+    out.insert(QStringLiteral("id"), id);
+    out.insert(QStringLiteral("version"), version);
+    bool ok = false;
+    const qint64 mailbox = mailboxId.trimmed().toLongLong(&ok);
+    out.insert(QStringLiteral("mailbox_id"), ok ? QJsonValue(mailbox) : QJsonValue(QJsonValue::Null));
+    out.insert(QStringLiteral("recipient"), to);
+    out.insert(QStringLiteral("cc"), cc);
+    out.insert(QStringLiteral("bcc"), bcc);
+    out.insert(QStringLiteral("reply_to_id"), replyToId ? QJsonValue(*replyToId) : QJsonValue(QJsonValue::Null));
+    out.insert(QStringLiteral("subject"), subject);
+    out.insert(QStringLiteral("body"), body);
+    out.insert(QStringLiteral("html"), html);
+    return out;
+}
 
 QString uuid()
 {

@@ -159,6 +159,8 @@ private:
     // The bodies of the two runs, without the syncing flag around them.
     QCoro::Task<void> fullSyncSteps();
     QCoro::Task<void> refreshSteps();
+    // Raises the syncing flag around a run's steps; a store destroyed meanwhile is never returned to.
+    QCoro::Task<void> whileSyncing(QCoro::Task<void> (MailStore::*steps)());
     // Snoozed messages whose time has come are woken before each refresh
     // (Snoozing::wakeSnoozed belongs here once snoozing lands).
     QCoro::Task<void> wakeSnoozedBeforeRefresh();

@@ -17,21 +17,9 @@ QJsonObject sendDraftBody(const QString &id, const std::optional<Record> &draft,
                           const std::optional<qint64> &replyToId, const QString &subject, const QString &body,
                           const QString &html)
 {
-    QJsonObject out;
-    out.insert(QStringLiteral("id"), id);
     const QJsonValue version = draft ? draft->value(u"version") : QJsonValue();
-    out.insert(QStringLiteral("version"), version.isDouble() ? version : QJsonValue(0));
-    bool ok = false;
-    const qint64 mailbox = mailboxId.trimmed().toLongLong(&ok);
-    out.insert(QStringLiteral("mailbox_id"), ok ? QJsonValue(mailbox) : QJsonValue(QJsonValue::Null));
-    out.insert(QStringLiteral("recipient"), to);
-    out.insert(QStringLiteral("cc"), cc);
-    out.insert(QStringLiteral("bcc"), bcc);
-    out.insert(QStringLiteral("reply_to_id"), replyToId ? QJsonValue(*replyToId) : QJsonValue(QJsonValue::Null));
-    out.insert(QStringLiteral("subject"), subject);
-    out.insert(QStringLiteral("body"), body);
-    out.insert(QStringLiteral("html"), html);
-    return out;
+    return draftFields(id, version.isDouble() ? version : QJsonValue(0), mailboxId, to, cc, bcc, replyToId, subject,
+                       body, html);
 }
 
 QJsonObject sendBody(const QString &id, const QJsonValue &version, const std::optional<QDateTime> &sendAt,

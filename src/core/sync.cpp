@@ -85,10 +85,15 @@ QCoro::Task<void> MailStore::syncOnce()
 {
     if (!token || switching || stopping)
         co_return;
+    co_await whileSyncing(&MailStore::fullSyncSteps);
+}
+
+QCoro::Task<void> MailStore::whileSyncing(QCoro::Task<void> (MailStore::*steps)())
+{
     QPointer<MailStore> self(this);
     syncing = true;
     announce();
-    co_await fullSyncSteps();
+    co_await (this->*steps)();
     if (!self)
         co_await NeverResume();
     syncing = false;
@@ -163,14 +168,7 @@ QCoro::Task<void> MailStore::refreshOnce()
         co_await syncOnce();
         co_return;
     }
-    QPointer<MailStore> self(this);
-    syncing = true;
-    announce();
-    co_await refreshSteps();
-    if (!self)
-        co_await NeverResume();
-    syncing = false;
-    announce();
+    co_await whileSyncing(&MailStore::refreshSteps);
 }
 
 QCoro::Task<void> MailStore::refreshSteps()
