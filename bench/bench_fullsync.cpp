@@ -57,7 +57,7 @@ QCoro::Task<qint64> referenceSync(QNetworkAccessManager *network, QString origin
         do {
             QUrl url(origin + QStringLiteral("/api/native/%1/").arg(QLatin1StringView(kind)));
             if (!cursor.isEmpty())
-                url.setQuery(QStringLiteral("before=") + QString::fromLatin1(cursor));
+                url.setQuery(QStringLiteral("before=") + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(cursor))));
             const QByteArray page = co_await fetch(network, url, token);
             bytes += page.size();
             cursor = nextBefore(page);

@@ -13,5 +13,5 @@ struct ServiceConfig
     QString friendEmail = QStringLiteral("friend@pellmora.test");
     bool testControl = false;
     int waitSeconds = 25;
-    int pbkdf2Iterations = 120000;
+    int pbkdf2Iterations = 600000; // PBKDF2-HMAC-SHA256 guidance for today
 };

@@ -4,8 +4,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
-#include <cstdio>
-#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -91,13 +89,19 @@ const char *const kSchema[] = {
     " type TEXT NOT NULL,"
     " data BLOB NOT NULL)",
     "CREATE INDEX IF NOT EXISTS draft_attachments_draft ON draft_attachments(account_id, draft_id)",
+
+    // Drafts that were sent, so that a stale save from another device cannot bring one back.
+    "CREATE TABLE IF NOT EXISTS sent_drafts ("
+    " account_id INTEGER NOT NULL REFERENCES accounts(id),"
+    " draft_id TEXT NOT NULL,"
+    " version INTEGER NOT NULL,"
+    " sent_at TEXT NOT NULL,"
+    " PRIMARY KEY(account_id, draft_id))",
 };
 
-[[noreturn]] void fail(const QSqlQuery &query)
+[[noreturn]] void fail(const QSqlError &error)
 {
-    std::fprintf(stderr, "pellmora-service: database error: %s\n",
-                 query.lastError().text().toLocal8Bit().constData());
-    std::abort();
+    throw Error(error.text().toStdString());
 }
 
 } // namespace
@@ -115,15 +119,23 @@ bool open(const QString &dataDir, QString *error)
     }
     auto database = QSqlDatabase::addDatabase(u"QSQLITE"_s);
     database.setDatabaseName(fileName(dataDir));
+    // Waiting on a lock holds the one event loop; fail soon and answer 500 instead.
+    database.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=1000"_s);
     if (!database.open()) {
         *error = database.lastError().text();
         return false;
     }
-    exec(u"PRAGMA journal_mode=WAL"_s);
-    exec(u"PRAGMA synchronous=NORMAL"_s);
-    exec(u"PRAGMA foreign_keys=ON"_s);
-    for (const char *statement : kSchema)
-        exec(QString::fromLatin1(statement));
+    try {
+        exec(u"PRAGMA journal_mode=WAL"_s);
+        // Every write is acknowledged to a client; it must survive a power loss.
+        exec(u"PRAGMA synchronous=FULL"_s);
+        exec(u"PRAGMA foreign_keys=ON"_s);
+        for (const char *statement : kSchema)
+            exec(QString::fromLatin1(statement));
+    } catch (const Error &failure) {
+        *error = QString::fromStdString(failure.what());
+        return false;
+    }
     return true;
 }
 
@@ -131,7 +143,7 @@ QSqlQuery exec(const QString &sql, const QVariantList &binds)
 {
     QSqlQuery query;
     if (!query.prepare(sql))
-        fail(query);
+        fail(query.lastError());
     for (const QVariant &value : binds) {
         // A null QString would bind as SQL NULL; text columns want "" instead.
         if (value.typeId() == QMetaType::QString && value.toString().isNull())
@@ -140,7 +152,7 @@ QSqlQuery exec(const QString &sql, const QVariantList &binds)
             query.addBindValue(value);
     }
     if (!query.exec())
-        fail(query);
+        fail(query.lastError());
     return query;
 }
 
@@ -152,7 +164,9 @@ QVariant scalar(const QString &sql, const QVariantList &binds)
 
 Transaction::Transaction()
 {
-    QSqlDatabase::database().transaction();
+    QSqlDatabase database = QSqlDatabase::database();
+    if (!database.transaction())
+        fail(database.lastError());
 }
 
 Transaction::~Transaction()
@@ -163,7 +177,9 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    QSqlDatabase::database().commit();
+    QSqlDatabase database = QSqlDatabase::database();
+    if (!database.commit())
+        fail(database.lastError()); // the destructor rolls back
     m_done = true;
 }
 

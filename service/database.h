@@ -5,14 +5,23 @@
 #include <QString>
 #include <QVariantList>
 
+#include <stdexcept>
+
 namespace db {
 
 // Opens (creating if needed) the SQLite file in dataDir and ensures the schema exists.
 bool open(const QString &dataDir, QString *error);
 QString fileName(const QString &dataDir);
 
-// Runs a statement with positional bound values; aborts loudly on SQL errors since
-// they are programming faults in this service.
+// A statement, transaction or commit that failed (locked, full or broken storage).
+// Requests answer 500 for it; the service keeps running.
+class Error : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Runs a statement with positional bound values; throws Error when it fails.
 QSqlQuery exec(const QString &sql, const QVariantList &binds = {});
 QVariant scalar(const QString &sql, const QVariantList &binds = {});
 
@@ -21,6 +30,7 @@ class Transaction
 public:
     Transaction();
     ~Transaction();
+    // Throws Error when the commit fails; the changes are then rolled back.
     void commit();
 
 private:

@@ -1,5 +1,7 @@
 #include "http.h"
 
+#include "requestguard.h"
+
 #include <QHttpServerRequest>
 #include <QJsonDocument>
 
@@ -17,7 +19,10 @@ QByteArray reasonPhrase(int status)
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 409: return "Conflict";
+    case 411: return "Length Required";
     case 413: return "Payload Too Large";
+    case 415: return "Unsupported Media Type";
+    case 431: return "Request Header Fields Too Large";
     case 429: return "Too Many Requests";
     case 500: return "Internal Server Error";
     case 502: return "Bad Gateway";
@@ -51,6 +56,48 @@ QByteArray HttpRequest::header(const QByteArray &name) const
             return pair.second;
     }
     return {};
+}
+
+bool HttpRequest::hasQueryItem(const QString &name) const
+{
+    for (const auto &item : query)
+        if (item.first == name)
+            return true;
+    return false;
+}
+
+QString HttpRequest::queryValue(const QString &name) const
+{
+    for (const auto &item : query)
+        if (item.first == name)
+            return item.second;
+    return {};
+}
+
+bool HttpRequest::isJson() const
+{
+    const QByteArray type = header("content-type");
+    const qsizetype semicolon = type.indexOf(';');
+    return type.first(semicolon < 0 ? type.size() : semicolon).trimmed().toLower() == "application/json";
+}
+
+QList<std::pair<QString, QString>> decodeQuery(const QByteArray &raw)
+{
+    auto decode = [](QByteArray part) {
+        part.replace('+', ' ');
+        return QString::fromUtf8(QByteArray::fromPercentEncoding(part));
+    };
+    QList<std::pair<QString, QString>> items;
+    for (const QByteArray &pair : raw.split('&')) {
+        if (pair.isEmpty())
+            continue;
+        const qsizetype equals = pair.indexOf('=');
+        if (equals < 0)
+            items.append({decode(pair), QString()});
+        else
+            items.append({decode(pair.first(equals)), decode(pair.mid(equals + 1))});
+    }
+    return items;
 }
 
 bool HttpRequest::isLoopbackPeer() const
@@ -117,12 +164,23 @@ HttpFrontend::HttpFrontend(Handler handler, QObject *parent)
 {
 }
 
+quint16 HttpFrontend::listenGuarded(const QHostAddress &address, quint16 port, qint64 maxBodyBytes)
+{
+    auto *server = new GuardedTcpServer(maxBodyBytes, this);
+    if (!server->listen(address, port)) {
+        delete server;
+        return 0;
+    }
+    bind(server);
+    return server->serverPort();
+}
+
 bool HttpFrontend::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     HttpRequest copy;
     copy.method = methodName(request.method());
     copy.path = request.url().path();
-    copy.query = request.query();
+    copy.query = decodeQuery(request.url().query(QUrl::FullyEncoded).toLatin1());
     copy.headers = request.headers();
     copy.body = request.body();
     copy.peer = socket->peerAddress();

@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QTcpSocket>
-#include <QUrlQuery>
 
 #include <functional>
 #include <memory>
@@ -17,14 +16,22 @@ struct HttpRequest
 {
     QByteArray method;
     QString path;
-    QUrlQuery query;
+    // Query items decoded as a web server reads them: "%XX" is a byte, "+" is a space.
+    QList<std::pair<QString, QString>> query;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     QHostAddress peer;
 
     QByteArray header(const QByteArray &name) const;
+    bool hasQueryItem(const QString &name) const;
+    QString queryValue(const QString &name) const;
+    // True when the body is declared as JSON ("application/json", parameters allowed).
+    bool isJson() const;
     bool isLoopbackPeer() const;
 };
+
+// Decodes a raw query string ("a=1&b=x%2By"): linear, no pattern matching.
+QList<std::pair<QString, QString>> decodeQuery(const QByteArray &raw);
 
 // Writes one HTTP/1.1 answer on the connection; safe to keep and use later, it
 // does nothing once the client has gone or an answer was already written.
@@ -57,6 +64,10 @@ class HttpFrontend : public QAbstractHttpServer
 public:
     using Handler = std::function<void(HttpRequest &&request, Reply reply)>;
     explicit HttpFrontend(Handler handler, QObject *parent = nullptr);
+
+    // Listens behind a guard that refuses oversized requests from their headers,
+    // before QtHttpServer buffers any body. Returns the port, 0 on failure.
+    quint16 listenGuarded(const QHostAddress &address, quint16 port, qint64 maxBodyBytes);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;

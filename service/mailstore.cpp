@@ -70,6 +70,15 @@ QJsonObject messageRecord(const QSqlQuery &row, bool withHtml)
     return record;
 }
 
+qsizetype recordTextSize(const QSqlQuery &row)
+{
+    constexpr qsizetype kFixedChars = 400; // member names, numbers, times
+    qsizetype chars = kFixedChars;
+    for (const int column : {2, 3, 4, 5, 6, 7, 8, 9, 16})
+        chars += row.value(column).toString().size();
+    return chars;
+}
+
 QStringList parseAddresses(const QString &list)
 {
     QStringList parts;
@@ -151,12 +160,14 @@ qint64 accountOfMailbox(qint64 mailboxId)
 Delivery deliverDraft(qint64 accountId, const QString &draftId)
 {
     Delivery result;
-    QSqlQuery row = db::exec(u"SELECT record, mailbox_id FROM drafts WHERE account_id = ? AND draft_id = ?"_s,
+    QSqlQuery row = db::exec(u"SELECT record, mailbox_id, version FROM drafts WHERE account_id = ? AND draft_id = ?"_s,
                              {accountId, draftId});
     if (!row.next())
         return result;
     const QJsonObject draft = QJsonDocument::fromJson(row.value(0).toByteArray()).object();
     const qint64 mailboxId = row.value(1).toLongLong();
+    const qint64 version = row.value(2).toLongLong();
+    row.finish();
 
     QList<Attachment> attachments;
     QSqlQuery files = db::exec(
@@ -222,6 +233,8 @@ Delivery deliverDraft(qint64 accountId, const QString &draftId)
 
     db::exec(u"DELETE FROM draft_attachments WHERE account_id = ? AND draft_id = ?"_s, {accountId, draftId});
     db::exec(u"DELETE FROM drafts WHERE account_id = ? AND draft_id = ?"_s, {accountId, draftId});
+    db::exec(u"INSERT OR REPLACE INTO sent_drafts (account_id, draft_id, version, sent_at) VALUES (?, ?, ?, ?)"_s,
+             {accountId, draftId, version, db::nowIso()});
     return result;
 }
 

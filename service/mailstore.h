@@ -42,6 +42,8 @@ qint64 insertMessage(const NewMessage &message);
 // Column list matching messageRecord(); expects messages as m joined with mailboxes as b.
 QString messageColumns();
 QJsonObject messageRecord(const QSqlQuery &row, bool withHtml);
+// Characters of text a list record of this row carries (html excluded).
+qsizetype recordTextSize(const QSqlQuery &row);
 
 // Lower-cased addresses of a "Name <a@b>, c@d" list; quoted names may hold commas.
 QStringList parseAddresses(const QString &list);

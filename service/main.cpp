@@ -69,7 +69,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption waitOption(u"wait-seconds"_s, u"Long poll duration (1-39)."_s, u"seconds"_s,
                                         u"25"_s);
     const QCommandLineOption iterationsOption(u"pbkdf2-iterations"_s, u"PBKDF2 rounds for new passwords."_s,
-                                              u"count"_s, u"120000"_s);
+                                              u"count"_s, u"600000"_s);
     parser.addOptions({dataOption, hostOption, portOption, demoOption, demoEmailOption, demoPasswordOption,
                        friendEmailOption, controlOption, waitOption, iterationsOption});
     parser.process(app);

@@ -2,9 +2,19 @@
 #include "database.h"
 #include "service.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+const QString kIncorrect = u"Incorrect email or password."_s;
+const QString kTooManyAttempts = u"Too many sign-in attempts. Try again in a few minutes."_s;
+// Sign-ins waiting for their password check; beyond this the service is busy.
+constexpr qsizetype kMaxPendingLogins = 32;
+} // namespace
 
 void Service::login(const HttpRequest &request, Reply &reply)
 {
@@ -17,33 +27,65 @@ void Service::login(const HttpRequest &request, Reply &reply)
         reply.error(400, u"Enter your email and password."_s);
         return;
     }
+    const QString client = request.peer.toString();
+    if (!m_throttle.allows(email, client, QDateTime::currentMSecsSinceEpoch())) {
+        reply.error(429, kTooManyAttempts);
+        return;
+    }
+    if (m_logins.size() >= kMaxPendingLogins) {
+        reply.error(503, u"The service is busy. Try again."_s);
+        return;
+    }
 
     QSqlQuery row = db::exec(
             u"SELECT id, email, password_hash, password_salt, password_iterations FROM accounts"
             " WHERE email = ?"_s,
             {email});
-    bool ok = false;
-    qint64 accountId = 0;
-    QString canonical;
+    PendingLogin pending{reply, email, client, 0, {}, body.value(u"device"_s).toString().left(200)};
+    std::optional<auth::PasswordHash> stored;
     if (row.next()) {
-        accountId = row.value(0).toLongLong();
-        canonical = row.value(1).toString();
-        ok = auth::verifyPassword(password, {row.value(2).toByteArray(), row.value(3).toByteArray(),
-                                             row.value(4).toInt()});
-    } else {
-        // Spend the same work as a real check so unknown addresses are not told apart by timing.
-        auth::hashPassword(password, m_config.pbkdf2Iterations);
+        pending.accountId = row.value(0).toLongLong();
+        pending.canonical = row.value(1).toString();
+        stored = auth::PasswordHash{row.value(2).toByteArray(), row.value(3).toByteArray(), row.value(4).toInt()};
     }
-    if (!ok) {
-        reply.error(400, u"Incorrect email or password."_s);
+    row.finish();
+
+    const quint64 key = m_nextLogin++;
+    m_logins.insert(key, pending);
+    const int iterations = m_config.pbkdf2Iterations;
+    m_hashers.start([this, key, password, stored, iterations]() {
+        bool matches = false;
+        try {
+            if (stored)
+                matches = auth::verifyPassword(password, *stored);
+            else // the same work as a real check, so unknown addresses are not told apart by timing
+                auth::hashPassword(password, iterations);
+        } catch (const std::exception &) {
+            matches = false;
+        }
+        QMetaObject::invokeMethod(this, [this, key, matches]() { finishLogin(key, matches); }, Qt::QueuedConnection);
+    });
+}
+
+void Service::finishLogin(quint64 key, bool passwordMatches)
+{
+    PendingLogin pending = m_logins.take(key);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!passwordMatches || pending.accountId == 0) {
+        m_throttle.failed(pending.email, pending.client, now);
+        pending.reply.error(400, kIncorrect);
         return;
     }
-
+    m_throttle.succeeded(pending.email);
     const QString token = auth::newToken();
-    db::exec(u"INSERT INTO tokens (account_id, token_hash, device, created_at) VALUES (?, ?, ?, ?)"_s,
-             {accountId, auth::tokenHash(token), body.value(u"device"_s).toString().left(200),
-              db::nowIso()});
-    reply.json(200, QJsonObject{{u"token"_s, token}, {u"email"_s, canonical}});
+    try {
+        db::exec(u"INSERT INTO tokens (account_id, token_hash, device, created_at) VALUES (?, ?, ?, ?)"_s,
+                 {pending.accountId, auth::tokenHash(token), pending.device, db::nowIso()});
+    } catch (const std::exception &) {
+        pending.reply.error(500, storageFailedText());
+        return;
+    }
+    pending.reply.json(200, QJsonObject{{u"token"_s, token}, {u"email"_s, pending.canonical}});
 }
 
 void Service::logout(const Session &session, Reply &reply)

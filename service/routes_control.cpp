@@ -41,6 +41,11 @@ void Service::control(const HttpRequest &request, Reply &reply)
         }
         m_faults.append(fault);
         reply.json(200, QJsonObject{});
+    } else if (path == u"/control/echo/"_s) {
+        QJsonArray items;
+        for (const auto &[key, value] : request.query)
+            items.append(QJsonArray{key, value});
+        reply.json(200, QJsonObject{{u"query"_s, items}});
     } else if (path == u"/control/clear/"_s) {
         m_faults.clear();
         reply.json(200, QJsonObject{});

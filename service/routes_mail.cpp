@@ -1,5 +1,7 @@
 #include "database.h"
+#include "limits.h"
 #include "mailstore.h"
+#include "paging.h"
 #include "service.h"
 
 #include <QJsonArray>
@@ -27,41 +29,62 @@ QString recentListSql(const QString &extraCondition, const QString &order, int l
 bool readCursor(const HttpRequest &request, const QString &name, qint64 *value)
 {
     *value = -1;
-    if (!request.query.hasQueryItem(name))
+    if (!request.hasQueryItem(name))
         return true;
     bool ok = false;
-    const qint64 parsed = request.query.queryItemValue(name).toLongLong(&ok);
+    const qint64 parsed = request.queryValue(name).toLongLong(&ok);
     if (!ok || parsed < 0)
         return false;
     *value = parsed;
     return true;
 }
 
+// Appends list rows until the page is full by count or by text size.
+struct PageFiller
+{
+    int maxCount;
+    QJsonArray list;
+    qsizetype chars = 0;
+
+    bool full() const { return list.size() >= maxCount || (chars >= limits::kPageChars && !list.isEmpty()); }
+    void add(const QSqlQuery &row)
+    {
+        list.append(mail::messageRecord(row, false));
+        chars += mail::recordTextSize(row);
+    }
+};
+
 } // namespace
 
 void Service::messages(const HttpRequest &request, const Session &session, Reply &reply)
 {
     qint64 before = -1;
-    if (!readCursor(request, u"before"_s, &before)) {
-        reply.error(400, u"Invalid page cursor."_s);
-        return;
+    if (request.hasQueryItem(u"before"_s)) {
+        before = paging::position(request.queryValue(u"before"_s));
+        if (before < 0) {
+            reply.error(400, u"Invalid page cursor."_s);
+            return;
+        }
     }
     QSqlQuery rows = db::exec(recentListSql(before < 0 ? u"1"_s : u"m.id < ?"_s, u"m.id DESC"_s,
                                             kMessagePageSize + 1),
                               before < 0 ? QVariantList{session.accountId}
                                          : QVariantList{session.accountId, before});
-    QJsonArray list;
+    PageFiller page{kMessagePageSize, {}};
     bool more = false;
     while (rows.next()) {
-        if (list.size() == kMessagePageSize) {
+        if (page.full()) {
             more = true;
             break;
         }
-        list.append(mail::messageRecord(rows, false));
+        page.add(rows);
     }
-    const QJsonValue next = more ? QJsonValue(QString::number(list.last().toObject().value(u"id"_s).toInteger()))
-                                 : QJsonValue(QJsonValue::Null);
-    reply.json(200, QJsonObject{{u"messages"_s, list}, {u"next_before"_s, next}});
+    QJsonValue next = QJsonValue::Null;
+    if (more) {
+        const QJsonObject last = page.list.last().toObject();
+        next = paging::cursor(last.value(u"received_at"_s).toString(), last.value(u"id"_s).toInteger());
+    }
+    reply.json(200, QJsonObject{{u"messages"_s, page.list}, {u"next_before"_s, next}});
 }
 
 void Service::message(qint64 id, const Session &session, Reply &reply)
@@ -86,10 +109,12 @@ void Service::changes(const HttpRequest &request, const Session &session, Reply 
     }
     QSqlQuery rows = db::exec(recentListSql(u"m.id > ?"_s, u"m.id ASC"_s, kChangesPageSize),
                               {session.accountId, qMax<qint64>(after, 0)});
-    QJsonArray list;
-    while (rows.next())
-        list.append(mail::messageRecord(rows, false));
-    reply.json(200, QJsonObject{{u"messages"_s, list}});
+    // A page cut short by size ends the client's refresh early; the long poll
+    // then reports the rest as new mail.
+    PageFiller page{kChangesPageSize, {}};
+    while (!page.full() && rows.next())
+        page.add(rows);
+    reply.json(200, QJsonObject{{u"messages"_s, page.list}});
 }
 
 void Service::wait(const HttpRequest &request, const Session &session, Reply reply)

@@ -1,18 +1,25 @@
 #include "service.h"
 
 #include "database.h"
+#include "limits.h"
 #include "mailstore.h"
-#include "auth.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr qsizetype kMaxBodyBytes = 40 * 1024 * 1024;
 const QString kExpired = u"Your session has expired. Sign in again."_s;
+
+void logFailure(const char *what)
+{
+    std::fprintf(stderr, "pellmora-service: %s\n", what);
+}
 } // namespace
 
 bool readJsonBody(const HttpRequest &request, Reply &reply, QJsonObject *out)
@@ -38,6 +45,12 @@ Service::Service(ServiceConfig config, QObject *parent)
             [this](HttpRequest &&request, Reply reply) { dispatch(std::move(request), reply); }, this);
     m_scheduler.setInterval(1000);
     connect(&m_scheduler, &QTimer::timeout, this, &Service::deliverDueDrafts);
+    m_hashers.setMaxThreadCount(qBound(1, QThread::idealThreadCount(), 4));
+}
+
+Service::~Service()
+{
+    m_hashers.waitForDone();
 }
 
 quint16 Service::listen()
@@ -47,7 +60,7 @@ quint16 Service::listen()
         address = QHostAddress(QHostAddress::LocalHost);
     else
         address = QHostAddress(m_config.host);
-    const quint16 port = m_http->listen(address, m_config.port);
+    const quint16 port = m_http->listenGuarded(address, m_config.port, limits::kRequestBytes);
     if (port != 0) {
         deliverDueDrafts(); // catch up on schedules that fell due while stopped
         m_scheduler.start();
@@ -57,7 +70,8 @@ quint16 Service::listen()
 
 void Service::dispatch(HttpRequest &&request, Reply reply)
 {
-    if (request.body.size() > kMaxBodyBytes) {
+    // Normally refused from its headers already; this catches what slips past them.
+    if (request.body.size() > limits::kRequestBytes) {
         reply.error(413, u"Request too large."_s);
         return;
     }
@@ -111,6 +125,16 @@ std::optional<Service::Session> Service::authenticate(const HttpRequest &request
 
 void Service::route(const HttpRequest &request, Reply reply)
 {
+    try {
+        serve(request, reply);
+    } catch (const std::exception &failure) {
+        logFailure(failure.what());
+        reply.error(500, storageFailedText());
+    }
+}
+
+void Service::serve(const HttpRequest &request, Reply &reply)
+{
     const QString &path = request.path;
     const bool get = request.method == "GET";
     const bool post = request.method == "POST";
@@ -122,6 +146,11 @@ void Service::route(const HttpRequest &request, Reply reply)
         }
         if (!post) {
             reply.error(405, u"Method not allowed."_s);
+            return;
+        }
+        // A page in a local browser can post text/plain here without a preflight, never JSON.
+        if (!request.isJson()) {
+            reply.error(415, u"Send the request as application/json."_s);
             return;
         }
         control(request, reply);
@@ -195,6 +224,15 @@ void Service::wakeWaiters(const QSet<qint64> &accounts)
 
 void Service::deliverDueDrafts()
 {
+    try {
+        deliverDueDraftsOnce();
+    } catch (const std::exception &failure) {
+        logFailure(failure.what()); // retried on the next tick
+    }
+}
+
+void Service::deliverDueDraftsOnce()
+{
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QSqlQuery due = db::exec(
             u"SELECT account_id, draft_id FROM drafts WHERE send_at_ms IS NOT NULL AND send_at_ms <= ?"
@@ -206,10 +244,14 @@ void Service::deliverDueDrafts()
     due.finish();
     QSet<qint64> touched;
     for (const auto &[account, draftId] : std::as_const(drafts)) {
-        db::Transaction transaction;
-        const mail::Delivery delivery = mail::deliverDraft(account, draftId);
-        transaction.commit();
-        touched.unite(delivery.accounts);
+        try {
+            db::Transaction transaction;
+            const mail::Delivery delivery = mail::deliverDraft(account, draftId);
+            transaction.commit();
+            touched.unite(delivery.accounts);
+        } catch (const db::Error &failure) {
+            logFailure(failure.what()); // stays scheduled; retried on the next tick
+        }
     }
     if (!touched.isEmpty())
         wakeWaiters(touched);

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "auth.h"
 #include "config.h"
 #include "http.h"
+#include "loginthrottle.h"
 
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <optional>
@@ -15,6 +18,7 @@ class Service : public QObject
     Q_OBJECT
 public:
     explicit Service(ServiceConfig config, QObject *parent = nullptr);
+    ~Service() override;
 
     // Returns the bound port, or 0 on failure.
     quint16 listen();
@@ -45,13 +49,27 @@ private:
         QTimer *timer = nullptr;
     };
 
+    // A sign-in whose password check runs on a worker thread.
+    struct PendingLogin
+    {
+        Reply reply;
+        QString email;
+        QString client;
+        qint64 accountId = 0; // 0: unknown address
+        QString canonical;
+        QString device;
+    };
+
     void dispatch(HttpRequest &&request, Reply reply);
     void applyFault(const Fault &fault, HttpRequest &&request, Reply reply);
+    // Serves one request; a storage failure is answered 500 and the service goes on.
     void route(const HttpRequest &request, Reply reply);
+    void serve(const HttpRequest &request, Reply &reply);
     std::optional<Session> authenticate(const HttpRequest &request) const;
 
     // API groups (routes_*.cpp)
     void login(const HttpRequest &request, Reply &reply);
+    void finishLogin(quint64 key, bool passwordMatches);
     void logout(const Session &session, Reply &reply);
     void bootstrap(const Session &session, Reply &reply);
     void messages(const HttpRequest &request, const Session &session, Reply &reply);
@@ -66,6 +84,7 @@ private:
     bool hasNewerMail(qint64 accountId, qint64 after) const;
     void wakeWaiters(const QSet<qint64> &accounts);
     void deliverDueDrafts();
+    void deliverDueDraftsOnce();
 
     ServiceConfig m_config;
     HttpFrontend *m_http = nullptr;
@@ -73,7 +92,18 @@ private:
     QHash<quint64, Waiter> m_waiters;
     quint64 m_nextWaiter = 1;
     QTimer m_scheduler;
+    LoginThrottle m_throttle;
+    QHash<quint64, PendingLogin> m_logins;
+    quint64 m_nextLogin = 1;
+    // Password hashing stays off the event loop; waited for on destruction.
+    QThreadPool m_hashers;
 };
+
+// The answer's "error" text when storage failed.
+inline QString storageFailedText()
+{
+    return QStringLiteral("The service could not store this. Try again.");
+}
 
 // Parses a JSON object body; answers 400 and returns false when it is not one.
 bool readJsonBody(const HttpRequest &request, Reply &reply, QJsonObject *out);

@@ -15,6 +15,8 @@ namespace {
 const QString kOfflineDrafts = QStringLiteral("Offline · drafts remain saved on this device");
 const QString kDraftSessionExpired = QStringLiteral("Session expired. Sign in again to sync your saved drafts.");
 const QString kBothKept = QStringLiteral("A draft changed on another device. Both versions were kept.");
+const QString kSentElsewhere =
+        QStringLiteral("A draft was sent from another device. Your changes were kept as a new draft.");
 
 QJsonValue orNull(const QJsonValue &value)
 {
@@ -198,7 +200,11 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
             const qsizetype now = indexOfLocal(drafts, id);
             const Record localSide = now >= 0 ? drafts[now] : payload;
             SyncMerge::removeIdText(drafts, id);
-            if (sameDraftContent(current, payload)) {
+            if (current.isTrue(u"sent")) {
+                // Sent elsewhere: the id is spent. The text stays, unsent, as a new draft.
+                drafts.prepend(deviceCopy(localSide));
+                status = kSentElsewhere;
+            } else if (sameDraftContent(current, payload)) {
                 drafts.prepend(sameDraftContent(localSide, current) ? current
                                                                     : withVersion(localSide, current.value(u"version")));
             } else {

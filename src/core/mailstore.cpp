@@ -24,12 +24,9 @@ Headers MailStore::headers() const
             {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}};
 }
 
-QUrl MailStore::url(const QString &path, const QUrlQuery &query) const
+QUrl MailStore::url(const QString &path, const QueryItems &query) const
 {
-    QUrl url(server + path);
-    if (!query.isEmpty())
-        url.setQuery(query);
-    return url;
+    return serviceUrl(server, path, query);
 }
 
 void MailStore::dispose()

@@ -109,7 +109,7 @@ public:
     QCoro::Task<void> switchToProduction();
     QCoro::Task<void> returnToSavedLegacyProfile();
     Headers headers() const;
-    QUrl url(const QString &path, const QUrlQuery &query = {}) const;
+    QUrl url(const QString &path, const QueryItems &query = {}) const;
     void dispose();
     // The session ended on the service's word (401): forget the token, keep the mail.
     QCoro::Task<void> expireSession(QString message);

@@ -54,6 +54,21 @@ QByteArray charsetOf(const QByteArray &contentType)
 
 } // namespace
 
+QUrl serviceUrl(const QString &origin, const QString &path, const QueryItems &query)
+{
+    QUrl url(origin + path);
+    if (query.isEmpty())
+        return url;
+    QByteArray encoded;
+    for (const auto &[key, value] : query) {
+        if (!encoded.isEmpty())
+            encoded += '&';
+        encoded += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+    }
+    url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
+    return url;
+}
+
 std::optional<QString> decodeAnswerText(const HttpAnswer &answer)
 {
     const QByteArray type = answer.contentType.split(';').first().trimmed().toLower();

@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QUrl>
-#include <QUrlQuery>
 
 #include <QCoro/QCoroTask>
 
@@ -18,6 +17,14 @@
 #include <utility>
 
 using Headers = QList<std::pair<QByteArray, QByteArray>>;
+// Query items as plain text, in order; serviceUrl() encodes them.
+using QueryItems = QList<std::pair<QString, QString>>;
+
+// origin + path + the query, every key and value percent-encoded in full (UTF-8):
+// QUrlQuery would leave "+" literal, which servers read as a space, and would
+// take a "%41" inside a value for an escape. Cursors and search texts are
+// outside text and must arrive exactly as given.
+QUrl serviceUrl(const QString &origin, const QString &path, const QueryItems &query = {});
 
 // What came back from the service: a status and the raw body.
 struct HttpAnswer

@@ -22,18 +22,16 @@ const QString kRefreshInterrupted = QStringLiteral("Refresh interrupted · saved
 constexpr qint64 kFullSyncAgeMs = 900 * 1000;
 
 // Built outside the coroutines: braced lists inside them trip GCC 12.
-QUrlQuery afterQuery(qint64 cursor)
+QueryItems afterQuery(qint64 cursor)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("after"), QString::number(cursor));
-    return query;
+    return {{QStringLiteral("after"), QString::number(cursor)}};
 }
 
-QUrlQuery beforeQuery(const std::optional<QString> &cursor)
+QueryItems beforeQuery(const std::optional<QString> &cursor)
 {
-    QUrlQuery query;
+    QueryItems query;
     if (cursor)
-        query.addQueryItem(QStringLiteral("before"), *cursor);
+        query.append({QStringLiteral("before"), *cursor});
     return query;
 }
 

@@ -13,6 +13,7 @@ namespace {
 
 const QString kConnectionLost = u"Connection lost. Check Sent before retrying."_s;
 const QString kBothKept = u"A draft changed on another device. Both versions were kept."_s;
+const QString kSentElsewhere = u"A draft was sent from another device. Your changes were kept as a new draft."_s;
 
 Record object(const char *json)
 {
@@ -203,6 +204,46 @@ private Q_SLOTS:
         }
         subjects.sort();
         QCOMPARE(serviceDraftSubjects(fixture.service, *self->token), subjects);
+    }
+
+    // A stale save of a draft that another device has sent: the text is kept as a
+    // new unsent draft, the sent one never comes back and nothing goes out twice.
+    void staleSaveOfASentDraft()
+    {
+        const QString email = fixture.newAccount();
+        Device sender(fixture.service.origin());
+        Device stale(fixture.service.origin());
+        fixture.signIn(sender, email);
+        fixture.signIn(stale, email);
+        finish(sender->sync());
+        const QString mailbox = QString::number(*sender->mailboxes[0].id());
+        const Record original = finish(saveDraft(*sender, u"Plan"_s, std::nullopt, true, mailbox));
+        finish(stale->sync());
+        QCOMPARE(textIdsOf(stale->drafts), QStringList({original.idText()}));
+
+        const auto failure = finish(sender->send(mailbox, email, u"Plan"_s, u"Body"_s, {}, QString(), QString(),
+                                                 QString(), original, std::nullopt, std::nullopt));
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+        finish(saveDraft(*stale, u"Plan, edited late"_s, stale->drafts[0], true, mailbox));
+
+        QCOMPARE(stale->status, kSentElsewhere);
+        QCOMPARE(stale->drafts.size(), 1);
+        const Record kept = stale->drafts[0];
+        QVERIFY(kept.idText() != original.idText());
+        QVERIFY(kept.isTrue(u"local"));
+        QCOMPARE(kept.integer(u"version"), 0);
+        QCOMPARE(kept.text(u"body"), u"Body"_s);
+        QVERIFY(kept.text(u"subject").startsWith(u"Plan, edited late"_s));
+
+        // The kept text goes up as a draft of its own; the sent one stays sent.
+        finish(stale->uploadDrafts());
+        QCOMPARE(stale->unsyncedDraftCount(), 0);
+        QCOMPARE(serviceDraftSubjects(fixture.service, *stale->token), QStringList({kept.text(u"subject")}));
+        finish(stale->sync());
+        int sent = 0;
+        for (const Record &message : std::as_const(stale->messages))
+            sent += message.text(u"folder") == u"sent" ? 1 : 0;
+        QCOMPARE(sent, 1);
     }
 
     void sendStoresDraftThenSends()

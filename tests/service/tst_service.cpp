@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkRequest>
 #include <QNetworkReply>
 #include <QSet>
 #include <QSignalSpy>
@@ -15,6 +16,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +38,12 @@ QJsonObject body(const QJsonObject &answer)
 QString errorText(const QJsonObject &answer)
 {
     return body(answer).value(u"error"_s).toString();
+}
+
+// A list path with its "before" cursor; cursors are opaque text and need full encoding.
+QString pagePath(const QString &path, const QString &cursor)
+{
+    return cursor.isEmpty() ? path : path + u"?before="_s + QString::fromLatin1(QUrl::toPercentEncoding(cursor));
 }
 
 QList<qint64> ids(const QJsonArray &messages)
@@ -101,9 +109,7 @@ private:
         QJsonArray all;
         QString cursor;
         for (int page = 0; page < 1000; ++page) {
-            const QString path = cursor.isEmpty() ? u"/api/native/messages/"_s
-                                                  : u"/api/native/messages/?before="_s + cursor;
-            const QJsonObject answer = service.call("GET", path, token);
+            const QJsonObject answer = service.call("GET", pagePath(u"/api/native/messages/"_s, cursor), token);
             if (status(answer) != 200)
                 return {};
             for (const QJsonValue &m : body(answer).value(u"messages"_s).toArray())
@@ -291,9 +297,7 @@ private slots:
         QList<qint64> seen;
         QString cursor;
         for (int guard = 0; guard < 10; ++guard) {
-            const QJsonObject answer = m_service.call(
-                    "GET", u"/api/native/messages/"_s + (cursor.isEmpty() ? QString() : u"?before="_s + cursor),
-                    account.token);
+            const QJsonObject answer = m_service.call("GET", pagePath(u"/api/native/messages/"_s, cursor), account.token);
             QCOMPARE(status(answer), 200);
             const QJsonArray page = body(answer).value(u"messages"_s).toArray();
             pageSizes.append(int(page.size()));
@@ -309,7 +313,9 @@ private slots:
             if (next.isNull())
                 break;
             QVERIFY(next.isString());
-            QCOMPARE(next.toString().toLongLong(), seen.last());
+            // Opaque like a real service's: the last record's time with an offset, and its position.
+            QCOMPARE(next.toString(), page.last().toObject().value(u"received_at"_s).toString().chopped(1)
+                                              + u"+00:00|"_s + QString::number(seen.last()));
             cursor = next.toString();
         }
         QCOMPARE(pageSizes, (QList<int>{500, 500, expected - 1000}));
@@ -318,6 +324,10 @@ private slots:
         QVERIFY(std::is_sorted(seen.crbegin(), seen.crend()));
 
         QCOMPARE(status(m_service.call("GET", u"/api/native/messages/?before=abc"_s, account.token)), 400);
+        // A "+" left unencoded reads as a space, as on any web server: not a cursor.
+        QCOMPARE(status(m_service.call("GET", u"/api/native/messages/?before=2026-12-13T16:17:02+00:00|5"_s,
+                                       account.token)),
+                 400);
     }
 
     void changesPaging()
@@ -514,9 +524,7 @@ private slots:
         QList<int> sizes;
         QString cursor;
         for (int guard = 0; guard < 5; ++guard) {
-            const QJsonObject answer = m_service.call(
-                    "GET", u"/api/native/drafts/"_s + (cursor.isEmpty() ? QString() : u"?before="_s + cursor),
-                    account.token);
+            const QJsonObject answer = m_service.call("GET", pagePath(u"/api/native/drafts/"_s, cursor), account.token);
             QCOMPARE(status(answer), 200);
             const QJsonArray page = body(answer).value(u"drafts"_s).toArray();
             sizes.append(int(page.size()));
@@ -541,6 +549,15 @@ private slots:
         QTest::newRow("no recipients") << u"recipients"_s << 400 << u"Add at least one recipient."_s;
         QTest::newRow("only a name, no address") << u"name-only"_s << 400 << u"Add at least one recipient."_s;
         QTest::newRow("bad attachment") << u"base64"_s << 400 << QString();
+        // A schedule or file list that cannot be read is refused, never sent at once.
+        QTest::newRow("send_at not a time") << u"send_at text"_s << 400 << u"The send time is not valid."_s;
+        QTest::newRow("send_at without a zone") << u"send_at local"_s << 400 << u"The send time is not valid."_s;
+        QTest::newRow("send_at a number") << u"send_at number"_s << 400 << u"The send time is not valid."_s;
+        QTest::newRow("attachments not a list") << u"attachments object"_s << 400 << u"Attachments must be a list."_s;
+        QTest::newRow("attachment not an object") << u"attachment text"_s << 400 << u"An attachment could not be read."_s;
+        QTest::newRow("too many attachments") << u"attachment count"_s << 400 << u"Attach at most 20 files."_s;
+        QTest::newRow("attachments too large") << u"attachment size"_s << 400 << u"Attachments may be 25 MB at most."_s;
+        QTest::newRow("too many recipients") << u"recipient count"_s << 400 << u"Send to at most 500 recipients."_s;
     }
 
     void sendRejects()
@@ -550,19 +567,41 @@ private slots:
         QFETCH(QString, expectedError);
         const Account account = makeAccount();
 
+        QStringList many;
+        for (int i = 0; i <= 500; ++i)
+            many.append(u"r%1@example.com"_s.arg(i));
         QJsonObject draft = newDraft(problem == u"mailbox"_s ? 0 : account.mailboxes.first(),
-                                     problem == u"recipients"_s  ? QString()
-                                     : problem == u"name-only"_s ? u"Just A Name"_s
-                                                                 : account.email,
+                                     problem == u"recipients"_s        ? QString()
+                                     : problem == u"name-only"_s       ? u"Just A Name"_s
+                                     : problem == u"recipient count"_s ? many.join(u", "_s)
+                                                                       : account.email,
                                      u"to send"_s);
         QCOMPARE(status(m_service.call("POST", u"/api/native/drafts/"_s, account.token, draft)), 200);
 
         QJsonObject send{{u"id"_s, problem == u"unknown"_s ? u"no-such-draft"_s : draft.value(u"id"_s).toString()},
                          {u"version"_s, problem == u"version"_s ? 5 : 1}};
+        auto file = [](const QByteArray &data) {
+            return QJsonObject{{u"name"_s, u"a.txt"_s}, {u"type"_s, u"text/plain"_s},
+                               {u"data"_s, QString::fromLatin1(data.toBase64())}};
+        };
         if (problem == u"base64"_s)
             send.insert(u"attachments"_s,
                         QJsonArray{QJsonObject{{u"name"_s, u"a.txt"_s}, {u"type"_s, u"text/plain"_s},
                                                {u"data"_s, u"@@not base64@@"_s}}});
+        else if (problem == u"send_at text"_s)
+            send.insert(u"send_at"_s, u"tomorrow at noon"_s);
+        else if (problem == u"send_at local"_s)
+            send.insert(u"send_at"_s, u"2030-01-01T10:00:00"_s);
+        else if (problem == u"send_at number"_s)
+            send.insert(u"send_at"_s, 1893456000);
+        else if (problem == u"attachments object"_s)
+            send.insert(u"attachments"_s, file("x"));
+        else if (problem == u"attachment text"_s)
+            send.insert(u"attachments"_s, QJsonArray{u"a.txt"_s});
+        else if (problem == u"attachment count"_s)
+            send.insert(u"attachments"_s, QJsonArray(QList<QJsonValue>(21, file("x"))));
+        else if (problem == u"attachment size"_s)
+            send.insert(u"attachments"_s, QJsonArray{file(QByteArray(13 << 20, 'a')), file(QByteArray(13 << 20, 'b'))});
         const QJsonObject answer = m_service.call("POST", u"/api/native/send/"_s, account.token, send);
         QCOMPARE(status(answer), expectedStatus);
         if (!expectedError.isEmpty())
@@ -689,6 +728,226 @@ private slots:
         QVERIFY(service.restart());
         QVERIFY(subjects().contains(u"while stopped"_s));
         QCOMPARE(subjects().size(), 2);
+    }
+
+    void draftFieldLimits_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("expectedStatus");
+        QTest::addColumn<QString>("expectedError");
+        QTest::newRow("subject") << u"subject"_s << 2001 << 400 << u"The subject is too long."_s;
+        QTest::newRow("recipients") << u"recipient"_s << 20001 << 400 << u"The recipient list is too long."_s;
+        QTest::newRow("bcc") << u"bcc"_s << 20001 << 400 << u"The recipient list is too long."_s;
+        QTest::newRow("body") << u"body"_s << 1000001 << 400 << u"The message is too long."_s;
+        QTest::newRow("html") << u"html"_s << 4000001 << 400 << u"The message is too long."_s;
+        QTest::newRow("whole draft") << u"client_extra"_s << 9 * 1024 * 1024 << 413 << u"This draft is too large."_s;
+    }
+
+    void draftFieldLimits()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, size);
+        QFETCH(int, expectedStatus);
+        QFETCH(QString, expectedError);
+        const Account account = makeAccount();
+        QJsonObject draft = newDraft(account.mailboxes.first(), account.email, u"big"_s);
+        draft.insert(field, QString(size, u'x'));
+        const QJsonObject answer = m_service.call("POST", u"/api/native/drafts/"_s, account.token, draft);
+        QCOMPARE(status(answer), expectedStatus);
+        QCOMPARE(errorText(answer), expectedError);
+        QCOMPARE(body(m_service.call("GET", u"/api/native/drafts/"_s, account.token)).value(u"drafts"_s).toArray().size(),
+                 0);
+        // At the limit it is stored.
+        draft.insert(field, QString(field == u"client_extra"_s ? 1000 : size - 1, u'x'));
+        QCOMPARE(status(m_service.call("POST", u"/api/native/drafts/"_s, account.token, draft)), 200);
+    }
+
+    // Refused from the headers alone: the body is never sent here, yet the answer comes.
+    void oversizedRequestRefusedFromHeaders_data()
+    {
+        QTest::addColumn<QByteArray>("framing");
+        QTest::addColumn<QByteArray>("expectedStatusLine");
+        QTest::addColumn<QString>("expectedError");
+        QTest::newRow("declared length over 40 MiB")
+                << QByteArray("Content-Length: 41943041\r\n") << QByteArray("HTTP/1.1 413 ") << u"Request too large."_s;
+        QTest::newRow("declared length of a terabyte")
+                << QByteArray("Content-Length: 1099511627776\r\n") << QByteArray("HTTP/1.1 413 ") << u"Request too large."_s;
+        QTest::newRow("no length, chunked") << QByteArray("Transfer-Encoding: chunked\r\n") << QByteArray("HTTP/1.1 411 ")
+                                            << u"Send the request with a Content-Length."_s;
+    }
+
+    void oversizedRequestRefusedFromHeaders()
+    {
+        QFETCH(QByteArray, framing);
+        QFETCH(QByteArray, expectedStatusLine);
+        QFETCH(QString, expectedError);
+        const Account account = makeAccount();
+        QTcpSocket socket;
+        const QUrl origin(m_service.origin());
+        socket.connectToHost(origin.host(), quint16(origin.port()));
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("POST /api/native/drafts/ HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n"
+                     "Authorization: Bearer " + account.token.toLatin1() + "\r\n" + framing + "\r\n{\"id\":");
+        QByteArray answer;
+        QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).contains("\r\n\r\n{"), 5000);
+        QVERIFY2(answer.startsWith(expectedStatusLine), answer.constData());
+        QVERIFY(answer.contains("Connection: close"));
+        QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).endsWith('}'), 5000);
+        const QByteArray json = answer.mid(answer.indexOf("\r\n\r\n") + 4);
+        QCOMPARE(QJsonDocument::fromJson(json).object().value(u"error"_s).toString(), expectedError);
+        // The service carries on.
+        QCOMPARE(status(m_service.call("GET", u"/api/native/drafts/"_s, account.token)), 200);
+    }
+
+    void listPagesAreBoundedInSize()
+    {
+        const Account account = makeAccount();
+        const QString big(900 * 1000, u'x');
+        for (int i = 0; i < 10; ++i) {
+            QVERIFY(m_service.deliver(account.email, u"a@example.com"_s, u"big %1"_s.arg(i), big) > 0);
+            QJsonObject draft = newDraft(0, {}, u"big draft %1"_s.arg(i));
+            draft.insert(u"body"_s, big);
+            QCOMPARE(status(m_service.call("POST", u"/api/native/drafts/"_s, account.token, draft)), 200);
+        }
+        for (const QString &kind : {u"messages"_s, u"drafts"_s}) {
+            QList<int> sizes;
+            QString cursor;
+            for (int guard = 0; guard < 20; ++guard) {
+                const QJsonObject answer = m_service.call("GET", pagePath(u"/api/native/%1/"_s.arg(kind), cursor),
+                                                          account.token);
+                QCOMPARE(status(answer), 200);
+                const QByteArray bytes = QJsonDocument(body(answer)).toJson(QJsonDocument::Compact);
+                QVERIFY2(bytes.size() < 6 * 1000 * 1000, qPrintable(kind));
+                sizes.append(int(body(answer).value(kind).toArray().size()));
+                if (body(answer).value(u"next_before"_s).isNull())
+                    break;
+                cursor = body(answer).value(u"next_before"_s).toString();
+            }
+            QVERIFY2(sizes.size() >= 2, qPrintable(kind));
+            QCOMPARE(std::accumulate(sizes.cbegin(), sizes.cend(), 0), 10);
+        }
+    }
+
+    void storageFailureIsAnErrorNotACrash()
+    {
+        const Account account = makeAccount();
+        QJsonObject draft = newDraft(account.mailboxes.first(), account.email, u"kept"_s);
+        QCOMPARE(status(m_service.call("POST", u"/api/native/drafts/"_s, account.token, draft)), 200);
+        const QJsonObject send{{u"id"_s, draft.value(u"id"_s)}, {u"version"_s, 1}};
+        {
+            // Another writer holds the database: every write of the service fails.
+            auto locker = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"locker"_s);
+            locker.setDatabaseName(m_service.databasePath());
+            QVERIFY(locker.open());
+            QSqlQuery lock(locker);
+            QVERIFY(lock.exec(u"BEGIN EXCLUSIVE"_s));
+
+            draft.insert(u"version"_s, 1);
+            draft.insert(u"subject"_s, u"lost"_s);
+            for (const auto &[path, request] : {std::pair{u"/api/native/drafts/"_s, draft},
+                                                std::pair{u"/api/native/send/"_s, send}}) {
+                const QJsonObject answer = m_service.call("POST", path, account.token, request);
+                QCOMPARE(status(answer), 500);
+                QCOMPARE(errorText(answer), u"The service could not store this. Try again."_s);
+            }
+            QVERIFY(m_service.isRunning());
+            const QJsonArray drafts =
+                    body(m_service.call("GET", u"/api/native/drafts/"_s, account.token)).value(u"drafts"_s).toArray();
+            QCOMPARE(drafts.size(), 1);
+            QCOMPARE(drafts.first().toObject().value(u"subject"_s).toString(), u"kept"_s);
+            QVERIFY(lock.exec(u"ROLLBACK"_s));
+        }
+        QSqlDatabase::removeDatabase(u"locker"_s);
+        QCOMPARE(recentList(m_service, account.token).size(), 0);
+        QCOMPARE(status(m_service.call("POST", u"/api/native/send/"_s, account.token, send)), 200);
+        QCOMPARE(recentList(m_service, account.token).size(), 2); // the sent copy and the inbox copy
+    }
+
+    void sentDraftCannotComeBack()
+    {
+        const Account account = makeAccount();
+        QJsonObject draft = newDraft(account.mailboxes.first(), u"x@example.com"_s, u"sent once"_s);
+        QCOMPARE(status(m_service.call("POST", u"/api/native/drafts/"_s, account.token, draft)), 200);
+        QCOMPARE(status(m_service.call("POST", u"/api/native/send/"_s, account.token,
+                                       {{u"id"_s, draft.value(u"id"_s)}, {u"version"_s, 1}})),
+                 200);
+        // Stale saves from a device that had version 1, or had never synced it.
+        for (const int version : {1, 0}) {
+            draft.insert(u"version"_s, version);
+            draft.insert(u"subject"_s, u"edited elsewhere"_s);
+            const QJsonObject answer = m_service.call("POST", u"/api/native/drafts/"_s, account.token, draft);
+            QCOMPARE(status(answer), 409);
+            QCOMPARE(body(answer).value(u"current"_s).toObject(),
+                     (QJsonObject{{u"id"_s, draft.value(u"id"_s)}, {u"version"_s, 1}, {u"sent"_s, true}}));
+        }
+        QCOMPARE(body(m_service.call("GET", u"/api/native/drafts/"_s, account.token)).value(u"drafts"_s).toArray().size(),
+                 0);
+    }
+
+    void loginIsThrottled_data()
+    {
+        QTest::addColumn<bool>("sameAddress");
+        QTest::addColumn<int>("allowedFailures");
+        QTest::newRow("per address") << true << 10;
+        QTest::newRow("per client") << false << 50;
+    }
+
+    void loginIsThrottled()
+    {
+        QFETCH(bool, sameAddress);
+        QFETCH(int, allowedFailures);
+        ServiceProcess service;
+        QVERIFY2(service.start(), qPrintable(service.errorString()));
+        QVERIFY(service.createAccount(u"target@pellmora.test"_s, kPassword) > 0);
+        QVERIFY(service.createAccount(u"bystander@pellmora.test"_s, kPassword) > 0);
+        auto attempt = [&](const QString &email, const QString &password) {
+            return service.call("POST", u"/api/native/login/"_s, {}, {{u"email"_s, email}, {u"password"_s, password}});
+        };
+        for (int i = 0; i < allowedFailures; ++i) {
+            const QString email = sameAddress ? u"target@pellmora.test"_s : u"guess%1@pellmora.test"_s.arg(i);
+            QCOMPARE(status(attempt(email, u"guess %1"_s.arg(i))), 400);
+        }
+        // Now even the right password is refused, before any hashing.
+        const QJsonObject refused = attempt(u"target@pellmora.test"_s, kPassword);
+        QCOMPARE(status(refused), 429);
+        QCOMPARE(errorText(refused), u"Too many sign-in attempts. Try again in a few minutes."_s);
+        // Per address: other accounts are unaffected. Per client: this client is held back entirely.
+        QCOMPARE(status(attempt(u"bystander@pellmora.test"_s, kPassword)), sameAddress ? 200 : 429);
+    }
+
+    void loginHashesOffTheEventLoop()
+    {
+        // Today's cost for a password: each check takes about a second here.
+        ServiceProcess service({u"--pbkdf2-iterations"_s, u"2000000"_s});
+        QVERIFY2(service.start(), qPrintable(service.errorString()));
+        QVERIFY(service.createAccount(u"slow@pellmora.test"_s, kPassword) > 0);
+        std::unique_ptr<QNetworkReply> login(service.send(
+                "POST", u"/api/native/login/"_s, {}, {{u"email"_s, u"slow@pellmora.test"_s}, {u"password"_s, kPassword}}));
+        // Other requests are answered while the password is being checked.
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(status(service.call("GET", u"/api/native/bootstrap/"_s)), 401);
+        QVERIFY(!login->isFinished());
+        QVERIFY(ServiceProcess::waitFor(login.get(), 20000));
+        QCOMPARE(status(ServiceProcess::result(login.get())), 200);
+    }
+
+    void controlNeedsJson()
+    {
+        auto post = [&](const QByteArray &type, const QString &email) {
+            QNetworkRequest request(m_service.url(u"/control/account/"_s));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, type);
+            std::unique_ptr<QNetworkReply> reply(m_service.network()->post(
+                    request, QJsonDocument(QJsonObject{{u"email"_s, email}, {u"password"_s, kPassword}}).toJson()));
+            return ServiceProcess::waitFor(reply.get(), 10000) ? ServiceProcess::result(reply.get()) : QJsonObject();
+        };
+        for (const QByteArray type : {"text/plain", "application/x-www-form-urlencoded", "multipart/form-data"}) {
+            const QJsonObject answer = post(type, u"form-post@pellmora.test"_s);
+            QCOMPARE(status(answer), 415);
+            QCOMPARE(errorText(answer), u"Send the request as application/json."_s);
+        }
+        QVERIFY(m_service.login(u"form-post@pellmora.test"_s, kPassword).isEmpty());
+        QCOMPARE(status(post("Application/JSON; charset=utf-8", u"json-post@pellmora.test"_s)), 200);
     }
 
     void faults_data()
