@@ -1,5 +1,7 @@
 #include "confirmdialog.h"
 
+#include "plaintext.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -18,7 +20,7 @@ ConfirmDialog::ConfirmDialog(QWidget *parent, const QString &title, const QStrin
     layout->setContentsMargins(24, 22, 24, 18);
     layout->setSpacing(0);
 
-    auto *heading = new QLabel(title, this);
+    auto *heading = plainLabel(title, this);
     heading->setObjectName(QStringLiteral("confirmTitle"));
     heading->setWordWrap(true);
     QFont headingFont = heading->font();
@@ -28,7 +30,7 @@ ConfirmDialog::ConfirmDialog(QWidget *parent, const QString &title, const QStrin
     layout->addWidget(heading);
     layout->addSpacing(12);
 
-    auto *body = new QLabel(text, this);
+    auto *body = plainLabel(text, this);
     body->setObjectName(QStringLiteral("confirmText"));
     body->setWordWrap(true);
     body->setProperty("tone", QStringLiteral("sub"));

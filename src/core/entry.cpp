@@ -2,6 +2,7 @@
 
 #include "appearance.h"
 #include "mailstore.h"
+#include "plaintext.h"
 #include "rootscreen.h"
 #include "theme.h"
 #include "windowargs.h"
@@ -21,7 +22,7 @@ QWidget *messageWindowPlaceholder(const MessageWindowArguments &arguments, QWidg
     const QString subject = arguments.message.value(u"subject").toString();
     content->setWindowTitle(subject.isEmpty() ? QStringLiteral("Pellmora") : subject);
     auto *layout = new QVBoxLayout(content);
-    auto *label = new QLabel(subject, content);
+    auto *label = plainLabel(subject, content);
     label->setObjectName(QStringLiteral("messageSubject"));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);

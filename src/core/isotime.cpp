@@ -6,16 +6,21 @@
 
 namespace {
 
+// ASCII only: QChar::isDigit also takes Arabic-Indic and other digits.
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
 bool digits(QStringView s, qsizetype at, int count, int &out)
 {
     if (at + count > s.size())
         return false;
     int v = 0;
     for (int i = 0; i < count; ++i) {
-        const char16_t c = s[at + i].unicode();
-        if (c < u'0' || c > u'9')
+        if (!isAsciiDigit(s[at + i]))
             return false;
-        v = v * 10 + (c - u'0');
+        v = v * 10 + (s[at + i].unicode() - u'0');
     }
     out = v;
     return true;
@@ -70,7 +75,7 @@ std::optional<qint64> parseTimeMs(QStringView s)
                 ++at;
                 int n = 0;
                 int frac = 0;
-                while (at < s.size() && s[at].isDigit()) {
+                while (at < s.size() && isAsciiDigit(s[at])) {
                     if (n < 3)
                         frac = frac * 10 + (s[at].unicode() - u'0');
                     ++n;

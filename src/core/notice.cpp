@@ -1,5 +1,6 @@
 #include "notice.h"
 
+#include "plaintext.h"
 #include "theme.h"
 
 #include <QEvent>
@@ -50,7 +51,7 @@ public:
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(16, 8, actionLabel.isEmpty() ? 16 : 8, 8);
         layout->setSpacing(12);
-        auto *label = new QLabel(text, this);
+        auto *label = plainLabel(text, this);
         label->setObjectName(QStringLiteral("noticeText"));
         label->setWordWrap(true);
         label->setMinimumHeight(32);

@@ -18,16 +18,33 @@ QHash<qint64, uint> postedIds;
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 
-void post(const NewMailAlert &alert)
+// The body is markup for a service that offers "body-markup"; mail text in
+// it must show as typed.
+QString escapeMarkup(const QString &text)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return;
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'&')
+            out += QStringLiteral("&amp;");
+        else if (c == u'<')
+            out += QStringLiteral("&lt;");
+        else if (c == u'>')
+            out += QStringLiteral("&gt;");
+        else
+            out += c;
+    }
+    return out;
+}
+
+void post(QDBusConnection bus, const NewMailAlert &alert, bool bodyMarkup)
+{
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
     QVariantMap hints;
     hints.insert(QStringLiteral("category"), QStringLiteral("email.arrived"));
     hints.insert(QStringLiteral("x-pellmora-thread"), QStringLiteral("new-mail"));
-    call << QStringLiteral("Pellmora") << postedIds.value(alert.id, 0u) << QString() << alert.title << alert.body
+    call << QStringLiteral("Pellmora") << postedIds.value(alert.id, 0u) << QString() << alert.title
+         << (bodyMarkup ? escapeMarkup(alert.body) : alert.body)
          << QStringList() << hints << qint32(-1);
     // Fire and forget: a slow or absent service must never hold up a sync.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 10000));
@@ -41,6 +58,30 @@ void post(const NewMailAlert &alert)
         if (postedIds.size() >= 256)
             postedIds.clear();
         postedIds.insert(alertId, reply.value());
+    });
+}
+
+// Asks the service whether it reads the body as markup, then posts; a service
+// that keeps plain bodies would show the escapes themselves.
+void postAll(const QList<NewMailAlert> &alerts)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    const QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("GetCapabilities"));
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 10000));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [alerts](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        const QDBusPendingReply<QStringList> reply = *w;
+        // Every notification service answers this; no answer means no service.
+        if (reply.isError())
+            return;
+        const bool bodyMarkup = reply.value().contains(QStringLiteral("body-markup"));
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected())
+            return;
+        for (const NewMailAlert &alert : alerts)
+            post(bus, alert, bodyMarkup);
     });
 }
 
@@ -70,6 +111,5 @@ QCoro::Task<void> showNewMail(RecordList messages)
     if (alerts.isEmpty() || !supportsNotifications())
         co_return;
     initNotifications();
-    for (const NewMailAlert &alert : alerts)
-        post(alert);
+    postAll(alerts);
 }

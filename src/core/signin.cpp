@@ -5,6 +5,7 @@
 #include "glyphs.h"
 #include "mailstore.h"
 #include "notice.h"
+#include "plaintext.h"
 #include "progressring.h"
 #include "switchdialog.h"
 #include "textfield.h"
@@ -26,7 +27,7 @@ constexpr int kMargin = 24;
 
 QLabel *centredLabel(QWidget *parent, const QString &name, const QString &text, const QString &tone = {})
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = plainLabel(text, parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignHCenter);
     label->setWordWrap(true);
@@ -108,7 +109,7 @@ QWidget *SignIn::buildColumn()
     m_address->setObjectName(QStringLiteral("addressField"));
     m_address->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     layout->addWidget(m_address);
-    auto *note = new QLabel(QStringLiteral("Your @%1 address or your recovery email").arg(host), column);
+    auto *note = plainLabel(QStringLiteral("Your @%1 address or your recovery email").arg(host), column);
     note->setObjectName(QStringLiteral("addressNote"));
     note->setProperty("tone", QStringLiteral("sub"));
     note->setWordWrap(true);
@@ -124,7 +125,8 @@ QWidget *SignIn::buildColumn()
     m_password->setEchoMode(QLineEdit::Password);
     layout->addWidget(m_password);
 
-    m_status = new QLabel(column);
+    // Service "error" texts land here.
+    m_status = plainLabel(QString(), column);
     m_status->setObjectName(QStringLiteral("status"));
     m_status->setProperty("tone", QStringLiteral("error"));
     m_status->setWordWrap(true);

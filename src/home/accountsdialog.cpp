@@ -4,6 +4,7 @@
 #include "glyphs.h"
 #include "homewidgets.h"
 #include "mailstore.h"
+#include "plaintext.h"
 #include "theme.h"
 #include "views/avatar.h"
 #include "views/emptylist.h"
@@ -177,16 +178,17 @@ QWidget *AccountsDialog::mailboxRow(const Record &mailbox)
     auto *text = new QVBoxLayout;
     text->setSpacing(2);
     auto *title = new ElidedLabel(row);
+    title->setObjectName(QStringLiteral("mailboxAddress"));
     title->setFont(homeFont(13.5));
     title->setText(address);
-    title->setToolTip(address);
+    setPlainToolTip(title, address);
     auto *second = new ElidedLabel(row);
     second->setObjectName(QStringLiteral("mailboxState"));
     second->setFont(homeFont(12));
     second->setText(error.isEmpty() ? providerLabel(provider) : error);
     second->setProperty("tone", error.isEmpty() ? QStringLiteral("sub") : QStringLiteral("error"));
     if (!error.isEmpty())
-        second->setToolTip(error);
+        setPlainToolTip(second, error);
     text->addWidget(title);
     text->addWidget(second);
     layout->addLayout(text, 1);
@@ -226,7 +228,7 @@ QWidget *AccountsDialog::linkTile(int glyph, const QString &label, const QString
 {
     auto *tile = new TileButton(Glyph(glyph), label, Glyph::OpenInNew, false, nullptr);
     tile->setObjectName(QStringLiteral("link:") + label);
-    tile->setToolTip(address);
+    setPlainToolTip(tile, address);
     connect(tile, &QAbstractButton::clicked, this, [this, address] {
         if (!openInBrowser(QUrl(address)))
             Q_EMIT pageFailed();

@@ -3,6 +3,7 @@
 #include "glyphs.h"
 #include "homewidgets.h"
 #include "mailstore.h"
+#include "plaintext.h"
 #include "switchdialog.h"
 #include "theme.h"
 
@@ -37,6 +38,7 @@ LegacyBanner::LegacyBanner(MailStore *store, QWidget *parent)
     icon->setFixedSize(18, 18);
     row->addWidget(icon);
     m_text->setObjectName(QStringLiteral("legacyText"));
+    m_text->setTextFormat(Qt::PlainText);
     m_text->setFont(homeFont(13));
     m_text->setWordWrap(true);
     row->addWidget(m_text, 1);
@@ -74,6 +76,7 @@ StatusStrip::StatusStrip(MailStore *store, QWidget *parent)
     icon->setFixedSize(16, 16);
     row->addWidget(icon, 0, Qt::AlignTop);
     m_text->setObjectName(QStringLiteral("statusText"));
+    m_text->setTextFormat(Qt::PlainText);
     m_text->setFont(homeFont(12.5));
     m_text->setWordWrap(true);
     m_text->setStyleSheet(QStringLiteral("color: %1;").arg(statusStripText().name()));

@@ -1,5 +1,6 @@
 #include "homewidgets.h"
 
+#include "plaintext.h"
 #include "theme.h"
 
 #include <QApplication>
@@ -21,7 +22,7 @@ IconButton::IconButton(Glyph glyph, const QString &tooltip, int iconSize, int di
     , m_diameter(diameter)
     , m_color(sub())
 {
-    setToolTip(tooltip);
+    setPlainToolTip(this, tooltip);
     setAccessibleName(tooltip);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);

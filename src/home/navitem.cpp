@@ -1,6 +1,7 @@
 #include "navitem.h"
 
 #include "homewidgets.h"
+#include "plaintext.h"
 #include "theme.h"
 
 #include <QFocusEvent>
@@ -37,7 +38,7 @@ NavItem::NavItem(const QString &label, QWidget *parent)
     m_hintTimer.setInterval(kHintExtraMs);
     connect(&m_hintTimer, &QTimer::timeout, this, [this] {
         if (underMouse() && !m_hint.isEmpty())
-            QToolTip::showText(m_hintAt, m_hint, this);
+            QToolTip::showText(m_hintAt, plainToolTip(m_hint), this);
     });
 }
 
@@ -280,7 +281,7 @@ bool NavItem::event(QEvent *event)
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         if (!m_error.isEmpty() && errorRect().adjusted(-3, -3, 3, 3).contains(help->pos())) {
-            QToolTip::showText(help->globalPos(), m_error, this, errorRect());
+            QToolTip::showText(help->globalPos(), plainToolTip(m_error), this, errorRect());
         } else if (!m_hint.isEmpty()) {
             m_hintAt = help->globalPos();
             m_hintTimer.start();

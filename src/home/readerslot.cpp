@@ -4,6 +4,7 @@
 #include "homewidgets.h"
 #include "isotime.h"
 #include "mailstore.h"
+#include "plaintext.h"
 #include "theme.h"
 #include "views/avatar.h"
 #include "views/emptylist.h"
@@ -25,11 +26,11 @@ ReaderSlot::ReaderSlot(MailStore *store, QWidget *parent)
     , m_message(new QWidget(this))
     , m_back(new IconButton(Glyph::Back, QStringLiteral("Back"), 20, 34, this))
     , m_toolbar(new QWidget(m_message))
-    , m_subject(new QLabel(m_message))
-    , m_sender(new QLabel(m_message))
-    , m_address(new QLabel(m_message))
-    , m_time(new QLabel(m_message))
-    , m_body(new QLabel(m_message))
+    , m_subject(plainLabel(QString(), m_message))
+    , m_sender(plainLabel(QString(), m_message))
+    , m_address(plainLabel(QString(), m_message))
+    , m_time(plainLabel(QString(), m_message))
+    , m_body(plainLabel(QString(), m_message))
 {
     setObjectName(QStringLiteral("reader"));
 
@@ -86,6 +87,7 @@ ReaderSlot::ReaderSlot(MailStore *store, QWidget *parent)
     m_headerRow->setSpacing(12);
     auto *who = new QVBoxLayout;
     who->setSpacing(2);
+    m_sender->setObjectName(QStringLiteral("readerSender"));
     m_sender->setFont(homeFont(14, QFont::DemiBold));
     m_address->setFont(homeFont(12.5));
     m_address->setProperty("tone", QStringLiteral("sub"));
@@ -104,7 +106,6 @@ ReaderSlot::ReaderSlot(MailStore *store, QWidget *parent)
     m_body->setObjectName(QStringLiteral("readerBody"));
     m_body->setFont(homeFont(14.5));
     m_body->setWordWrap(true);
-    m_body->setTextFormat(Qt::PlainText);
     m_body->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_body->setTextInteractionFlags(Qt::TextSelectableByMouse);
     content->addWidget(m_body);

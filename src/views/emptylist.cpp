@@ -1,5 +1,6 @@
 #include "emptylist.h"
 
+#include "plaintext.h"
 #include "theme.h"
 
 #include <QEvent>
@@ -27,6 +28,13 @@ void GlyphLabel::paintEvent(QPaintEvent *)
     paintGlyph(painter, m_glyph, QRectF(rect()), emptyStateIcon());
 }
 
+ElidedLabel::ElidedLabel(QWidget *parent)
+    : QLabel(parent)
+{
+    // It often shows addresses and service texts; its size hint must not read them as markup.
+    setTextFormat(Qt::PlainText);
+}
+
 QSize ElidedLabel::minimumSizeHint() const
 {
     return QSize(0, QLabel::minimumSizeHint().height());
@@ -46,7 +54,7 @@ namespace {
 
 QLabel *label(const QString &text, int pixels, QFont::Weight weight, const char *tone, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = plainLabel(text, parent);
     QFont f = l->font();
     f.setPixelSize(pixels);
     f.setWeight(weight);

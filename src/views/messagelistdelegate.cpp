@@ -1,6 +1,7 @@
 #include "messagelistdelegate.h"
 
 #include "messagelistmodel.h"
+#include "plaintext.h"
 #include "theme.h"
 
 #include <QAbstractItemView>
@@ -214,6 +215,6 @@ bool MessageListDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, 
         event->ignore();
         return false;
     }
-    QToolTip::showText(event->globalPos(), text, view->viewport(), area);
+    QToolTip::showText(event->globalPos(), plainToolTip(text), view->viewport(), area);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "mailstore.h"
 #include "messagelistmodel.h"
 #include "messagelistview.h"
+#include "plaintext.h"
 #include "progressring.h"
 #include "theme.h"
 
@@ -44,6 +45,9 @@ MessageListPane::MessageListPane(MailStore *store, QWidget *parent)
     m_loading->setObjectName(QStringLiteral("liveLoading"));
     m_error->setObjectName(QStringLiteral("liveError"));
     m_errorText->setObjectName(QStringLiteral("liveErrorText"));
+    // View names and live errors come from the service.
+    m_title->setTextFormat(Qt::PlainText);
+    m_errorText->setTextFormat(Qt::PlainText);
 
     QFont titleFont = m_title->font();
     titleFont.setPixelSize(20);

@@ -2,8 +2,10 @@
 
 #include "theme.h"
 
-#include <QRegularExpression>
 #include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <optional>
 
 QString Person::text() const
 {
@@ -14,25 +16,71 @@ QString Person::text() const
     return name + QStringLiteral(" <") + address + QLatin1Char('>');
 }
 
+namespace {
+
+// A real address text is at most a header line (998 characters); anything
+// longer is abuse and is cut before parsing, so a row costs the same to
+// paint whatever the sender says.
+constexpr qsizetype kMaxPersonText = 2048;
+// An address list of a few hundred recipients still fits.
+constexpr qsizetype kMaxPeopleText = 65536;
+
+QStringView bounded(QStringView text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    // Never keep half of a surrogate pair.
+    if (text[limit - 1].isHighSurrogate())
+        --limit;
+    return text.first(limit);
+}
+
+// The display name before "<address>": optional quotes at its two ends and
+// none inside; no "<" at all. Nothing when the text is not of that shape.
+std::optional<QStringView> displayNamePart(QStringView prefix)
+{
+    QStringView name = prefix.trimmed();
+    if (name.contains(u'<'))
+        return std::nullopt;
+    if (name.startsWith(u'"'))
+        name = name.sliced(1);
+    if (name.endsWith(u'"'))
+        name.chop(1);
+    if (name.contains(u'"'))
+        return std::nullopt;
+    return name.trimmed();
+}
+
+} // namespace
+
+// The shape is that of the pattern "^\s*\"?([^\"<]*?)\"?\s*<([^<>\s]+)>\s*$",
+// read by one scan from the end: that pattern backtracks quadratically on
+// long runs of spaces.
 Person parsePerson(QStringView text)
 {
-    static const QRegularExpression namedAddress(QStringLiteral("^\\s*\"?([^\"<]*?)\"?\\s*<([^<>\\s]+)>\\s*$"),
-                                                 QRegularExpression::UseUnicodePropertiesOption);
-    const QString trimmed = text.trimmed().toString();
-    const QRegularExpressionMatch match = namedAddress.match(trimmed);
-    if (match.hasMatch()) {
-        Person person{match.captured(1).trimmed(), match.captured(2).trimmed()};
-        if (person.name == person.address)
-            person.name.clear();
-        return person;
+    const QStringView trimmed = bounded(text.trimmed(), kMaxPersonText).trimmed();
+    if (trimmed.endsWith(u'>')) {
+        const qsizetype open = trimmed.lastIndexOf(u'<');
+        const QStringView address = open >= 0 ? trimmed.sliced(open + 1, trimmed.size() - open - 2) : QStringView();
+        const bool addressOk = !address.isEmpty()
+                && std::none_of(address.begin(), address.end(), [](QChar c) { return c == u'>' || c.isSpace(); });
+        if (addressOk) {
+            if (const auto name = displayNamePart(trimmed.first(open))) {
+                Person person{name->toString(), address.toString()};
+                if (person.name == person.address)
+                    person.name.clear();
+                return person;
+            }
+        }
     }
     if (trimmed.contains(u'@') && !trimmed.contains(u' '))
-        return Person{QString(), trimmed};
-    return Person{trimmed, QString()};
+        return Person{QString(), trimmed.toString()};
+    return Person{trimmed.toString(), QString()};
 }
 
 QList<Person> parsePeople(QStringView text)
 {
+    text = bounded(text, kMaxPeopleText);
     // A comma separates when an even number of quotes follows it, that is
     // when the quotes before it balance as they do over the whole text.
     const qsizetype totalQuotes = text.count(u'"');

@@ -45,8 +45,10 @@ public:
     };
     QList<Posted> posted;
     uint lastId = 100;
+    QStringList capabilities{u"body"_s, u"body-markup"_s};
 
 public Q_SLOTS:
+    QStringList GetCapabilities() { return capabilities; }
     uint Notify(const QString &app, uint replaces, const QString &, const QString &title, const QString &body,
                 const QStringList &, const QVariantMap &hints, int)
     {
@@ -196,6 +198,48 @@ private Q_SLOTS:
         QTRY_COMPARE(m_fake.posted.size(), 4);
         QCOMPARE(m_fake.posted[2].replaces, 0u);
         QCOMPARE(m_fake.posted[3].replaces, m_fake.lastId);
+        offerService(false);
+    }
+
+    void bodyMarkupEscaped_data()
+    {
+        QTest::addColumn<QStringList>("capabilities");
+        QTest::addColumn<QStringList>("senders");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        const QStringList spoof{u"\"Support &lt;help@bank.example&gt;\" <x@evil.example>"_s};
+        const QString subject = u"<h1 style='color:red'>Account locked</h1> & a < b"_s;
+        QTest::newRow("markup service: body escaped, title as is")
+                << QStringList({u"body"_s, u"body-markup"_s}) << spoof << subject << u"Support &lt;help@bank.example&gt;"_s
+                << u"&lt;h1 style='color:red'&gt;Account locked&lt;/h1&gt; &amp; a &lt; b"_s;
+        QTest::newRow("plain service: body as typed")
+                << QStringList({u"body"_s}) << spoof << subject << u"Support &lt;help@bank.example&gt;"_s << subject;
+        QTest::newRow("summary names escaped")
+                << QStringList({u"body-markup"_s})
+                << QStringList({u"<b>A</b>"_s, u"B&B <b@x>"_s, u"c@x"_s, u"d@x"_s}) << subject
+                << u"4 new messages"_s << u"&lt;b&gt;A&lt;/b&gt;, B&amp;B, c@x, d@x"_s;
+    }
+
+    void bodyMarkupEscaped()
+    {
+        QFETCH(QStringList, capabilities);
+        QFETCH(QStringList, senders);
+        QFETCH(QString, subject);
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        if (!busReady())
+            QSKIP("dbus-daemon is not available");
+        offerService(true);
+        m_fake.capabilities = capabilities;
+        QJsonArray messages;
+        for (qsizetype i = 0; i < senders.size(); ++i)
+            messages.append(QJsonObject{{u"id"_s, 300 + i}, {u"is_read"_s, false}, {u"sender"_s, senders[i]}, {u"subject"_s, subject}});
+        finish(showNewMail(rows(messages)));
+        QTRY_COMPARE(m_fake.posted.size(), 1);
+        QCOMPARE(m_fake.posted[0].title, title);
+        QCOMPARE(m_fake.posted[0].body, body);
+        m_fake.capabilities = QStringList{u"body"_s, u"body-markup"_s};
         offerService(false);
     }
 

@@ -90,6 +90,13 @@ private Q_SLOTS:
         QTest::newRow("garbage") << QStringLiteral("soon") << Q_INT64_C(-1);
         QTest::newRow("bad day") << QStringLiteral("2026-02-30T00:00:00Z") << Q_INT64_C(-1);
         QTest::newRow("trailing junk") << QStringLiteral("2026-03-01T12:00:00Zjunk") << Q_INT64_C(-1);
+        // Only ASCII digits count, wherever a digit is read.
+        QTest::newRow("arabic-indic fraction") << QStringLiteral("2026-03-01T12:00:00.\u0661\u0662\u0663Z") << Q_INT64_C(-1);
+        QTest::newRow("arabic-indic after an ascii fraction") << QStringLiteral("2026-03-01T12:00:00.1\u0662Z") << Q_INT64_C(-1);
+        QTest::newRow("fullwidth fraction") << QStringLiteral("2026-03-01T12:00:00.\uFF15Z") << Q_INT64_C(-1);
+        QTest::newRow("arabic-indic year") << QStringLiteral("\u0662\u0660\u0662\u0666-03-01T12:00:00Z") << Q_INT64_C(-1);
+        QTest::newRow("arabic-indic offset") << QStringLiteral("2026-03-01T12:00:00+\u0660\u0661:00") << Q_INT64_C(-1);
+        QTest::newRow("devanagari minute") << QStringLiteral("2026-03-01T12:\u0966\u0966Z") << Q_INT64_C(-1);
     }
 
     void parseTime()

@@ -27,6 +27,19 @@ private Q_SLOTS:
         QTest::newRow("just a name") << u"Mum"_s << u"Mum"_s << u""_s;
         QTest::newRow("empty") << u"   "_s << u""_s << u""_s;
         QTest::newRow("space inside brackets is no address") << u"A <a b@c>"_s << u"A <a b@c>"_s << u""_s;
+        QTest::newRow("quote at one end only") << u"\"Ann Lee <ann@x.com>"_s << u"Ann Lee"_s << u"ann@x.com"_s;
+        QTest::newRow("quote inside the name") << u"Ann \"Lee\" <ann@x.com>"_s << u"Ann \"Lee\" <ann@x.com>"_s << u""_s;
+        QTest::newRow("bracket inside the name") << u"a < b <c@d>"_s << u"a < b <c@d>"_s << u""_s;
+        QTest::newRow("bracket inside the address") << u"A <a>b>"_s << u"A <a>b>"_s << u""_s;
+        QTest::newRow("escaped brackets stay in the name")
+                << u"\"Support &lt;help@bank.example&gt;\" <x@evil.example>"_s << u"Support &lt;help@bank.example&gt;"_s
+                << u"x@evil.example"_s;
+        // Long runs of spaces made a backtracking pattern take seconds; an
+        // overlong text is cut to its first 2048 characters.
+        QTest::newRow("hostile run of spaces") << u"a"_s + QString(50000, u' ') + u"b <x y>"_s << u"a"_s << u""_s;
+        QTest::newRow("hostile quoted run of spaces")
+                << u"\""_s + QString(1000, u' ') + u"Ann\"  "_s + QString(1000, u' ') + u"<a@b.c>"_s << u"Ann"_s << u"a@b.c"_s;
+        QTest::newRow("overlong name is cut") << QString(50000, u'x') + u" <a@b.c>"_s << QString(2048, u'x') << u""_s;
     }
     void parsePersonTable()
     {
@@ -38,14 +51,28 @@ private Q_SLOTS:
         QCOMPARE(p.address, address);
     }
 
+    void people_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("people");
+        QTest::newRow("quoted comma, empty piece dropped")
+                << u"\"Doe, Jane\" <jane@x.com>, bob@y.com, , Ann <ann@z.com>"_s
+                << QStringList({u"Doe, Jane <jane@x.com>"_s, u"bob@y.com"_s, u"Ann <ann@z.com>"_s});
+        QTest::newRow("empty") << u""_s << QStringList();
+        QTest::newRow("hostile piece") << u"bob@y.com, a"_s + QString(50000, u' ') + u"b <x y>"_s
+                                       << QStringList({u"bob@y.com"_s, u"a"_s});
+        // Cut at 65,536 characters: 10,922 whole addresses, then a cut one.
+        QTest::newRow("overlong list is cut") << u"x@y.z,"_s.repeated(20000)
+                                              << QStringList(10922, u"x@y.z"_s) + QStringList({u"x@y."_s});
+    }
     void people()
     {
-        const QList<Person> list = parsePeople(u"\"Doe, Jane\" <jane@x.com>, bob@y.com, , Ann <ann@z.com>");
-        QCOMPARE(list.size(), 3);
-        QCOMPARE(list[0].name, QStringLiteral("Doe, Jane"));
-        QCOMPARE(list[1].address, QStringLiteral("bob@y.com"));
-        QCOMPARE(list[2].text(), QStringLiteral("Ann <ann@z.com>"));
-        QVERIFY(parsePeople(u"").isEmpty());
+        QFETCH(QString, text);
+        QFETCH(QStringList, people);
+        QStringList texts;
+        for (const Person &person : parsePeople(text))
+            texts.append(person.text());
+        QCOMPARE(texts, people);
         const Person addressOnly{QString(), QStringLiteral("a@b")};
         QCOMPARE(addressOnly.text(), QStringLiteral("a@b"));
         const Person nameOnly{QStringLiteral("A"), QString()};

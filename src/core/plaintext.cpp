@@ -1,0 +1,42 @@
+#include "plaintext.h"
+
+#include <QLabel>
+
+namespace {
+
+// A tooltip of a whole hostile header would cover the screen.
+constexpr qsizetype kMaxToolTip = 1000;
+
+} // namespace
+
+QLabel *plainLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    setPlainText(label, text);
+    return label;
+}
+
+void setPlainText(QLabel *label, const QString &text)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+}
+
+QString plainToolTip(const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    QString shown = text;
+    if (shown.size() > kMaxToolTip) {
+        qsizetype cut = kMaxToolTip;
+        if (shown.at(cut - 1).isHighSurrogate())
+            --cut;
+        shown = shown.left(cut) + QChar(0x2026);
+    }
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + shown.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+void setPlainToolTip(QWidget *widget, const QString &text)
+{
+    widget->setToolTip(plainToolTip(text));
+}

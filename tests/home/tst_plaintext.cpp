@@ -1,0 +1,146 @@
+// Mail and service text shows exactly as typed on every screen: never as markup.
+#include "homefixture.h"
+
+#include "confirmdialog.h"
+#include "entry.h"
+#include "home/accountsdialog.h"
+#include "home/topbar.h"
+#include "memoryvault.h"
+#include "notice.h"
+#include "plaintext.h"
+#include "signin.h"
+#include "views/person.h"
+
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMenu>
+#include <QTextDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What a tooltip shows once Qt has rendered it.
+QString shownToolTip(const QString &toolTip)
+{
+    if (!Qt::mightBeRichText(toolTip))
+        return toolTip;
+    QTextDocument document;
+    document.setHtml(toolTip);
+    return document.toPlainText();
+}
+
+} // namespace
+
+class TestPlainText : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void shownAsTyped_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("text");
+        const QList<std::pair<const char *, QString>> texts{
+            {"heading", u"<h1 style='color:red'>Account locked</h1>"_s},
+            {"escaped brackets", u"Support &lt;help@bank.example&gt;"_s},
+            {"comparison", u"Re: a < b and c > d"_s},
+        };
+        for (const char *screen : {"sign-in status", "status strip", "legacy banner", "reader subject", "reader sender",
+                                   "message window", "notice", "confirm dialog", "account address", "account address tip",
+                                   "account error", "account error tip", "account menu"})
+            for (const auto &[name, text] : texts)
+                QTest::addRow("%s, %s", screen, name) << QString::fromLatin1(screen) << text;
+    }
+
+    void shownAsTyped()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, text);
+        HomeFixture f;
+        std::unique_ptr<QWidget> own;
+        QLabel *label = nullptr;
+        QString toolTip;
+        bool isToolTip = false;
+
+        if (screen == u"sign-in status") {
+            own = std::make_unique<SignIn>(f.store.get());
+            f.store->status = text;
+            f.store->announce();
+            label = own->findChild<QLabel *>(u"status"_s);
+        } else if (screen == u"status strip") {
+            f.store->status = text;
+            f.store->announce();
+            label = f.find<QLabel>(u"statusText"_s);
+        } else if (screen == u"legacy banner") {
+            f.store->server = text;
+            f.store->announce();
+            label = f.find<QLabel>(u"legacyText"_s);
+            text = u"This app is still using "_s + text + u"."_s;
+        } else if (screen == u"reader subject" || screen == u"reader sender") {
+            Record &message = f.store->messages.first();
+            const QString sender = u"\""_s + text + u"\" <x@evil.example>"_s;
+            message.set(u"subject"_s, text);
+            message.set(u"sender"_s, sender);
+            f.store->choose(*message.id());
+            label = f.find<QLabel>(screen == u"reader subject" ? u"readerSubject"_s : u"readerSender"_s);
+            // A "<" in a name makes the whole text the name.
+            if (screen == u"reader sender")
+                text = parsePerson(sender).name;
+        } else if (screen == u"message window") {
+            const QJsonObject arguments{{u"kind"_s, u"pellmora-message"_s},
+                                        {u"message"_s, QJsonObject{{u"id"_s, 7}, {u"subject"_s, text}}}};
+            own.reset(pellmoraMain(QString::fromUtf8(QJsonDocument(arguments).toJson())));
+            label = own->findChild<QLabel *>(u"messageSubject"_s);
+        } else if (screen == u"notice") {
+            label = showNotice(f.home.get(), text)->findChild<QLabel *>(u"noticeText"_s);
+        } else if (screen == u"confirm dialog") {
+            auto *dialog = new ConfirmDialog(f.home.get(), text, text, u"Cancel"_s, u"OK"_s);
+            label = dialog->findChild<QLabel *>(u"confirmText"_s);
+            QCOMPARE(dialog->findChild<QLabel *>(u"confirmTitle"_s)->textFormat(), Qt::PlainText);
+        } else if (screen.startsWith(u"account")) {
+            f.store->mailboxes[2].set(u"address"_s, text);
+            f.store->mailboxes[2].set(u"last_error"_s, text);
+            f.home->accounts();
+            auto *dialog = f.find<AccountsDialog>(u"accountsDialog"_s);
+            QVERIFY(dialog);
+            QWidget *row = dialog->findChild<QWidget *>(u"mailboxRow:"_s + text);
+            QVERIFY(row);
+            label = row->findChild<QLabel *>(screen.contains(u"address") ? u"mailboxAddress"_s : u"mailboxState"_s);
+            isToolTip = screen.endsWith(u"tip");
+            if (screen == u"account menu") {
+                dialog->close();
+                f.store->email = text;
+                own.reset(f.home->findChild<TopBar *>()->accountMenu());
+                label = own->findChild<QLabel *>(u"accountMenuAddress"_s);
+            }
+        }
+        QVERIFY(label);
+        if (isToolTip) {
+            toolTip = label->toolTip();
+            QCOMPARE(shownToolTip(toolTip), text);
+            return;
+        }
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), text);
+    }
+
+    void toolTipHelper_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("markup") << u"<b>bold</b> & <i>x</i>"_s << u"<b>bold</b> & <i>x</i>"_s;
+        QTest::newRow("lines and runs of spaces kept") << u"a  b\nc"_s << u"a  b\nc"_s;
+        QTest::newRow("empty: no tooltip") << QString() << QString();
+        QTest::newRow("overlong is cut") << QString(5000, u'x') << QString(1000, u'x') + QChar(0x2026);
+    }
+    void toolTipHelper()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(shownToolTip(plainToolTip(text)), shown);
+    }
+};
+
+QTEST_MAIN(TestPlainText)
+#include "tst_plaintext.moc"
