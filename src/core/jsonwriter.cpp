@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace JsonWriter {
@@ -10,12 +12,56 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-void appendString(QByteArray &out, QStringView text)
+// Writes through a raw pointer into the array's spare room and sets the
+// array's size once at the end: resizing or appending per token cost more
+// than the text conversion itself on a 50,000-message cache.
+class Sink
 {
-    const qsizetype start = out.size();
+public:
+    explicit Sink(QByteArray &out)
+        : m_out(out)
+        , m_used(out.size())
+    {
+    }
+    ~Sink() { m_out.resize(m_used); }
+    Sink(const Sink &) = delete;
+    Sink &operator=(const Sink &) = delete;
+
+    // Room for at least `count` bytes; valid until the next call.
+    char *room(qsizetype count)
+    {
+        if (m_used + count > m_out.size())
+            grow(count);
+        return m_out.data() + m_used;
+    }
+    void commit(const char *end) { m_used = end - m_out.constData(); }
+    void put(char c)
+    {
+        *room(1) = c;
+        ++m_used;
+    }
+    void put(const char *text, qsizetype length)
+    {
+        std::copy_n(text, length, room(length));
+        m_used += length;
+    }
+
+private:
+    void grow(qsizetype count)
+    {
+        const qsizetype needed = m_used + count;
+        // Uses the capacity reserved by the caller before allocating more.
+        m_out.resize(needed <= m_out.capacity() ? m_out.capacity() : std::max(needed, 2 * m_out.capacity() + 256));
+    }
+
+    QByteArray &m_out;
+    qsizetype m_used;
+};
+
+void appendString(Sink &sink, QStringView text)
+{
     // At worst every UTF-16 unit becomes a six-byte \u escape.
-    out.resize(start + 2 + 6 * text.size());
-    char *d = out.data() + start;
+    char *d = sink.room(2 + 6 * text.size());
     *d++ = '"';
     const char16_t *s = text.utf16();
     const char16_t *const end = s + text.size();
@@ -66,78 +112,109 @@ void appendString(QByteArray &out, QStringView text)
         }
     }
     *d++ = '"';
-    out.resize(d - out.constData());
+    sink.commit(d);
 }
 
-void appendNumber(QByteArray &out, const QJsonValue &value)
+template<typename Value>
+void appendNumber(Sink &sink, const Value &value)
 {
     const double number = value.toDouble();
     // Whole numbers, including integers beyond 2^53 that the value holds exactly.
     const qint64 whole = value.toInteger(0);
-    if (whole != 0 || number == 0)
-        out += QByteArray::number(whole);
-    else if (std::isfinite(number))
-        out += QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
-    else
-        out += "null";
+    if (whole != 0 || number == 0) {
+        char digits[24];
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, whole);
+        Q_UNUSED(error);
+        sink.put(digits, end - digits);
+    } else if (std::isfinite(number)) {
+        const QByteArray text = QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
+        sink.put(text.constData(), text.size());
+    } else {
+        sink.put("null", 4);
+    }
 }
 
-} // namespace
+void appendObject(Sink &sink, const QJsonObject &object, QStringView skip);
+void appendArray(Sink &sink, const QJsonArray &array);
 
-void append(QByteArray &out, const QJsonValue &value)
+// Reads members through QJsonValueConstRef: turning each into a QJsonValue
+// first would copy every text into a container of its own.
+template<typename Value>
+void appendValue(Sink &sink, const Value &value)
 {
     switch (value.type()) {
     case QJsonValue::Null:
     case QJsonValue::Undefined:
-        out += "null";
+        sink.put("null", 4);
         break;
     case QJsonValue::Bool:
-        out += value.toBool() ? "true" : "false";
+        if (value.toBool())
+            sink.put("true", 4);
+        else
+            sink.put("false", 5);
         break;
     case QJsonValue::Double:
-        appendNumber(out, value);
+        appendNumber(sink, value);
         break;
     case QJsonValue::String:
-        appendString(out, value.toString());
+        appendString(sink, value.toString());
         break;
     case QJsonValue::Array:
-        appendArray(out, value.toArray());
+        appendArray(sink, value.toArray());
         break;
     case QJsonValue::Object:
-        appendObject(out, value.toObject());
+        appendObject(sink, value.toObject(), {});
         break;
     }
 }
 
-void appendObject(QByteArray &out, const QJsonObject &object, QStringView skip)
+void appendObject(Sink &sink, const QJsonObject &object, QStringView skip)
 {
-    out += '{';
+    sink.put('{');
     bool first = true;
     for (auto it = object.constBegin(), end = object.constEnd(); it != end; ++it) {
         const QString key = it.key();
         if (!skip.isEmpty() && key == skip)
             continue;
         if (!first)
-            out += ',';
+            sink.put(',');
         first = false;
-        appendString(out, key);
-        out += ':';
-        append(out, it.value());
+        appendString(sink, key);
+        sink.put(':');
+        appendValue(sink, it.value());
     }
-    out += '}';
+    sink.put('}');
+}
+
+void appendArray(Sink &sink, const QJsonArray &array)
+{
+    sink.put('[');
+    for (auto it = array.constBegin(), end = array.constEnd(); it != end; ++it) {
+        if (it != array.constBegin())
+            sink.put(',');
+        appendValue(sink, *it);
+    }
+    sink.put(']');
+}
+
+} // namespace
+
+void append(QByteArray &out, const QJsonValue &value)
+{
+    Sink sink(out);
+    appendValue(sink, value);
+}
+
+void appendObject(QByteArray &out, const QJsonObject &object, QStringView skip)
+{
+    Sink sink(out);
+    appendObject(sink, object, skip);
 }
 
 void appendArray(QByteArray &out, const QJsonArray &array)
 {
-    out += '[';
-    bool first = true;
-    for (const QJsonValue &value : array) {
-        if (!first)
-            out += ',';
-        first = false;
-        append(out, value);
-    }
-    out += ']';
+    Sink sink(out);
+    appendArray(sink, array);
 }
 
 } // namespace JsonWriter

@@ -3,6 +3,7 @@
 #include "isotime.h"
 
 #include <algorithm>
+#include <vector>
 
 Record::Record()
     : d(std::make_shared<Data>())
@@ -73,6 +74,22 @@ RecordList rows(const QJsonValue &value)
     return out;
 }
 
+std::optional<qint64> messageListId(const Record &message)
+{
+    const std::optional<qint64> id = message.id();
+    if (id && *id > 0)
+        return id;
+    return std::nullopt;
+}
+
+std::optional<QString> draftListId(const Record &draft)
+{
+    const QJsonValue id = draft.value(u"id");
+    if (id.isString() && !id.toString().isEmpty())
+        return id.toString();
+    return std::nullopt;
+}
+
 QJsonArray toJsonArray(const RecordList &list)
 {
     QJsonArray out;
@@ -85,10 +102,11 @@ namespace {
 
 qint64 timeKey(const Record &r, QStringView key)
 {
-    const QJsonValue v = r.value(key);
-    if (!v.isString())
+    // Through the member reference: a QJsonValue would copy the text twice.
+    const auto it = r.json().constFind(key);
+    if (it == r.json().constEnd() || !it->isString())
         return 0;
-    return parseTimeMs(v.toString()).value_or(0);
+    return parseTimeMs(it->toString()).value_or(0);
 }
 
 // Later id first; non-integers compare as text.
@@ -115,19 +133,28 @@ int compareNewest(const Record &a, const Record &b, QStringView key)
 
 void sortNewest(RecordList &list, QStringView key)
 {
+    // Times and integer ids are read once: looking them up in the objects on
+    // every comparison cost more than the sort itself.
     struct Keyed {
         qint64 time;
+        std::optional<qint64> id;
         Record record;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(list.size());
     for (const Record &r : std::as_const(list))
-        keyed.push_back({timeKey(r, key), r});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        keyed.push_back({timeKey(r, key), r.id(), r});
+    const auto before = [](const Keyed &a, const Keyed &b) {
         if (a.time != b.time)
             return a.time > b.time;
+        if (a.id && b.id)
+            return *a.id > *b.id;
         return compareIds(a.record, b.record) < 0;
-    });
+    };
+    // Service lists arrive in order already.
+    if (std::is_sorted(keyed.begin(), keyed.end(), before))
+        return;
+    std::stable_sort(keyed.begin(), keyed.end(), before);
     for (qsizetype i = 0; i < list.size(); ++i)
         list[i] = std::move(keyed[size_t(i)].record);
 }

@@ -79,6 +79,14 @@ struct RowsError
 RecordList rows(const QJsonValue &value);
 QJsonArray toJsonArray(const RecordList &list);
 
+// The id a list matches a record by, none when "id" is missing, null or of
+// another type (such a record can be neither matched nor acted on): a
+// positive integer for the recent message list (negative ids belong to live
+// items), a non-empty text for the draft list. Mailboxes keep the service's
+// order and are never merged, so the mailbox list has no such rule.
+std::optional<qint64> messageListId(const Record &message);
+std::optional<QString> draftListId(const Record &draft);
+
 // Newest first by the time under `key`; ties by the larger id. Negative when a comes first.
 int compareNewest(const Record &a, const Record &b, QStringView key);
 // Sorts newest first, parsing each time once.

@@ -27,6 +27,7 @@ RecordList bootstrapMailboxes(const HttpAnswer &answer)
 ArchivePager::ArchivePager(QString kind, QString key)
     : m_kind(std::move(kind))
     , m_key(std::move(key))
+    , m_textIds(m_kind == u"drafts")
 {
 }
 
@@ -52,13 +53,28 @@ void ArchivePager::take(const HttpAnswer &answer)
     if (!list.isArray() || next.isUndefined())
         incomplete();
     const RecordList records = rows(list);
+    qsizetype usable = 0;
     for (const Record &record : records) {
-        const QString id = record.idText();
-        if (m_seenIds.contains(id))
-            continue;
-        m_seenIds.insert(id);
-        m_result.append(record);
+        bool fresh = false;
+        if (m_textIds) {
+            const std::optional<QString> id = draftListId(record);
+            fresh = id && !m_seenTexts.contains(*id);
+            if (fresh)
+                m_seenTexts.insert(*id);
+            usable += id.has_value();
+        } else {
+            const std::optional<qint64> id = messageListId(record);
+            fresh = id && !m_seenNumbers.contains(*id);
+            if (fresh)
+                m_seenNumbers.insert(*id);
+            usable += id.has_value();
+        }
+        if (fresh)
+            m_result.append(record);
     }
+    m_skipped += int(records.size() - usable);
+    if (!records.isEmpty() && usable == 0)
+        incomplete();
     if (next.isNull()) {
         m_done = true;
         return;

@@ -23,6 +23,9 @@ RecordList bootstrapMailboxes(const HttpAnswer &answer);
 
 // Pages of a complete list ("messages" or "drafts"), newest first, each
 // naming the cursor of the next one in "next_before" (null on the last).
+// A record without a usable id (see listId) can be neither matched nor acted
+// on: it is left out and counted; a page that held records but no usable one
+// fails, so that it cannot replace the saved list with an empty one.
 class ArchivePager
 {
 public:
@@ -35,6 +38,8 @@ public:
     void checkLimit() const;
     void take(const HttpAnswer &answer);
     RecordList result() const { return m_result; }
+    // Records left out for want of a usable id.
+    int skipped() const { return m_skipped; }
 
 private:
     [[noreturn]] void incomplete() const;
@@ -42,10 +47,13 @@ private:
     QString m_kind;
     QString m_key;
     RecordList m_result;
-    QSet<QString> m_seenIds;
+    bool m_textIds;
+    QSet<qint64> m_seenNumbers;
+    QSet<QString> m_seenTexts;
     QSet<QString> m_seenCursors;
     std::optional<QString> m_cursor;
     int m_pages = 0;
+    int m_skipped = 0;
     bool m_done = false;
 };
 

@@ -247,6 +247,65 @@ private Q_SLOTS:
         QCOMPARE(textIdsOf(pager.result()), QStringList({u"a"_s, u"b"_s, u"c"_s}));
     }
 
+    void recordsWithoutUsableId_data()
+    {
+        // Each record carries its name in "n"; `kept` lists the names that stay.
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<int>("skipped");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("messages: only positive integer ids")
+                << "messages"
+                << QByteArray(R"({"messages":[{"id":3,"n":"a"},{"n":"b"},{"id":null,"n":"c"},{"id":"2","n":"d"},{"id":1.5,"n":"e"},)"
+                              R"({"id":true,"n":"f"},{"id":0,"n":"g"},{"id":-4,"n":"h"},{"id":{},"n":"i"},{"n":"j"},{"id":1,"n":"k"}],"next_before":null})")
+                << "a k" << 9 << "";
+        QTest::newRow("messages: none usable") << "messages" << QByteArray(R"({"messages":[{"n":"a"},{"n":"b"}],"next_before":null})")
+                                                << "" << 0 << "Incomplete messages archive";
+        QTest::newRow("drafts: only non-empty text ids")
+                << "drafts"
+                << QByteArray(R"({"drafts":[{"id":"x","n":"a"},{"n":"b"},{"id":null,"n":"c"},{"id":7,"n":"d"},{"id":"","n":"e"},)"
+                              R"({"id":false,"n":"f"},{"n":"g"},{"id":"y","n":"h"}],"next_before":null})")
+                << "a h" << 6 << "";
+        QTest::newRow("drafts: none usable") << "drafts" << QByteArray(R"({"drafts":[{"n":"a"},{"id":3,"n":"b"}],"next_before":null})")
+                                            << "" << 0 << "Incomplete drafts archive";
+        // The mailbox list keeps the service's order and is never merged by id.
+        QTest::newRow("mailboxes: all kept") << "mailboxes"
+                                             << QByteArray(R"({"mailboxes":[{"id":1,"n":"a"},{"n":"b"},{"id":null,"n":"c"},{"n":"d"}]})")
+                                             << "a b c d" << 0 << "";
+    }
+
+    void recordsWithoutUsableId()
+    {
+        QFETCH(QString, list);
+        QFETCH(QByteArray, page);
+        QFETCH(QString, kept);
+        QFETCH(int, skipped);
+        QFETCH(QString, failure);
+        RecordList result;
+        int left = 0;
+        QString caught;
+        try {
+            if (list == u"mailboxes") {
+                result = SyncPaging::bootstrapMailboxes(jsonAnswer(page));
+            } else {
+                SyncPaging::ArchivePager pager(list, list);
+                pager.take(jsonAnswer(page));
+                QVERIFY(pager.done());
+                result = pager.result();
+                left = pager.skipped();
+            }
+        } catch (const Failure &e) {
+            caught = e.description();
+        }
+        QCOMPARE(caught, failure);
+        QStringList names;
+        for (const Record &record : std::as_const(result))
+            names.append(record.text(u"n"));
+        QCOMPARE(names.join(u' '), kept);
+        QCOMPARE(left, skipped);
+    }
+
     void pageLimitBoundsAMisbehavingService()
     {
         SyncPaging::ArchivePager pager(u"messages"_s, u"messages"_s);
@@ -363,6 +422,8 @@ private Q_SLOTS:
         QTest::newRow("empty list page with a cursor") << false << "/api/native/messages/" << QByteArray(R"({"messages":[],"next_before":"5"})");
         QTest::newRow("repeated cursor") << false << "/api/native/messages/" << QByteArray(R"({"messages":[{"id":9}],"next_before":"5"})");
         QTest::newRow("draft page without next_before") << false << "/api/native/drafts/" << QByteArray(R"({"drafts":[]})");
+        QTest::newRow("messages without ids") << false << "/api/native/messages/" << QByteArray(R"({"messages":[{"subject":"a"},{"id":null}],"next_before":null})");
+        QTest::newRow("drafts without ids") << false << "/api/native/drafts/" << QByteArray(R"({"drafts":[{"subject":"a"},{"id":7}],"next_before":null})");
         QTest::newRow("bootstrap not JSON") << false << "/api/native/bootstrap/" << QByteArray("<html>proxy</html>");
         QTest::newRow("mailboxes not a list") << false << "/api/native/bootstrap/" << QByteArray(R"({"mailboxes":{}})");
         QTest::newRow("change at the cursor") << true << "/api/native/changes/" << QByteArray(R"({"messages":[{"id":1}]})");
