@@ -122,7 +122,7 @@ bool Reply::isAlive() const
            && m_state->socket->state() == QAbstractSocket::ConnectedState;
 }
 
-void Reply::raw(int status, const QByteArray &contentType, const QByteArray &body)
+void Reply::raw(int status, const QByteArray &contentType, const QByteArray &body, const QByteArray &extraHead)
 {
     if (!isAlive())
         return;
@@ -131,6 +131,7 @@ void Reply::raw(int status, const QByteArray &contentType, const QByteArray &bod
     head += "Content-Type: " + contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     head += "Cache-Control: no-store\r\n";
+    head += extraHead;
     if (m_state->closeAfter)
         head += "Connection: close\r\n";
     head += "\r\n";

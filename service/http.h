@@ -43,7 +43,8 @@ public:
 
     bool isAlive() const;
     void json(int status, const QJsonObject &body);
-    void raw(int status, const QByteArray &contentType, const QByteArray &body);
+    // extraHead: more header lines, each ending in "\r\n".
+    void raw(int status, const QByteArray &contentType, const QByteArray &body, const QByteArray &extraHead = {});
     void error(int status, const QString &message);
     // Closes the TCP connection without answering.
     void drop();

@@ -4,6 +4,7 @@
 #include "service.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -112,6 +113,11 @@ void Service::control(const HttpRequest &request, Reply &reply)
         const auto [first, last] = seed::bulkInsert(mailbox, count);
         reply.json(200, QJsonObject{{u"first_id"_s, first}, {u"last_id"_s, last}});
         wakeWaiters({mail::accountOfMailbox(mailbox)});
+    } else if (path == u"/control/cookie/"_s) {
+        // Sets a cookie and echoes the Cookie header it was sent: shows whether a client keeps cookies.
+        const QJsonObject echo{{u"cookie"_s, QString::fromLatin1(request.header("cookie"))}};
+        reply.raw(200, "application/json", QJsonDocument(echo).toJson(QJsonDocument::Compact),
+                  "Set-Cookie: pellmora_probe=1; Path=/; Max-Age=3600\r\n");
     } else {
         reply.error(404, u"Not found."_s);
     }

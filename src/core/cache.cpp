@@ -54,7 +54,10 @@ QCoro::Task<QByteArray> MailStore::cacheKey(std::optional<bool> production)
 {
     const QString entry = production.value_or(productionProfile) ? QStringLiteral("production_cache_key")
                                                                  : QStringLiteral("cache_key");
+    QPointer<MailStore> self(this);
     const std::optional<QString> stored = co_await vault().read(entry);
+    if (!self)
+        co_await NeverResume();
     if (stored) {
         const auto decoded = QByteArray::fromBase64Encoding(stored->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (decoded && decoded.decoded.size() == kCacheKeySize)

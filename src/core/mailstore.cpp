@@ -31,8 +31,9 @@ QUrl MailStore::url(const QString &path, const QueryItems &query) const
 
 void MailStore::dispose()
 {
-    http->close();
+    // Observers go before the calls are aborted: the work those calls end still announces.
     disconnect(this, &MailStore::changed, nullptr, nullptr);
+    http->close();
 }
 
 void MailStore::clearLists()

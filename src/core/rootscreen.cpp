@@ -29,6 +29,9 @@ RootScreen::~RootScreen()
 {
     if (m_appearance)
         disconnect(m_appearance, nullptr, this, nullptr);
+    // Stop observing first: disposing aborts calls in flight, and the work they
+    // end announces; a decision now would build a screen inside this dying one.
+    disconnect(m_store.get(), nullptr, this, nullptr);
     delete m_screen;
     // Work still running on the store finds it gone (its QPointer checks) rather
     // than freed memory: it is deleted from the event loop.

@@ -4,6 +4,8 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
@@ -36,6 +38,16 @@ bool isHttpLevel(QNetworkReply::NetworkError error)
         return false;
     }
 }
+
+// The service is spoken to by bearer token alone: a cookie it sets is never
+// kept, so none comes back on a later call or to another account.
+class NoCookieJar : public QNetworkCookieJar
+{
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+};
 
 QByteArray charsetOf(const QByteArray &contentType)
 {
@@ -119,6 +131,7 @@ ServiceClient::ServiceClient(QObject *parent)
 {
     // A bearer token must never follow a redirect to another host.
     m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    m_network.setCookieJar(new NoCookieJar(&m_network));
 }
 
 ServiceClient::~ServiceClient()

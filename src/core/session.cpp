@@ -1,6 +1,7 @@
 // Sign-in, sign-out, removal of local data and the two profiles.
 #include "errors.h"
 #include "mailstore.h"
+#include "neverresume.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -33,17 +34,21 @@ Headers bearerOnly(const QString &token)
     return {{QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token.toUtf8()}};
 }
 
-// Runs body, then restores a flag whether it failed or not.
+// Runs body, then restores a flag of the store whether it failed or not. A
+// store destroyed meanwhile is never returned to.
 template<typename Body>
-QCoro::Task<void> restoring(bool &flag, bool value, Body body)
+QCoro::Task<void> restoring(MailStore *store, bool MailStore::*flag, bool value, Body body)
 {
+    QPointer<MailStore> self(store);
     std::exception_ptr failure;
     try {
         co_await body();
     } catch (...) {
         failure = std::current_exception();
     }
-    flag = value;
+    if (!self)
+        co_await NeverResume();
+    store->*flag = value;
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -70,24 +75,45 @@ QCoro::Task<void> MailStore::init()
 
 QCoro::Task<void> MailStore::readCredentials()
 {
-    Vault &v = vault();
-    const auto storedServer = co_await v.read(QStringLiteral("server"));
+    // Each read may resume after the store (and its vault) were destroyed.
+    QPointer<MailStore> self(this);
+    const auto storedServer = co_await vault().read(QStringLiteral("server"));
+    if (!self)
+        co_await NeverResume();
     savedLegacyProfile = storedServer && origins().isLegacy(*storedServer);
     productionProfile = false;
-    if (savedLegacyProfile)
-        productionProfile = (co_await v.read(QStringLiteral("active_profile"))) == QStringLiteral("production");
-    const auto profileServer = co_await v.read(profileKey(QStringLiteral("server")));
+    if (savedLegacyProfile) {
+        const auto activeProfile = co_await vault().read(QStringLiteral("active_profile"));
+        if (!self)
+            co_await NeverResume();
+        productionProfile = activeProfile == QStringLiteral("production");
+    }
+    const auto profileServer = co_await vault().read(profileKey(QStringLiteral("server")));
+    if (!self)
+        co_await NeverResume();
     server = profileServer.value_or(origins().production);
-    token = co_await v.read(profileKey(QStringLiteral("token")));
-    email = (co_await v.read(profileKey(QStringLiteral("email")))).value_or(QString());
+    const auto storedToken = co_await vault().read(profileKey(QStringLiteral("token")));
+    if (!self)
+        co_await NeverResume();
+    token = storedToken;
+    const auto storedEmail = co_await vault().read(profileKey(QStringLiteral("email")));
+    if (!self)
+        co_await NeverResume();
+    email = storedEmail.value_or(QString());
     notifyAfter.reset();
-    if (const auto cursorText = co_await v.read(QStringLiteral("notify_after"))) {
+    const auto cursorText = co_await vault().read(QStringLiteral("notify_after"));
+    if (!self)
+        co_await NeverResume();
+    if (cursorText) {
         bool ok = false;
         const qint64 value = cursorText->toLongLong(&ok);
         if (ok)
             notifyAfter = value;
     }
-    summaryFolded = (co_await v.read(QStringLiteral("summary_folded"))) == QStringLiteral("1");
+    const auto folded = co_await vault().read(QStringLiteral("summary_folded"));
+    if (!self)
+        co_await NeverResume();
+    summaryFolded = folded == QStringLiteral("1");
 }
 
 QCoro::Task<void> MailStore::login(QString address, QString password, QString serverText)
@@ -138,6 +164,8 @@ QCoro::Task<void> MailStore::login(QString address, QString password, QString se
                                            bearerOnly(newToken), std::nullopt, Call::SignOut);
                 } catch (...) {
                 }
+                if (!self)
+                    co_return;
                 throw AccountError(kOfflineDraftsBelongElsewhere);
             }
             clearLists();
@@ -145,17 +173,27 @@ QCoro::Task<void> MailStore::login(QString address, QString password, QString se
             if (!self)
                 co_return;
             co_await vault().remove(profileKey(QStringLiteral("cache_key")));
+            if (!self)
+                co_return;
             co_await deleteCacheFile();
+            if (!self)
+                co_return;
         }
         server = target;
         token = newToken;
         email = newEmail;
         co_await vault().write(profileKey(QStringLiteral("server")), server);
+        if (!self)
+            co_return;
         co_await vault().write(profileKey(QStringLiteral("token")), newToken);
+        if (!self)
+            co_return;
         co_await vault().write(profileKey(QStringLiteral("email")), newEmail);
         if (!self)
             co_return;
         co_await sync();
+        if (!self)
+            co_return;
     } catch (...) {
         if (self)
             status = withoutPrefix(failureText(std::current_exception()), QStringLiteral("Exception: "));
@@ -171,14 +209,19 @@ QCoro::Task<void> MailStore::logout(bool discardUnsynced)
     if (unsyncedDraftCount() > 0 && !discardUnsynced)
         throw StateError(QStringLiteral("Sync or explicitly discard unsynced drafts before signing out."));
     stopping = true;
-    co_await restoring(stopping, false, [this]() -> QCoro::Task<void> {
+    co_await restoring(this, &MailStore::stopping, false, [this]() -> QCoro::Task<void> {
+        QPointer<MailStore> self(this);
         co_await syncChain.drained();
+        if (!self)
+            co_await NeverResume();
         if (token) {
             try {
                 co_await http->request("POST", url(QStringLiteral("/api/native/logout/")), headers(), std::nullopt,
                                        Call::SignOut);
             } catch (...) {
             }
+            if (!self)
+                co_await NeverResume();
         }
         co_await forgetDevice();
     });
@@ -188,19 +231,26 @@ QCoro::Task<void> MailStore::forgetDevice()
 {
     const bool wasStopping = stopping;
     stopping = true;
-    co_await restoring(stopping, wasStopping, [this]() -> QCoro::Task<void> {
-        co_await syncChain.drained();
-        co_await draftChain.drained();
+    co_await restoring(this, &MailStore::stopping, wasStopping, [this]() -> QCoro::Task<void> {
+        QPointer<MailStore> self(this);
+        // Each step may resume after the store (and its vault) were destroyed.
+        const auto step = [&self](QCoro::Task<void> task) -> QCoro::Task<void> {
+            co_await std::move(task);
+            if (!self)
+                co_await NeverResume();
+        };
+        co_await step(syncChain.drained());
+        co_await step(draftChain.drained());
         token.reset();
         email.clear();
         clearLists();
-        co_await cacheChain.drained();
-        co_await vault().remove(profileKey(QStringLiteral("token")));
-        co_await vault().remove(profileKey(QStringLiteral("email")));
-        co_await vault().remove(profileKey(QStringLiteral("cache_key")));
-        co_await vault().remove(QStringLiteral("notify_after"));
+        co_await step(cacheChain.drained());
+        co_await step(vault().remove(profileKey(QStringLiteral("token"))));
+        co_await step(vault().remove(profileKey(QStringLiteral("email"))));
+        co_await step(vault().remove(profileKey(QStringLiteral("cache_key"))));
+        co_await step(vault().remove(QStringLiteral("notify_after")));
         notifyAfter.reset();
-        co_await deleteCacheFile();
+        co_await step(deleteCacheFile());
         lastFullSync.reset();
         announce();
     });
@@ -208,22 +258,41 @@ QCoro::Task<void> MailStore::forgetDevice()
 
 QCoro::Task<void> MailStore::drainChains()
 {
+    QPointer<MailStore> self(this);
     co_await syncChain.drained();
+    if (!self)
+        co_await NeverResume();
     co_await draftChain.drained();
+    if (!self)
+        co_await NeverResume();
     co_await cacheChain.drained();
+    if (!self)
+        co_await NeverResume();
 }
 
 QCoro::Task<void> MailStore::enterActiveProfile()
 {
-    server = (co_await vault().read(profileKey(QStringLiteral("server")))).value_or(origins().production);
-    token = co_await vault().read(profileKey(QStringLiteral("token")));
-    email = (co_await vault().read(profileKey(QStringLiteral("email")))).value_or(QString());
+    QPointer<MailStore> self(this);
+    const auto storedServer = co_await vault().read(profileKey(QStringLiteral("server")));
+    if (!self)
+        co_await NeverResume();
+    server = storedServer.value_or(origins().production);
+    const auto storedToken = co_await vault().read(profileKey(QStringLiteral("token")));
+    if (!self)
+        co_await NeverResume();
+    token = storedToken;
+    const auto storedEmail = co_await vault().read(profileKey(QStringLiteral("email")));
+    if (!self)
+        co_await NeverResume();
+    email = storedEmail.value_or(QString());
     clearLists();
     view = QStringLiteral("All inboxes");
     offline = false;
     status.clear();
     lastFullSync.reset();
     co_await loadCache();
+    if (!self)
+        co_await NeverResume();
     announce();
 }
 
@@ -231,12 +300,17 @@ QCoro::Task<void> MailStore::switchToProduction()
 {
     if (!isLegacyServer())
         co_return;
+    QPointer<MailStore> self(this);
     switching = true;
-    co_await restoring(switching, false, [this]() -> QCoro::Task<void> {
+    co_await restoring(this, &MailStore::switching, false, [this, &self]() -> QCoro::Task<void> {
         co_await drainChains();
         co_await vault().write(QStringLiteral("server"), server);
+        if (!self)
+            co_await NeverResume();
         savedLegacyProfile = true;
         co_await vault().write(QStringLiteral("active_profile"), QStringLiteral("production"));
+        if (!self)
+            co_await NeverResume();
         productionProfile = true;
         co_await enterActiveProfile();
     });
@@ -249,10 +323,13 @@ QCoro::Task<void> MailStore::returnToSavedLegacyProfile()
 {
     if (!productionProfile || !savedLegacyProfile)
         co_return;
+    QPointer<MailStore> self(this);
     switching = true;
-    co_await restoring(switching, false, [this]() -> QCoro::Task<void> {
+    co_await restoring(this, &MailStore::switching, false, [this, &self]() -> QCoro::Task<void> {
         co_await drainChains();
         co_await vault().write(QStringLiteral("active_profile"), QStringLiteral("legacy"));
+        if (!self)
+            co_await NeverResume();
         productionProfile = false;
         co_await enterActiveProfile();
     });
@@ -260,12 +337,15 @@ QCoro::Task<void> MailStore::returnToSavedLegacyProfile()
 
 QCoro::Task<void> MailStore::expireSession(QString message)
 {
+    QPointer<MailStore> self(this);
     token.reset();
     try {
         co_await vault().remove(profileKey(QStringLiteral("token")));
     } catch (...) {
         // The token is gone from memory; a stale keychain entry is refused by the service anyway.
     }
+    if (!self)
+        co_await NeverResume();
     status = message;
     announce();
 }

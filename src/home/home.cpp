@@ -134,8 +134,9 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
             m_store->refreshIfReady();
     });
     m_refresh.start();
-    const Qt::ApplicationState state = QGuiApplication::applicationState();
-    m_inForeground = state != Qt::ApplicationHidden && state != Qt::ApplicationSuspended;
+    // Only the active state counts as the foreground: an application that starts
+    // inactive (as Qt reports it before any window is active) refreshes once it becomes active.
+    m_inForeground = QGuiApplication::applicationState() == Qt::ApplicationActive;
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &MailHome::applicationStateChanged);
     requestNotificationPermission();
     m_store->watchForMail();

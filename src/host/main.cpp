@@ -4,12 +4,14 @@
 #include "mailstore.h"
 #include "rootscreen.h"
 #include "signin.h"
+#include "singleinstance.h"
 #include "webfocus.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <QCoro/QCoroSignal>
@@ -58,7 +60,18 @@ void printError(const char *what)
     std::fprintf(stderr, "Pellmora: %s\n", what);
 }
 
-QCoro::Task<void> launch(LaunchOptions options)
+// A later start of the app (a launcher click) brings the window back.
+void bringBack(QWidget *window)
+{
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+QCoro::Task<void> launch(LaunchOptions options, SingleInstance *instance)
 {
     auto store = std::make_unique<MailStore>(std::make_unique<KeychainVault>());
     MailStore *session = store.get();
@@ -78,6 +91,7 @@ QCoro::Task<void> launch(LaunchOptions options)
     window->resize(1200, 780);
     auto *root = static_cast<RootScreen *>(pellmoraMain(QString(), std::move(store), window));
     window->setCentralWidget(root);
+    QObject::connect(instance, &SingleInstance::argumentsReceived, window, [window] { bringBack(window); });
 
     Screenshot *screenshot = nullptr;
     if (!options.screenshotFile.isEmpty()) {
@@ -142,12 +156,24 @@ int main(int argc, char **argv)
     parser.addOption(demoLogin);
     parser.process(app);
 
+    // One copy per data directory: a second start hands over to the running one.
+    SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    switch (instance.claim(QCoreApplication::arguments())) {
+    case SingleInstance::Role::Running:
+        break;
+    case SingleInstance::Role::HandedOver:
+        return 0;
+    case SingleInstance::Role::Failed:
+        printError("another copy is running for this data directory and does not answer");
+        return 1;
+    }
+
     WebViewFocus::install();
 
     LaunchOptions options;
     options.development = parser.isSet(development);
     options.screenshotFile = parser.value(screenshot);
     options.demoEmail = parser.value(demoLogin);
-    launch(options);
+    launch(options, &instance);
     return app.exec();
 }

@@ -305,6 +305,89 @@ private Q_SLOTS:
         QVERIFY(!store->lastFullSync);
     }
 
+    // A cookie the service sets never comes back: not on the next call, not
+    // after signing in, not to another account.
+    void serviceCookiesAreNeverSentBack()
+    {
+        const QString probePath = QStringLiteral("/control/cookie/");
+        // The probe works: an ordinary network manager sends its cookie back.
+        service->call("POST", probePath);
+        QCOMPARE(service->call("POST", probePath).value(u"body").toObject().value(u"cookie").toString(),
+                 QStringLiteral("pellmora_probe=1"));
+
+        auto store = makeStore(loopbackDevice());
+        const auto cookieSent = [&] {
+            const HttpAnswer answer = awaitTask(store->http->request(
+                    "POST", QUrl(service->origin() + probePath), {}, QJsonObject{}, std::chrono::seconds(20)));
+            return decodeAnswerObject(answer).value_or(QJsonObject{}).value(u"cookie").toString();
+        };
+        QCOMPARE(cookieSent(), QString());
+        QCOMPARE(cookieSent(), QString());
+        awaitTask(store->login(QStringLiteral("ana@pellmora.test"), QStringLiteral("correct horse"), service->origin()));
+        QVERIFY(store->token);
+        QCOMPARE(cookieSent(), QString());
+        awaitTask(store->login(QStringLiteral("ben@pellmora.test"), QStringLiteral("battery staple"), service->origin()));
+        QCOMPARE(store->email, QStringLiteral("ben@pellmora.test"));
+        QCOMPARE(cookieSent(), QString());
+    }
+
+    // Every keychain call may resume after its store was destroyed (a window
+    // closed meanwhile): nothing may run on into the store or its vault.
+    void storeDestroyedWhileTheKeychainWaits_data()
+    {
+        QTest::addColumn<QString>("operation");
+        for (const char *operation : {"start", "sign in", "sign out", "remove local data", "session expired",
+                                      "switch to production", "return to legacy", "sync"})
+            QTest::newRow(operation) << QString::fromLatin1(operation);
+    }
+
+    void storeDestroyedWhileTheKeychainWaits()
+    {
+        QFETCH(QString, operation);
+        const QString token = service->login(QStringLiteral("ana@pellmora.test"), QStringLiteral("correct horse"));
+        QVERIFY(!token.isEmpty());
+        auto entries = loopbackDevice();
+        entries->insert(QStringLiteral("token"), token);
+        entries->insert(QStringLiteral("email"), QStringLiteral("ana@pellmora.test"));
+        auto hold = std::make_shared<VaultHold>();
+        StoreOptions options;
+        options.origins.development = service->origin();
+        options.dataDirectory = dataDir.path();
+        auto store = std::make_unique<MailStore>(std::make_unique<MemoryVault>(entries, hold), options);
+        store->server = service->origin();
+        store->token = token;
+        store->email = QStringLiteral("ana@pellmora.test");
+
+        if (operation == u"start") {
+            store->init();
+        } else if (operation == u"sign in") {
+            store->token.reset();
+            store->login(QStringLiteral("ana@pellmora.test"), QStringLiteral("correct horse"), service->origin());
+        } else if (operation == u"sign out") {
+            store->logout();
+        } else if (operation == u"remove local data") {
+            store->forgetDevice();
+        } else if (operation == u"session expired") {
+            store->expireSession(QStringLiteral("Session expired. Sign in again."));
+        } else if (operation == u"switch to production") {
+            store->switchToProduction();
+        } else if (operation == u"return to legacy") {
+            store->productionProfile = true;
+            store->savedLegacyProfile = true;
+            store->returnToSavedLegacyProfile();
+        } else {
+            store->sync();
+        }
+        QTRY_VERIFY(hold->isPending());
+        const int started = hold->started;
+
+        store.reset();
+        hold->release();
+        QTRY_COMPARE(hold->finished, started);
+        // No call reached the destroyed vault, and nothing ran on into the store.
+        QCOMPARE(hold->started, started);
+    }
+
     void productionDeviceNeverSwitches()
     {
         auto entries = std::make_shared<MemoryVault::Entries>();

@@ -1,0 +1,103 @@
+#include "singleinstance.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalSocket>
+#include <QPointer>
+
+namespace {
+
+constexpr int kHandOverTimeoutMs = 3000;
+
+QString canonicalDirectory(const QString &directory)
+{
+    const QFileInfo info(directory);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QString dataDirectory, QObject *parent)
+    : QObject(parent)
+    , m_directory(std::move(dataDirectory))
+{
+    // Only this user may hand arguments over.
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
+}
+
+SingleInstance::~SingleInstance()
+{
+    m_server.close();
+}
+
+QString SingleInstance::serverName(const QString &dataDirectory)
+{
+    const QByteArray digest = QCryptographicHash::hash(canonicalDirectory(dataDirectory).toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("pellmora-") + QString::fromLatin1(digest.toHex().left(16));
+}
+
+SingleInstance::Role SingleInstance::claim(const QStringList &arguments)
+{
+    QDir().mkpath(m_directory);
+    auto lock = std::make_unique<QLockFile>(QDir(m_directory).filePath(QStringLiteral("instance.lock")));
+    // A copy that runs for hours still holds the lock; only a lock whose process is gone is stale.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock())
+        return handOver(arguments) ? Role::HandedOver : Role::Failed;
+    m_lock = std::move(lock);
+    const QString name = serverName(m_directory);
+    // A socket left by a copy that crashed: we hold the lock, so it is nobody's.
+    QLocalServer::removeServer(name);
+    m_server.listen(name);
+    return Role::Running;
+}
+
+bool SingleInstance::handOver(const QStringList &arguments) const
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverName(m_directory));
+    if (!socket.waitForConnected(kHandOverTimeoutMs))
+        return false;
+    socket.write(QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact));
+    if (!socket.waitForBytesWritten(kHandOverTimeoutMs) && socket.bytesToWrite() > 0)
+        return false;
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(kHandOverTimeoutMs);
+    return true;
+}
+
+void SingleInstance::accept()
+{
+    while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+        socket->setReadBufferSize(maxMessageBytes + 1);
+        // The message is complete when the other copy disconnects.
+        auto read = [this, socket = QPointer<QLocalSocket>(socket)] {
+            if (!socket)
+                return;
+            if (socket->bytesAvailable() > maxMessageBytes) {
+                socket->abort();
+                socket->deleteLater();
+                return;
+            }
+            if (socket->state() != QLocalSocket::UnconnectedState)
+                return;
+            const QJsonDocument message = QJsonDocument::fromJson(socket->readAll());
+            socket->deleteLater();
+            if (!message.isArray())
+                return;
+            QStringList arguments;
+            for (const QJsonValue &value : message.array())
+                arguments.append(value.toString());
+            Q_EMIT argumentsReceived(arguments);
+        };
+        connect(socket, &QLocalSocket::readyRead, this, read);
+        connect(socket, &QLocalSocket::disconnected, this, read);
+        read();
+    }
+}
