@@ -130,7 +130,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
         QTest::newRow("markup") << u"<b>bold</b> & <i>x</i>"_s << u"<b>bold</b> & <i>x</i>"_s;
-        QTest::newRow("lines and runs of spaces kept") << u"a  b\nc"_s << u"a  b\nc"_s;
+        QTest::newRow("lines and runs of spaces kept") << u"<a>  b\nc"_s << u"<a>  b\nc"_s;
+        QTest::newRow("entity without a tag") << u"Tom &amp; Jerry"_s << u"Tom &amp; Jerry"_s;
         QTest::newRow("empty: no tooltip") << QString() << QString();
         QTest::newRow("overlong is cut") << QString(5000, u'x') << QString(1000, u'x') + QChar(0x2026);
     }
