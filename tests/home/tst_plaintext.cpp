@@ -5,7 +5,6 @@
 #include "entry.h"
 #include "home/accountsdialog.h"
 #include "home/topbar.h"
-#include "memoryvault.h"
 #include "notice.h"
 #include "plaintext.h"
 #include "signin.h"
@@ -60,7 +59,6 @@ private Q_SLOTS:
         HomeFixture f;
         std::unique_ptr<QWidget> own;
         QLabel *label = nullptr;
-        QString toolTip;
         bool isToolTip = false;
 
         if (screen == u"sign-in status") {
@@ -117,8 +115,7 @@ private Q_SLOTS:
         }
         QVERIFY(label);
         if (isToolTip) {
-            toolTip = label->toolTip();
-            QCOMPARE(shownToolTip(toolTip), text);
+            QCOMPARE(shownToolTip(label->toolTip()), text);
             return;
         }
         QCOMPARE(label->textFormat(), Qt::PlainText);
