@@ -33,6 +33,9 @@ QString plainToolTip(const QString &text)
             --cut;
         shown = shown.left(cut) + QChar(0x2026);
     }
+    // Qt takes a text for markup only on a "<" or an "&lt;": keep others as they are.
+    if (!shown.contains(u'<') && !shown.contains(u'&'))
+        return shown;
     return QStringLiteral("<p style='white-space:pre-wrap'>") + shown.toHtmlEscaped() + QStringLiteral("</p>");
 }
 

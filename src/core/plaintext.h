@@ -14,7 +14,8 @@ QLabel *plainLabel(const QString &text, QWidget *parent);
 // Makes an existing label plain and sets its text.
 void setPlainText(QLabel *label, const QString &text);
 
-// Tooltips have no plain-text switch: this is rich text that shows `text`
-// literally, line breaks kept; empty for an empty text (no tooltip).
+// Tooltips have no plain-text switch: a text that could pass for markup
+// becomes rich text that shows it literally, line breaks kept. Empty for an
+// empty text (no tooltip).
 QString plainToolTip(const QString &text);
 void setPlainToolTip(QWidget *widget, const QString &text);

@@ -34,18 +34,43 @@ QRect line(const QRect &row, int top, int height, int left, int right)
     return QRect(row.left() + left, row.top() + top, row.right() - right - (row.left() + left) + 1, height);
 }
 
-QString oneLine(const QString &text)
+// A row shows a couple of hundred characters at most; longer outside text is
+// cut before it is laid out, so a hostile subject or body paints as fast as any.
+constexpr qsizetype kRowText = 512;
+
+QString oneLine(QStringView text)
 {
-    QString s = text;
+    if (text.size() > kRowText)
+        text = text.first(text[kRowText - 1].isHighSurrogate() ? kRowText - 1 : kRowText);
+    QString s = text.toString();
     s.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
     return s;
+}
+
+// What QString::simplified gives, up to the first kRowText characters.
+QString folded(QStringView text)
+{
+    QString out;
+    bool gap = false;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            gap = !out.isEmpty();
+            continue;
+        }
+        if (out.size() >= kRowText && !c.isLowSurrogate())
+            break;
+        if (gap)
+            out += QLatin1Char(' ');
+        gap = false;
+        out += c;
+    }
+    return out;
 }
 
 // The preview text: "preview", else "body" (an empty preview wins), with white space folded.
 QString previewText(const Record &message)
 {
-    const QString text = message.has(u"preview") ? message.text(u"preview") : message.text(u"body");
-    return text.simplified();
+    return folded(message.has(u"preview") ? message.text(u"preview") : message.text(u"body"));
 }
 
 void drawElided(QPainter &painter, const QRect &box, const QString &text, int flags = Qt::AlignLeft)
@@ -346,7 +371,7 @@ void paint(QPainter &painter, const QStyleOptionViewItem &option, const Record &
     painter.setFont(sized(base, 13));
     drawElided(painter, line(r, kLine2, kLine2Height, kDraftLeft, kRightPad), subject);
 
-    QString body = draft.text(u"body").simplified();
+    QString body = folded(draft.text(u"body"));
     if (body.isEmpty())
         body = QStringLiteral("No content");
     painter.setFont(sized(base, 12));

@@ -5,7 +5,6 @@
 #include "entry.h"
 #include "home/accountsdialog.h"
 #include "home/topbar.h"
-#include "memoryvault.h"
 #include "notice.h"
 #include "plaintext.h"
 #include "signin.h"
@@ -60,7 +59,6 @@ private Q_SLOTS:
         HomeFixture f;
         std::unique_ptr<QWidget> own;
         QLabel *label = nullptr;
-        QString toolTip;
         bool isToolTip = false;
 
         if (screen == u"sign-in status") {
@@ -117,8 +115,7 @@ private Q_SLOTS:
         }
         QVERIFY(label);
         if (isToolTip) {
-            toolTip = label->toolTip();
-            QCOMPARE(shownToolTip(toolTip), text);
+            QCOMPARE(shownToolTip(label->toolTip()), text);
             return;
         }
         QCOMPARE(label->textFormat(), Qt::PlainText);
@@ -130,7 +127,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
         QTest::newRow("markup") << u"<b>bold</b> & <i>x</i>"_s << u"<b>bold</b> & <i>x</i>"_s;
-        QTest::newRow("lines and runs of spaces kept") << u"a  b\nc"_s << u"a  b\nc"_s;
+        QTest::newRow("lines and runs of spaces kept") << u"<a>  b\nc"_s << u"<a>  b\nc"_s;
+        QTest::newRow("entity without a tag") << u"Tom &amp; Jerry"_s << u"Tom &amp; Jerry"_s;
         QTest::newRow("empty: no tooltip") << QString() << QString();
         QTest::newRow("overlong is cut") << QString(5000, u'x') << QString(1000, u'x') + QChar(0x2026);
     }
