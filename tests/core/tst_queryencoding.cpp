@@ -57,7 +57,8 @@ private Q_SLOTS:
         QCOMPARE(device->status, QString());
         QVERIFY(!device->offline);
         QCOMPARE(device->messages.size(), 1201);
-        QCOMPARE(QSet<qint64>(idsOf(device->messages).cbegin(), idsOf(device->messages).cend()).size(), 1201);
+        const QList<qint64> ids = idsOf(device->messages);
+        QCOMPARE(QSet<qint64>(ids.cbegin(), ids.cend()).size(), 1201);
     }
 };
 

@@ -598,8 +598,12 @@ private slots:
             send.insert(u"attachments"_s, file("x"));
         else if (problem == u"attachment text"_s)
             send.insert(u"attachments"_s, QJsonArray{u"a.txt"_s});
-        else if (problem == u"attachment count"_s)
-            send.insert(u"attachments"_s, QJsonArray(QList<QJsonValue>(21, file("x"))));
+        else if (problem == u"attachment count"_s) {
+            QJsonArray files;
+            for (int i = 0; i < 21; ++i)
+                files.append(file("x"));
+            send.insert(u"attachments"_s, files);
+        }
         else if (problem == u"attachment size"_s)
             send.insert(u"attachments"_s, QJsonArray{file(QByteArray(13 << 20, 'a')), file(QByteArray(13 << 20, 'b'))});
         const QJsonObject answer = m_service.call("POST", u"/api/native/send/"_s, account.token, send);
