@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace JsonWriter {
 
@@ -58,6 +59,21 @@ private:
     qsizetype m_used;
 };
 
+// Whether four UTF-16 units are all printable ASCII other than '"' and '\\',
+// that is, go out unchanged. Mail text is mostly such runs.
+bool plainAscii4(quint64 units)
+{
+    constexpr quint64 ones = 0x0001000100010001ULL;
+    constexpr quint64 signs = 0x8000800080008000ULL;
+    if (units & 0xFF80FF80FF80FF80ULL) // some unit at or above 0x80
+        return false;
+    constexpr quint64 lows = 0x0080008000800080ULL;
+    if (((units + 0x60 * ones) & lows) != lows) // some unit below 0x20
+        return false;
+    const auto hasZero = [](quint64 x) { return ((x - ones) & ~x & signs) != 0; };
+    return !hasZero(units ^ (u'"' * ones)) && !hasZero(units ^ (u'\\' * ones));
+}
+
 void appendString(Sink &sink, QStringView text)
 {
     // At worst every UTF-16 unit becomes a six-byte \u escape.
@@ -66,6 +82,20 @@ void appendString(Sink &sink, QStringView text)
     const char16_t *s = text.utf16();
     const char16_t *const end = s + text.size();
     while (s < end) {
+        while (end - s >= 4) {
+            quint64 units;
+            std::memcpy(&units, s, sizeof units);
+            if (!plainAscii4(units))
+                break;
+            d[0] = char(s[0]);
+            d[1] = char(s[1]);
+            d[2] = char(s[2]);
+            d[3] = char(s[3]);
+            d += 4;
+            s += 4;
+        }
+        if (s == end)
+            break;
         const char16_t c = *s++;
         if (c < 0x80) {
             if (c >= 0x20 && c != u'"' && c != u'\\') {

@@ -1,8 +1,10 @@
 #include "isotime.h"
+#include "jsonwriter.h"
 #include "origins.h"
 #include "records.h"
 #include "serviceclient.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -114,6 +116,37 @@ private Q_SLOTS:
     {
         const QDateTime local(QDate(2026, 7, 4), QTime(9, 15, 30), Qt::LocalTime);
         QCOMPARE(parseTimeMs(u"2026-07-04T09:15:30"), std::optional<qint64>(local.toMSecsSinceEpoch()));
+    }
+
+    void writerKeepsEveryCharacter_data()
+    {
+        // Plain ASCII runs are copied four units at a time: put each special
+        // character at every offset within a run.
+        QTest::addColumn<QString>("special");
+        QTest::newRow("quote") << QStringLiteral("\"");
+        QTest::newRow("backslash") << QStringLiteral("\\");
+        QTest::newRow("newline") << QStringLiteral("\n");
+        QTest::newRow("unit separator") << QString(QChar(0x1F));
+        QTest::newRow("space and delete") << QStringLiteral(" \x7f");
+        QTest::newRow("two-byte") << QStringLiteral("é");
+        QTest::newRow("three-byte") << QStringLiteral("€");
+        QTest::newRow("pair") << QStringLiteral("🍕");
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800));
+    }
+
+    void writerKeepsEveryCharacter()
+    {
+        QFETCH(QString, special);
+        QString text;
+        for (int run = 0; run < 9; ++run)
+            text += QString(run, QLatin1Char('a')) + special;
+        QByteArray out;
+        JsonWriter::append(out, QJsonArray{text, QJsonObject{{text, text}}});
+        QJsonParseError error{};
+        const QJsonArray back = QJsonDocument::fromJson(out, &error).array();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(back.at(0).toString(), text);
+        QCOMPARE(back.at(1).toObject().value(text).toString(), text);
     }
 
     void decodeAnswer_data()
