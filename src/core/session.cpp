@@ -140,12 +140,24 @@ QCoro::Task<void> MailStore::login(QString address, QString password, QString se
                 }
                 throw AccountError(kOfflineDraftsBelongElsewhere);
             }
-            clearLists();
-            co_await cacheChain.drained();
+            beginProfileChange();
+            std::exception_ptr failure;
+            try {
+                co_await cacheChain.drained();
+                if (!self)
+                    co_return;
+                co_await vault().remove(profileKey(QStringLiteral("cache_key")));
+                if (!self)
+                    co_return;
+                co_await deleteCacheFile();
+            } catch (...) {
+                failure = std::current_exception();
+            }
             if (!self)
                 co_return;
-            co_await vault().remove(profileKey(QStringLiteral("cache_key")));
-            co_await deleteCacheFile();
+            endProfileChange();
+            if (failure)
+                std::rethrow_exception(failure);
         }
         server = target;
         token = newToken;
@@ -193,14 +205,23 @@ QCoro::Task<void> MailStore::forgetDevice()
         co_await draftChain.drained();
         token.reset();
         email.clear();
-        clearLists();
-        co_await cacheChain.drained();
-        co_await vault().remove(profileKey(QStringLiteral("token")));
-        co_await vault().remove(profileKey(QStringLiteral("email")));
-        co_await vault().remove(profileKey(QStringLiteral("cache_key")));
-        co_await vault().remove(QStringLiteral("notify_after"));
-        notifyAfter.reset();
-        co_await deleteCacheFile();
+        beginProfileChange();
+        // Inline: a coroutine lambda nested in this one is miscompiled by GCC 12.
+        std::exception_ptr failure;
+        try {
+            co_await cacheChain.drained();
+            co_await vault().remove(profileKey(QStringLiteral("token")));
+            co_await vault().remove(profileKey(QStringLiteral("email")));
+            co_await vault().remove(profileKey(QStringLiteral("cache_key")));
+            co_await vault().remove(QStringLiteral("notify_after"));
+            notifyAfter.reset();
+            co_await deleteCacheFile();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        endProfileChange();
+        if (failure)
+            std::rethrow_exception(failure);
         lastFullSync.reset();
         announce();
     });
@@ -215,15 +236,26 @@ QCoro::Task<void> MailStore::drainChains()
 
 QCoro::Task<void> MailStore::enterActiveProfile()
 {
-    server = (co_await vault().read(profileKey(QStringLiteral("server")))).value_or(origins().production);
-    token = co_await vault().read(profileKey(QStringLiteral("token")));
-    email = (co_await vault().read(profileKey(QStringLiteral("email")))).value_or(QString());
-    clearLists();
-    view = QStringLiteral("All inboxes");
-    offline = false;
-    status.clear();
-    lastFullSync.reset();
-    co_await loadCache();
+    // The profile flag has just changed: until the new profile's saved mail
+    // is loaded, the lists belong to no file.
+    beginProfileChange();
+    std::exception_ptr failure;
+    try {
+        server = (co_await vault().read(profileKey(QStringLiteral("server")))).value_or(origins().production);
+        token = co_await vault().read(profileKey(QStringLiteral("token")));
+        email = (co_await vault().read(profileKey(QStringLiteral("email")))).value_or(QString());
+        clearLists();
+        view = QStringLiteral("All inboxes");
+        offline = false;
+        status.clear();
+        lastFullSync.reset();
+        co_await loadCache();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    endProfileChange();
+    if (failure)
+        std::rethrow_exception(failure);
     announce();
 }
 
