@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "mailstore.h"
 #include "neverresume.h"
+#include "nextemission.h"
 
 #include <QFile>
 #include <QFutureWatcher>
@@ -19,12 +20,24 @@ const QString kCacheUnreadable = QStringLiteral("Saved mail on this device could
 // Outcome of the worker part of a cache write.
 enum class WriteResult { Written, SealFailed, FileFailed };
 
-WriteResult sealAndReplace(const QByteArray &key, const CacheSnapshot &snapshot, const QString &path)
+WriteResult sealAndReplace(const QByteArray &key, const CacheSnapshot &snapshot, const QString &path,
+                           const QString &keepOldAs)
 {
     const QByteArray sealed = sealCache(key, snapshot);
     if (sealed.isEmpty())
         return WriteResult::SealFailed;
-    return replaceFileDurably(path, sealed) ? WriteResult::Written : WriteResult::FileFailed;
+    return replaceFileDurably(path, sealed, keepOldAs) ? WriteResult::Written : WriteResult::FileFailed;
+}
+
+QString cacheKeyEntry(bool production)
+{
+    return production ? QStringLiteral("production_cache_key") : QStringLiteral("cache_key");
+}
+
+// A write that outlived the profile it was taken from: it lands nowhere.
+StateError staleWrite()
+{
+    return StateError(QStringLiteral("Saved mail was not written: the profile changed meanwhile."));
 }
 
 std::optional<CacheLists> openSnapshot(const QByteArray &file, const QByteArray &key)
@@ -50,22 +63,43 @@ QCoro::Task<T> whileAlive(QObject *owner, QFuture<T> future)
 
 } // namespace
 
-QCoro::Task<QByteArray> MailStore::cacheKey(std::optional<bool> production)
+void MailStore::beginProfileChange()
 {
-    const QString entry = production.value_or(productionProfile) ? QStringLiteral("production_cache_key")
-                                                                 : QStringLiteral("cache_key");
-    QPointer<MailStore> self(this);
-    const std::optional<QString> stored = co_await vault().read(entry);
-    if (!self)
-        co_await NeverResume();
+    clearLists();
+    ++m_profileGeneration;
+    m_profileChanging = true;
+    m_cacheStaleUpTo = m_cacheRequested;
+}
+
+void MailStore::endProfileChange()
+{
+    m_profileChanging = false;
+    m_cacheStaleUpTo = m_cacheRequested;
+}
+
+QCoro::Task<std::optional<QByteArray>> MailStore::storedCacheKey(bool production)
+{
+    const std::optional<QString> stored = co_await vault().read(cacheKeyEntry(production));
     if (stored) {
         const auto decoded = QByteArray::fromBase64Encoding(stored->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (decoded && decoded.decoded.size() == kCacheKeySize)
             co_return decoded.decoded;
     }
     // An unusable entry is as good as none: nothing sealed under it can be opened.
+    co_return std::nullopt;
+}
+
+QCoro::Task<QByteArray> MailStore::cacheKey(std::optional<bool> production)
+{
+    const bool prod = production.value_or(productionProfile);
+    QPointer<MailStore> self(this);
+    const std::optional<QByteArray> stored = co_await storedCacheKey(prod);
+    if (!self)
+        co_await NeverResume();
+    if (stored)
+        co_return *stored;
     const QByteArray key = secureRandom(kCacheKeySize);
-    co_await vault().write(entry, QString::fromLatin1(key.toBase64()));
+    co_await vault().write(cacheKeyEntry(prod), QString::fromLatin1(key.toBase64()));
     co_return key;
 }
 
@@ -82,7 +116,7 @@ QCoro::Task<void> MailStore::saveCache()
     }
     QPointer<MailStore> self(this);
     while (self && m_cacheCovered < ticket)
-        co_await qCoro(this, &MailStore::cacheFlushed);
+        co_await NextEmission<MailStore>{this, &MailStore::cacheFlushed};
     if (self && ticket > m_cacheFailedFrom && ticket <= m_cacheFailedUpTo)
         std::rethrow_exception(m_cacheFailure);
 }
@@ -102,7 +136,10 @@ QCoro::Task<void> MailStore::flushCache()
         if (!self)
             co_return;
         if (failure) {
-            m_cacheFailedFrom = from;
+            // Waiters resume from the event loop, possibly after the next
+            // write failed too: back-to-back failures keep one joined range.
+            if (from != m_cacheFailedUpTo)
+                m_cacheFailedFrom = from;
             m_cacheFailedUpTo = m_cacheWriteCovers;
             m_cacheFailure = failure;
         }
@@ -117,14 +154,37 @@ QCoro::Task<void> MailStore::writeCache()
     // Every request made until now is covered by this write; later ones mark the cache dirty again.
     m_cacheWriteCovers = m_cacheRequested;
     cacheDirty = false;
-    QPointer<MailStore> self(this);
+    // Lists, file and key are taken under one profile generation. A switch,
+    // sign-out or removal that begins meanwhile makes the write stale: it
+    // then writes nothing and makes no key, so no profile gets another's
+    // lists and nothing removed comes back. Requests made before a change
+    // ended asked to keep lists that are gone: they are dropped too.
+    if (m_profileChanging || m_cacheWriteCovers <= m_cacheStaleUpTo)
+        throw staleWrite();
+    const quint64 generation = m_profileGeneration;
     const bool production = productionProfile;
     const QString path = cacheFile(production);
-    const QByteArray key = co_await cacheKey(production);
+    const CacheSnapshot snapshot = CacheSnapshot::of(mailboxes, messages, drafts);
+    QPointer<MailStore> self(this);
+    std::optional<QByteArray> key = co_await storedCacheKey(production);
     if (!self)
         co_await NeverResume();
-    const CacheSnapshot snapshot = CacheSnapshot::of(mailboxes, messages, drafts);
-    const WriteResult result = co_await whileAlive(this, QtConcurrent::run(sealAndReplace, key, snapshot, path));
+    if (generation != m_profileGeneration)
+        throw staleWrite();
+    if (!key) {
+        key = secureRandom(kCacheKeySize);
+        co_await vault().write(cacheKeyEntry(production), QString::fromLatin1(key->toBase64()));
+        if (!self)
+            co_await NeverResume();
+        if (generation != m_profileGeneration)
+            throw staleWrite();
+    }
+    // A file that could not be opened may hold unsynced drafts: keep it aside.
+    const QString keepOldAs = m_unreadableCache == path ? path + QStringLiteral(".unreadable") : QString();
+    const WriteResult result =
+            co_await whileAlive(this, QtConcurrent::run(sealAndReplace, *key, snapshot, path, keepOldAs));
+    if (result == WriteResult::Written && !keepOldAs.isEmpty() && m_unreadableCache == path)
+        m_unreadableCache.clear();
     if (result == WriteResult::SealFailed)
         throw Failure(QStringLiteral("Saved mail could not be sealed."));
     if (result == WriteResult::FileFailed)
@@ -142,16 +202,22 @@ QCoro::Task<void> MailStore::loadCache()
         const std::optional<QByteArray> file = co_await whileAlive(this, QtConcurrent::run(readWholeFile, path));
         if (!self)
             co_return;
-        if (!file || file->size() < kCacheHeaderSize)
+        if (!file || file->size() < kCacheHeaderSize) {
+            m_unreadableCache = path;
             throw Failure(QStringLiteral("Short cache file"));
+        }
         const QByteArray key = co_await cacheKey();
         if (!self)
             co_return;
         std::optional<CacheLists> lists = co_await whileAlive(this, QtConcurrent::run(openSnapshot, *file, key));
         if (!self)
             co_return;
-        if (!lists)
+        if (!lists) {
+            m_unreadableCache = path;
             throw Failure(QStringLiteral("Unreadable cache file"));
+        }
+        if (m_unreadableCache == path)
+            m_unreadableCache.clear();
         mailboxes = std::move(lists->boxes);
         messages = std::move(lists->messages);
         drafts = std::move(lists->drafts);

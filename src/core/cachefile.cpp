@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -22,23 +24,30 @@ void syncFolder(const QString &folder)
 
 } // namespace
 
-bool replaceFileDurably(const QString &path, const QByteArray &content)
+bool replaceFileDurably(const QString &path, const QByteArray &content, const QString &keepOldAs)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         return false;
-    const QString temporary = path + QStringLiteral(".tmp");
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // QSaveFile writes to a file of its own (unnamed until commit where the
+    // system allows), syncs it and renames it over the target on commit.
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const bool written = file.write(content) == content.size() && file.flush() && ::fsync(file.handle()) == 0;
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError
-        || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temporary);
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(content) != content.size() || !file.flush()) {
+        file.cancelWriting();
         return false;
     }
+    if (!keepOldAs.isEmpty()
+        && std::rename(QFile::encodeName(path).constData(), QFile::encodeName(keepOldAs).constData()) != 0
+        && errno != ENOENT) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit())
+        return false;
     syncFolder(folder);
     return true;
 }

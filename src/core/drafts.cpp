@@ -119,6 +119,10 @@ QCoro::Task<Record> MailStore::saveLocalDraft(std::optional<QString> mailboxId, 
                                               std::optional<Record> existing, std::optional<qint64> replyToId,
                                               bool upload)
 {
+    // The lists are about to be emptied or replaced: a draft saved now would
+    // be written nowhere, so the caller is told it was not saved.
+    if (stopping || switching)
+        throw StateError(QStringLiteral("Drafts cannot be saved while the account is being switched or signed out."));
     QPointer<MailStore> self(this);
     const QString id = existing && existing->has(u"id") ? existing->idText() : uuid();
     const QJsonValue version = existing && existing->has(u"version") ? existing->value(u"version") : QJsonValue(0);

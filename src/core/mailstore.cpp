@@ -83,5 +83,9 @@ QCoro::Task<void> MailStore::deleteCacheFile()
     const QString file = cacheFile();
     if (QFile::exists(file))
         QFile::remove(file);
+    // A copy kept aside after a failed open is saved mail too.
+    QFile::remove(file + QStringLiteral(".unreadable"));
+    if (m_unreadableCache == file)
+        m_unreadableCache.clear();
     co_return;
 }

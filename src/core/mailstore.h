@@ -171,6 +171,14 @@ private:
     QCoro::Task<void> flushCache();
     QCoro::Task<void> writeCache();
     QCoro::Task<void> deleteCacheFile();
+    // The key entry of a profile when it holds a usable key; never makes one.
+    QCoro::Task<std::optional<QByteArray>> storedCacheKey(bool production);
+    // The lists stop belonging to the active profile's file (switch, sign-out,
+    // removal, account change): empties them and makes every cache write taken
+    // before stale. Until the change ends no write starts, and a write that
+    // covers only requests made before its end is dropped.
+    void beginProfileChange();
+    void endProfileChange();
     void clearLists();
     QCoro::Task<void> drainChains();
     // Reads the active profile's session and saved mail, starting from empty lists.
@@ -186,4 +194,8 @@ private:
     bool m_flushing = false;
     quint64 m_cacheFailedFrom = 0;  // the last failed write covered (m_cacheFailedFrom, m_cacheFailedUpTo]
     quint64 m_cacheWriteCovers = 0; // requests the running write covers
+    quint64 m_profileGeneration = 0;
+    quint64 m_cacheStaleUpTo = 0; // requests made before the last profile change ended
+    bool m_profileChanging = false;
+    QString m_unreadableCache; // a cache file that could not be opened; kept aside when next replaced
 };

@@ -91,6 +91,15 @@ QCoro::Task<std::optional<QString>> MailStore::send(QString mailboxId, QString t
             scheduled.set(QStringLiteral("local"), false);
             drafts.prepend(scheduled);
         }
+        // The sent draft must not come back from the cache after a restart,
+        // whatever the sync below does.
+        try {
+            co_await saveCache();
+        } catch (...) {
+            // The message went out: a failed write is no reason to say otherwise.
+        }
+        if (!self)
+            co_return std::nullopt;
         co_await sync();
         co_return std::nullopt;
     } catch (...) {

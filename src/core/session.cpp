@@ -168,16 +168,24 @@ QCoro::Task<void> MailStore::login(QString address, QString password, QString se
                     co_return;
                 throw AccountError(kOfflineDraftsBelongElsewhere);
             }
-            clearLists();
-            co_await cacheChain.drained();
+            beginProfileChange();
+            std::exception_ptr failure;
+            try {
+                co_await cacheChain.drained();
+                if (!self)
+                    co_return;
+                co_await vault().remove(profileKey(QStringLiteral("cache_key")));
+                if (!self)
+                    co_return;
+                co_await deleteCacheFile();
+            } catch (...) {
+                failure = std::current_exception();
+            }
             if (!self)
                 co_return;
-            co_await vault().remove(profileKey(QStringLiteral("cache_key")));
-            if (!self)
-                co_return;
-            co_await deleteCacheFile();
-            if (!self)
-                co_return;
+            endProfileChange();
+            if (failure)
+                std::rethrow_exception(failure);
         }
         server = target;
         token = newToken;
@@ -233,24 +241,44 @@ QCoro::Task<void> MailStore::forgetDevice()
     stopping = true;
     co_await restoring(this, &MailStore::stopping, wasStopping, [this]() -> QCoro::Task<void> {
         QPointer<MailStore> self(this);
-        // Each step may resume after the store (and its vault) were destroyed.
-        const auto step = [&self](QCoro::Task<void> task) -> QCoro::Task<void> {
-            co_await std::move(task);
-            if (!self)
-                co_await NeverResume();
-        };
-        co_await step(syncChain.drained());
-        co_await step(draftChain.drained());
+        // Written out: a coroutine lambda nested in this one is miscompiled by
+        // GCC 12. Each wait may resume after the store (and its vault) are gone.
+        co_await syncChain.drained();
+        if (!self)
+            co_await NeverResume();
+        co_await draftChain.drained();
+        if (!self)
+            co_await NeverResume();
         token.reset();
         email.clear();
-        clearLists();
-        co_await step(cacheChain.drained());
-        co_await step(vault().remove(profileKey(QStringLiteral("token"))));
-        co_await step(vault().remove(profileKey(QStringLiteral("email"))));
-        co_await step(vault().remove(profileKey(QStringLiteral("cache_key"))));
-        co_await step(vault().remove(QStringLiteral("notify_after")));
-        notifyAfter.reset();
-        co_await step(deleteCacheFile());
+        beginProfileChange();
+        std::exception_ptr failure;
+        try {
+            co_await cacheChain.drained();
+            if (!self)
+                co_await NeverResume();
+            co_await vault().remove(profileKey(QStringLiteral("token")));
+            if (!self)
+                co_await NeverResume();
+            co_await vault().remove(profileKey(QStringLiteral("email")));
+            if (!self)
+                co_await NeverResume();
+            co_await vault().remove(profileKey(QStringLiteral("cache_key")));
+            if (!self)
+                co_await NeverResume();
+            co_await vault().remove(QStringLiteral("notify_after"));
+            if (!self)
+                co_await NeverResume();
+            notifyAfter.reset();
+            co_await deleteCacheFile();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_await NeverResume();
+        endProfileChange();
+        if (failure)
+            std::rethrow_exception(failure);
         lastFullSync.reset();
         announce();
     });
@@ -272,27 +300,38 @@ QCoro::Task<void> MailStore::drainChains()
 
 QCoro::Task<void> MailStore::enterActiveProfile()
 {
+    // The profile flag has just changed: until the new profile's saved mail
+    // is loaded, the lists belong to no file.
     QPointer<MailStore> self(this);
-    const auto storedServer = co_await vault().read(profileKey(QStringLiteral("server")));
+    beginProfileChange();
+    std::exception_ptr failure;
+    try {
+        const auto storedServer = co_await vault().read(profileKey(QStringLiteral("server")));
+        if (!self)
+            co_await NeverResume();
+        server = storedServer.value_or(origins().production);
+        const auto storedToken = co_await vault().read(profileKey(QStringLiteral("token")));
+        if (!self)
+            co_await NeverResume();
+        token = storedToken;
+        const auto storedEmail = co_await vault().read(profileKey(QStringLiteral("email")));
+        if (!self)
+            co_await NeverResume();
+        email = storedEmail.value_or(QString());
+        clearLists();
+        view = QStringLiteral("All inboxes");
+        offline = false;
+        status.clear();
+        lastFullSync.reset();
+        co_await loadCache();
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (!self)
         co_await NeverResume();
-    server = storedServer.value_or(origins().production);
-    const auto storedToken = co_await vault().read(profileKey(QStringLiteral("token")));
-    if (!self)
-        co_await NeverResume();
-    token = storedToken;
-    const auto storedEmail = co_await vault().read(profileKey(QStringLiteral("email")));
-    if (!self)
-        co_await NeverResume();
-    email = storedEmail.value_or(QString());
-    clearLists();
-    view = QStringLiteral("All inboxes");
-    offline = false;
-    status.clear();
-    lastFullSync.reset();
-    co_await loadCache();
-    if (!self)
-        co_await NeverResume();
+    endProfileChange();
+    if (failure)
+        std::rethrow_exception(failure);
     announce();
 }
 

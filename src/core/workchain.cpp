@@ -1,10 +1,9 @@
 #include "workchain.h"
 
 #include "neverresume.h"
+#include "nextemission.h"
 
 #include <QPointer>
-
-#include <QCoro/QCoroSignal>
 
 WorkChain::WorkChain(QObject *parent)
     : QObject(parent)
@@ -14,7 +13,7 @@ WorkChain::WorkChain(QObject *parent)
 QCoro::Task<void> WorkChain::waitFor(quint64 ticket)
 {
     while (m_done < ticket)
-        co_await qCoro(this, &WorkChain::advanced);
+        co_await NextEmission<WorkChain>{this, &WorkChain::advanced};
 }
 
 QCoro::Task<void> WorkChain::run(Job job)

@@ -53,9 +53,14 @@ public:
     }
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
+        // The entry is looked up when the read ends, as a slow keychain answers.
         const auto entries = m_entries;
+        const bool slow = m_readDelay.count() > 0 && key.endsWith(m_slowEntry);
+        const auto delay = m_readDelay;
         if (const auto hold = m_hold)
             co_await hold->pass();
+        if (slow)
+            co_await QCoro::sleepFor(delay);
         const auto it = entries->constFind(key);
         if (it == entries->constEnd())
             co_return std::nullopt;
@@ -76,8 +81,16 @@ public:
         entries->remove(key);
     }
     const std::shared_ptr<Entries> &entries() const { return m_entries; }
+    // Reads of entries ending in slowEntry (every entry when empty) take this long.
+    void setReadDelay(std::chrono::milliseconds delay, QString slowEntry = {})
+    {
+        m_readDelay = delay;
+        m_slowEntry = std::move(slowEntry);
+    }
 
 private:
     std::shared_ptr<Entries> m_entries;
     std::shared_ptr<VaultHold> m_hold;
+    std::chrono::milliseconds m_readDelay{0};
+    QString m_slowEntry;
 };

@@ -9,6 +9,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <memory>
 
 namespace detail {
@@ -51,6 +54,26 @@ inline void finish(QCoro::Task<void> task)
     if (*failure)
         std::rethrow_exception(*failure);
 }
+
+// A full disk while it lives: this process cannot write a file past a few
+// bytes (the size limit makes writes fail instead of ending the process).
+class DiskFull
+{
+public:
+    DiskFull()
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        const rlimit full{16, m_saved.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &full);
+    }
+    ~DiskFull() { setrlimit(RLIMIT_FSIZE, &m_saved); }
+    DiskFull(const DiskFull &) = delete;
+    DiskFull &operator=(const DiskFull &) = delete;
+
+private:
+    rlimit m_saved{};
+};
 
 // One device: a secure store and a data folder that outlive its store, so
 // reopen() is a restart of the app.

@@ -15,6 +15,7 @@
 #include <openssl/evp.h>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -68,6 +69,33 @@ void writeAll(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+QByteArray profileKey(const Device &device, bool production)
+{
+    return QByteArray::fromBase64(device.vault->value(production ? u"production_cache_key"_s : u"cache_key"_s).toLatin1());
+}
+
+// Message ids of a profile's cache file, or {-1} when it does not open.
+QList<qint64> savedMessageIds(Device &device, bool production)
+{
+    const std::optional<QJsonObject> snapshot = openCache(readAll(device->cacheFile(production)), profileKey(device, production));
+    if (!snapshot)
+        return {-1};
+    QList<qint64> ids;
+    for (const QJsonValue &message : snapshot->value(u"messages").toArray())
+        ids.append(message.toObject().value(u"id").toInteger());
+    return ids;
+}
+
+bool failsWithStateError(QCoro::Task<void> task)
+{
+    try {
+        finish(std::move(task));
+    } catch (const StateError &) {
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestCache : public QObject
@@ -85,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(key.size(), 32);
         const QByteArray file = readAll(device->cacheFile());
         QVERIFY(file.size() > 28);
-        QVERIFY(!QFile::exists(device->cacheFile() + QStringLiteral(".tmp")));
+        QCOMPARE(QDir(device.dir.path()).entryList(QDir::Files), QStringList({u"mail-cache.v1"_s})); // no temporary left
         const QByteArray plain = decryptIndependently(file, key);
         QVERIFY(!plain.contains("\"html\""));
         QVERIFY(!plain.contains('\n')); // compact text
@@ -264,22 +292,116 @@ private Q_SLOTS:
         fillLists(*device);
         finish(device->saveCache());
         const QByteArray before = readAll(device->cacheFile());
-        // A folder in the way of the temporary file makes the write fail.
-        QVERIFY(QDir().mkpath(device->cacheFile() + QStringLiteral(".tmp")));
         device->messages.clear();
         bool failed = false;
-        try {
-            finish(device->saveCache());
-        } catch (const Failure &) {
-            failed = true;
+        {
+            DiskFull full;
+            try {
+                finish(device->saveCache());
+            } catch (const Failure &) {
+                failed = true;
+            }
         }
         QVERIFY(failed);
         QCOMPARE(readAll(device->cacheFile()), before);
+        QCOMPARE(QDir(device.dir.path()).entryList(QDir::Files), QStringList({u"mail-cache.v1"_s}));
 
-        // Writes go on once the obstacle is gone.
-        QVERIFY(QDir(device->cacheFile() + QStringLiteral(".tmp")).removeRecursively());
+        // Writes go on once there is room again.
         finish(device->saveCache());
         QVERIFY(readAll(device->cacheFile()) != before);
+    }
+
+    void profileChangeDuringWrite_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("removes"); // the profile's saved mail and key are deleted
+        QTest::newRow("switch to production") << u"switch"_s << false;
+        QTest::newRow("return to legacy") << u"return"_s << false;
+        QTest::newRow("remove saved mail") << u"remove"_s << true;
+        QTest::newRow("sign out") << u"sign out"_s << true;
+    }
+
+    void profileChangeDuringWrite()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, removes);
+        Device device;
+        const bool production = change == u"return";
+        device->server = device->origins().legacy;
+        device->savedLegacyProfile = true;
+        // The other profile's saved mail, which nothing here may touch.
+        device->productionProfile = !production;
+        device->messages = {object(R"({"id":50,"subject":"Other profile"})")};
+        finish(device->saveCache());
+        const QByteArray otherFile = readAll(device->cacheFile(!production));
+        device->productionProfile = production;
+        fillLists(*device);
+        finish(device->saveCache());
+
+        // A write is out when the change begins, its key read slow; a second request waits behind it.
+        static_cast<MemoryVault &>(device->vault()).setReadDelay(300ms, u"cache_key"_s);
+        device->messages.prepend(object(R"({"id":8,"subject":"Covered by the running write"})"));
+        auto running = device->saveCache();
+        device->messages.prepend(object(R"({"id":9,"subject":"Requested before the change"})"));
+        auto following = device->saveCache();
+        QCoro::Task<void> changing = change == u"switch"   ? device->switchToProduction()
+                                     : change == u"return" ? device->returnToSavedLegacyProfile()
+                                     : change == u"remove" ? device->forgetDevice()
+                                                           : device->logout(true);
+        // The lists are about to go: a draft saved now is refused, never reported saved.
+        bool refused = false;
+        try {
+            finish(device->saveLocalDraft(std::nullopt, u"to@pellmora.test"_s, {}, {}, u"Lost?"_s, u"Body"_s, {},
+                                          std::nullopt, std::nullopt, false));
+        } catch (const StateError &) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        finish(std::move(changing));
+
+        // The later request's write is dropped and its caller learns it.
+        QVERIFY(failsWithStateError(std::move(following)));
+        QCOMPARE(failsWithStateError(std::move(running)), removes);
+        QCOMPARE(readAll(device->cacheFile(!production)), otherFile);
+        if (removes) {
+            // Nothing comes back after the removal: no key, no file.
+            QVERIFY(!QFile::exists(device->cacheFile(production)));
+            QVERIFY(profileKey(device, production).isEmpty());
+            QVERIFY(device->drafts.isEmpty());
+        } else {
+            // The switched-away profile keeps what was written before the switch, not the new lists.
+            QCOMPARE(savedMessageIds(device, production), QList<qint64>({8, 7, 5}));
+            QCOMPARE(idsOf(device->messages), QList<qint64>({50}));
+            QCOMPARE(device->status, QString());
+        }
+    }
+
+    void unreadableFileIsKeptAside()
+    {
+        Device device;
+        const QString path = device->cacheFile();
+        const QString aside = path + u".unreadable"_s;
+        for (const QByteArray &garbage : {QByteArray(200, 'x'), QByteArray("newer damage, also long enough to pass the header")}) {
+            writeAll(path, garbage);
+            device.reopen();
+            finish(device->loadCache());
+            QCOMPARE(device->status, kUnreadable);
+            fillLists(*device);
+            finish(device->saveCache());
+            // The damaged file is kept, one copy only: the newer replaces the older.
+            QCOMPARE(readAll(aside), garbage);
+            QCOMPARE(savedMessageIds(device, false), QList<qint64>({7, 5}));
+            // Later writes leave the copy alone.
+            device->messages.removeFirst();
+            finish(device->saveCache());
+            QCOMPARE(readAll(aside), garbage);
+            QCOMPARE(savedMessageIds(device, false), QList<qint64>({5}));
+        }
+        QCOMPARE(QDir(device.dir.path()).entryList(QDir::Files),
+                 QStringList({u"mail-cache.v1"_s, u"mail-cache.v1.unreadable"_s}));
+        // Removing saved mail removes the copy too.
+        finish(device->forgetDevice());
+        QVERIFY(QDir(device.dir.path()).entryList(QDir::Files).isEmpty());
     }
 
     void storeClosedDuringWrite()
@@ -307,22 +429,38 @@ private Q_SLOTS:
         QVERIFY(!device.vault->contains(QStringLiteral("cache_key")));
     }
 
+    void killedWriterLeavesWholeSnapshot_data()
+    {
+        QTest::addColumn<int>("writers");
+        QTest::newRow("one copy of the app") << 1;
+        QTest::newRow("two copies writing at once") << 2;
+    }
+
     void killedWriterLeavesWholeSnapshot()
     {
+        QFETCH(int, writers);
         QTemporaryDir dir;
         const QByteArray key = secureRandom(32);
         const QString path = dir.path() + QStringLiteral("/mail-cache.v1");
         const int kills = 50;
         int lastGeneration = 0;
         for (int i = 0; i < kills; ++i) {
-            QProcess writer;
-            writer.start(QStringLiteral(CACHEWRITER_BINARY), {dir.path(), QString::fromLatin1(key.toBase64())});
-            QVERIFY(writer.waitForStarted(10000));
-            QTRY_VERIFY_WITH_TIMEOUT(writer.canReadLine(), 10000);
+            std::vector<std::unique_ptr<QProcess>> running;
+            for (int w = 0; w < writers; ++w) {
+                auto &writer = running.emplace_back(std::make_unique<QProcess>());
+                writer->start(QStringLiteral(CACHEWRITER_BINARY), {dir.path(), QString::fromLatin1(key.toBase64())});
+                QVERIFY(writer->waitForStarted(10000));
+            }
+            for (auto &writer : running)
+                QTRY_VERIFY_WITH_TIMEOUT(writer->canReadLine(), 10000);
             // A random moment within the next few writes.
             QTest::qWait(int(QRandomGenerator::global()->bounded(60)));
-            writer.kill();
-            QVERIFY(writer.waitForFinished(10000));
+            for (auto &writer : running) {
+                // A writer that found its file taken from under it has stopped by itself.
+                QCOMPARE(writer->state(), QProcess::Running);
+                writer->kill();
+                QVERIFY(writer->waitForFinished(10000));
+            }
 
             const std::optional<QJsonObject> snapshot = openCache(readAll(path), key);
             QVERIFY2(snapshot, qPrintable(QStringLiteral("kill %1 left an unreadable file").arg(i)));

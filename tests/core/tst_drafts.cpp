@@ -269,6 +269,39 @@ private Q_SLOTS:
         QCOMPARE(device->status, QString());
     }
 
+    void sentDraftStaysGoneAfterRestart_data()
+    {
+        QTest::addColumn<QJsonObject>("syncFault");
+        QTest::newRow("sync after sending refused") << QJsonObject{{u"status"_s, 500}};
+        QTest::newRow("sync after sending cut off") << QJsonObject{{u"drop"_s, true}, {u"count"_s, 3}};
+    }
+
+    void sentDraftStaysGoneAfterRestart()
+    {
+        QFETCH(QJsonObject, syncFault);
+        Device device(fixture.service.origin());
+        const QString email = fixture.newAccount();
+        fixture.signIn(device, email);
+        finish(device->sync());
+        const QString mailbox = QString::number(*device->mailboxes[0].id());
+        device->offline = true; // saved on the device only
+        const Record draft = finish(saveDraft(*device, u"Going out"_s, std::nullopt, true, mailbox));
+        device->offline = false;
+
+        syncFault.insert(u"path"_s, u"/api/native/bootstrap/"_s);
+        fixture.service.fault(syncFault);
+        const auto failure = finish(device->send(mailbox, email, u"Going out"_s, u"Body"_s, {}, QString(), QString(),
+                                                 QString(), draft, std::nullopt, std::nullopt));
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+        QVERIFY(device->drafts.isEmpty());
+        QCOMPARE(device->status, u"Sync interrupted · saved mail was kept on this device"_s);
+
+        device.reopen();
+        finish(device->loadCache());
+        QCOMPARE(device->status, QString());
+        QVERIFY(device->drafts.isEmpty());
+    }
+
     void scheduledSendKeepsScheduledDraft()
     {
         Device device(fixture.service.origin());

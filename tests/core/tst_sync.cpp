@@ -489,8 +489,9 @@ private Q_SLOTS:
         // Mail that arrives meanwhile must not be merged by a run that fails.
         if (status == kSyncInterrupted || status == kRefreshInterrupted || status == kExpired)
             fixture.deliver(p.email, QStringLiteral("Not to be merged"));
+        std::optional<DiskFull> diskFull;
         if (path == u"cache") {
-            QVERIFY(QDir().mkpath(device->cacheFile() + QStringLiteral(".tmp")));
+            diskFull.emplace();
         } else if (fault == u"expire") {
             fixture.service.expire(p.email);
         } else {
@@ -510,8 +511,7 @@ private Q_SLOTS:
         QCOMPARE(device.vault->contains(QStringLiteral("token")), signedIn);
         QVERIFY(!device->syncing);
         // A failed cache write comes after the lists were replaced: only the file is as it was.
-        if (path == u"cache")
-            QVERIFY(QDir(device->cacheFile() + QStringLiteral(".tmp")).removeRecursively());
+        diskFull.reset();
         verifyKept(device, p, path != u"cache");
     }
 
