@@ -44,6 +44,8 @@ public:
     bool isAlive() const;
     void json(int status, const QJsonObject &body);
     void raw(int status, const QByteArray &contentType, const QByteArray &body);
+    // extraHeaders: complete "Name: value\r\n" lines, already free of outside line breaks.
+    void raw(int status, const QByteArray &contentType, const QByteArray &body, const QByteArray &extraHeaders);
     void error(int status, const QString &message);
     // Closes the TCP connection without answering.
     void drop();
