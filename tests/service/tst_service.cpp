@@ -1586,6 +1586,54 @@ private slots:
         const QJsonArray drafts = body(demo.call("GET", u"/api/native/drafts/"_s, token)).value(u"drafts"_s).toArray();
         QCOMPARE(drafts.size(), 2);
 
+        // One mailbox lacks manage rights; the others offer folders for moving.
+        QCOMPARE(boxes.at(1).toObject().value(u"can_modify"_s).toBool(true), false);
+        QCOMPARE(boxes.at(0).toObject().value(u"can_modify"_s).toBool(), true);
+        auto folderPath = [&](int box) {
+            return u"/api/native/mailboxes/%1/folders/"_s.arg(boxes.at(box).toObject().value(u"id"_s).toInteger());
+        };
+        QVERIFY(body(demo.call("GET", folderPath(0), token)).value(u"folders"_s).toArray().size() >= 3);
+        QCOMPARE(status(demo.call("GET", folderPath(1), token)), 409);
+
+        // Mail that looks like real mail: pictures served here, a body over 2 MB, a PDF receipt.
+        qint64 big = 0, pictures = 0, receipt = 0;
+        for (const QJsonValue &value : messages) {
+            const QJsonObject m = value.toObject();
+            const QString subject = m.value(u"subject"_s).toString();
+            if (subject.startsWith(u"Annual digest 2026"_s))
+                big = m.value(u"id"_s).toInteger();
+            else if (subject.startsWith(u"The Weekend Edition"_s))
+                pictures = m.value(u"id"_s).toInteger();
+            else if (subject.startsWith(u"Your receipt for order 48213"_s))
+                receipt = m.value(u"id"_s).toInteger();
+        }
+        QVERIFY(big > 0 && pictures > 0 && receipt > 0);
+        QVERIFY(body(demo.call("GET", u"/api/native/messages/%1/"_s.arg(big), token))
+                        .value(u"message"_s).toObject().value(u"html"_s).toString().toUtf8().size()
+                > 2 * 1024 * 1024);
+        const QString newsletter = body(demo.call("GET", u"/api/native/messages/%1/"_s.arg(pictures), token))
+                                     .value(u"message"_s).toObject().value(u"html"_s).toString();
+        const QString imagePrefix = u"<img src=\"http://127.0.0.1:8877/demo-images/"_s;
+        const qsizetype at = newsletter.indexOf(imagePrefix);
+        QVERIFY(at > 0);
+        QVERIFY(newsletter.contains(u"<table"_s));
+        const qsizetype pathStart = newsletter.indexOf(u"/demo-images/"_s, at);
+        const QString image = newsletter.mid(pathStart, newsletter.indexOf(u'"', pathStart) - pathStart);
+        std::unique_ptr<QNetworkReply> picture(demo.network()->get(QNetworkRequest(demo.url(image))));
+        QVERIFY(ServiceProcess::waitFor(picture.get(), 5000));
+        QCOMPARE(picture->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QCOMPARE(picture->rawHeader("Content-Type"), QByteArray("image/svg+xml"));
+        QVERIFY(picture->readAll().startsWith("<svg"));
+
+        const QJsonArray files = body(demo.call("GET", u"/api/native/messages/%1/attachments/"_s.arg(receipt), token))
+                                         .value(u"attachments"_s).toArray();
+        QCOMPARE(files.size(), 1);
+        std::unique_ptr<QNetworkReply> pdf(
+                demo.network()->get(QNetworkRequest(QUrl(files.first().toObject().value(u"url"_s).toString()))));
+        QVERIFY(ServiceProcess::waitFor(pdf.get(), 5000));
+        QCOMPARE(pdf->rawHeader("Content-Type"), QByteArray("application/pdf"));
+        QVERIFY(pdf->readAll().startsWith("%PDF-1.4"));
+
         // Seeding happens once: a restart with --demo keeps the same data.
         QVERIFY(demo.restart());
         const QString again = demo.login(u"demo@pellmora.test"_s, u"pellmora-demo"_s);
