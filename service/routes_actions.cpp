@@ -217,6 +217,9 @@ void Service::wakeDueSnoozes()
             db::exec(u"DELETE FROM snoozes WHERE message_id = ?"_s, {id});
         }
         transaction.commit();
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        for (const qint64 account : std::as_const(accounts))
+            m_snoozeWokeMs.insert(account, now);
         answerWaiters(accounts);
     } catch (const std::exception &failure) {
         qWarning("pellmora-service: %s", failure.what()); // retried on the next tick

@@ -139,7 +139,11 @@ void Service::wait(const HttpRequest &request, const Session &session, Reply rep
         return;
     }
     after = qMax<qint64>(after, 0);
-    if (hasNewerMail(session.accountId, after)) {
+    // Shorter than the client's pause after a "new" that brought nothing, so it cannot loop.
+    constexpr qint64 kRecentWakeMs = 3000;
+    const qint64 woke = m_snoozeWokeMs.value(session.accountId, -1);
+    const bool recentWake = woke >= 0 && QDateTime::currentMSecsSinceEpoch() - woke < kRecentWakeMs;
+    if (recentWake || hasNewerMail(session.accountId, after)) {
         reply.json(200, QJsonObject{{u"new"_s, true}});
         return;
     }

@@ -123,6 +123,9 @@ private:
         qint64 expiresMs = 0;
     };
     QHash<QString, Grant> m_grants; // reconnection pages by their random state
+    // Real time of each account's last snooze wake: a poll arriving just after it
+    // (between two polls of a device) still hears of it.
+    QHash<qint64, qint64> m_snoozeWokeMs;
 };
 
 // The answer's "error" text when storage failed.

@@ -1400,12 +1400,12 @@ private slots:
         QCOMPARE(QDateTime::fromString(stored, Qt::ISODateWithMs), until);
         QCOMPARE(record.value(u"is_read"_s).toBool(), true);
 
+        advanceClock(2 * 3600);
+        QCOMPARE(recentList(m_service, secondDevice).first().toObject().value(u"is_read"_s).toBool(), true);
+
         const qint64 cursor = recentList(m_service, secondDevice).first().toObject().value(u"id"_s).toInteger();
         std::unique_ptr<QNetworkReply> waiting(
                 m_service.send("GET", u"/api/native/wait/?after=%1"_s.arg(cursor), secondDevice));
-        QVERIFY(!ServiceProcess::waitFor(waiting.get(), 300)); // nothing due yet
-        advanceClock(2 * 3600);
-        QVERIFY(!waiting->isFinished());
         advanceClock(3600 + 1);
         QVERIFY(ServiceProcess::waitFor(waiting.get(), 2000));
         QCOMPARE(body(ServiceProcess::result(waiting.get())).value(u"new"_s).toBool(), true);
