@@ -54,8 +54,16 @@ QByteArray safeMediaType(const QString &type)
 QString safeFileName(const QString &name)
 {
     QString out;
-    for (const QChar c : name.left(kFileNameChars)) {
+    const QString cut = name.left(kFileNameChars);
+    for (qsizetype i = 0; i < cut.size(); ++i) {
+        const QChar c = cut[i];
+        if (c.isHighSurrogate() && i + 1 < cut.size() && cut[i + 1].isLowSurrogate()) {
+            out.append(c);
+            out.append(cut[++i]);
+            continue;
+        }
         const char16_t u = c.unicode();
+        // Format characters include the direction overrides that disguise an extension.
         if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0) || u == u'/' || u == u'\\' || u == u'"'
             || c.category() == QChar::Other_Format || c.isSurrogate())
             continue;

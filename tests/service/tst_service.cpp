@@ -1444,6 +1444,9 @@ private slots:
         QTest::newRow("non-ASCII") << u"Übersicht 東京.csv"_s << u"text/csv"_s << QByteArray("text/csv")
                                    << QByteArray("attachment; filename=\"_bersicht __.csv\"; "
                                                  "filename*=UTF-8''%C3%9Cbersicht%20%E6%9D%B1%E4%BA%AC.csv");
+        QTest::newRow("emoji and direction override")
+                << u"📄 notes\u202Etxt.exe"_s << u"TEXT/Plain"_s << QByteArray("text/plain")
+                << QByteArray("attachment; filename=\"__ notestxt.exe\"; filename*=UTF-8''%F0%9F%93%84%20notestxt.exe");
         QTest::newRow("hostile type") << u""_s << u"text/html\r\nSet-Cookie: a=b"_s
                                       << QByteArray("application/octet-stream")
                                       << QByteArray("attachment; filename=\"attachment\"");
