@@ -270,8 +270,13 @@ qint64 Service::nowMs() const
 QString Service::origin() const
 {
     QString host = m_config.host;
-    if (host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0)
+    const QHostAddress address(host);
+    // Addresses handed out must be reachable; a wildcard is not an address to visit.
+    if (host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0 || address == QHostAddress::AnyIPv4
+        || address == QHostAddress::Any)
         host = u"127.0.0.1"_s;
+    else if (address == QHostAddress::AnyIPv6)
+        host = u"::1"_s;
     else if (host.contains(u':'))
         host = u'[' + host + u']';
     return u"http://"_s + host + u':' + QString::number(m_port);
