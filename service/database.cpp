@@ -90,6 +90,25 @@ const char *const kSchema[] = {
     " data BLOB NOT NULL)",
     "CREATE INDEX IF NOT EXISTS draft_attachments_draft ON draft_attachments(account_id, draft_id)",
 
+    // Where a moved message came from, so that the move can be taken back.
+    "CREATE TABLE IF NOT EXISTS message_moves ("
+    " message_id INTEGER PRIMARY KEY REFERENCES messages(id),"
+    " from_folder TEXT NOT NULL)",
+
+    // Snoozes that have not come due yet; a due one is removed when the message wakes.
+    "CREATE TABLE IF NOT EXISTS snoozes ("
+    " message_id INTEGER PRIMARY KEY REFERENCES messages(id),"
+    " until_ms INTEGER NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS snoozes_due ON snoozes(until_ms)",
+
+    // Folders a mailbox offers for moving; a message in one has folder "f" + id.
+    "CREATE TABLE IF NOT EXISTS folders ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " mailbox_id INTEGER NOT NULL REFERENCES mailboxes(id),"
+    " name TEXT NOT NULL,"
+    " position INTEGER NOT NULL DEFAULT 0)",
+    "CREATE INDEX IF NOT EXISTS folders_mailbox ON folders(mailbox_id, position)",
+
     // Drafts that were sent, so that a stale save from another device cannot bring one back.
     "CREATE TABLE IF NOT EXISTS sent_drafts ("
     " account_id INTEGER NOT NULL REFERENCES accounts(id),"

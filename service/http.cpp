@@ -19,6 +19,7 @@ QByteArray reasonPhrase(int status)
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 409: return "Conflict";
+    case 410: return "Gone";
     case 411: return "Length Required";
     case 413: return "Payload Too Large";
     case 415: return "Unsupported Media Type";
@@ -122,7 +123,7 @@ bool Reply::isAlive() const
            && m_state->socket->state() == QAbstractSocket::ConnectedState;
 }
 
-void Reply::raw(int status, const QByteArray &contentType, const QByteArray &body, const QByteArray &extraHead)
+void Reply::raw(int status, const QByteArray &contentType, const QByteArray &body, const QByteArray &extraHeaders)
 {
     if (!isAlive())
         return;
@@ -131,7 +132,7 @@ void Reply::raw(int status, const QByteArray &contentType, const QByteArray &bod
     head += "Content-Type: " + contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     head += "Cache-Control: no-store\r\n";
-    head += extraHead;
+    head += extraHeaders;
     if (m_state->closeAfter)
         head += "Connection: close\r\n";
     head += "\r\n";

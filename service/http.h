@@ -43,8 +43,8 @@ public:
 
     bool isAlive() const;
     void json(int status, const QJsonObject &body);
-    // extraHead: more header lines, each ending in "\r\n".
-    void raw(int status, const QByteArray &contentType, const QByteArray &body, const QByteArray &extraHead = {});
+    // extraHeaders: complete "Name: value\r\n" lines, already free of outside line breaks.
+    void raw(int status, const QByteArray &contentType, const QByteArray &body, const QByteArray &extraHeaders = {});
     void error(int status, const QString &message);
     // Closes the TCP connection without answering.
     void drop();

@@ -145,6 +145,17 @@ qint64 addMailbox(qint64 accountId, const QString &address, const QString &provi
     return query.lastInsertId().toLongLong();
 }
 
+qint64 addFolder(qint64 mailboxId, const QString &name)
+{
+    const qint64 position =
+            db::scalar(u"SELECT COALESCE(MAX(position), -1) + 1 FROM folders WHERE mailbox_id = ?"_s, {mailboxId})
+                    .toLongLong();
+    return db::exec(u"INSERT INTO folders (mailbox_id, name, position) VALUES (?, ?, ?)"_s,
+                    {mailboxId, name, position})
+            .lastInsertId()
+            .toLongLong();
+}
+
 bool mailboxBelongsTo(qint64 mailboxId, qint64 accountId)
 {
     return db::scalar(u"SELECT 1 FROM mailboxes WHERE id = ? AND account_id = ?"_s,

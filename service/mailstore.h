@@ -52,6 +52,8 @@ qint64 accountIdForEmail(const QString &email);
 qint64 createAccount(const QString &email, const QString &password, int iterations);
 qint64 addMailbox(qint64 accountId, const QString &address, const QString &provider,
                   const QString &label, const QString &signature = {});
+// A folder offered for moving; its id as the service gives it is "f" + the returned id.
+qint64 addFolder(qint64 mailboxId, const QString &name);
 bool mailboxBelongsTo(qint64 mailboxId, qint64 accountId);
 qint64 accountOfMailbox(qint64 mailboxId);
 

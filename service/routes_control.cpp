@@ -76,6 +76,11 @@ void Service::control(const HttpRequest &request, Reply &reply)
         message.isRead = body.value(u"is_read"_s).toBool(false);
         message.flagged = body.value(u"flagged"_s).toBool(false);
         message.thread = body.value(u"thread"_s).toString();
+        for (const QJsonValue &value : body.value(u"attachments"_s).toArray()) {
+            const QJsonObject file = value.toObject();
+            message.attachments.append({file.value(u"name"_s).toString(), file.value(u"type"_s).toString(),
+                                        QByteArray::fromBase64(file.value(u"data"_s).toString().toLatin1())});
+        }
         const qint64 id = mail::insertMessage(message);
         reply.json(200, QJsonObject{{u"id"_s, id}});
         wakeWaiters({mail::accountOfMailbox(mailbox)});
@@ -97,12 +102,25 @@ void Service::control(const HttpRequest &request, Reply &reply)
             mail::addMailbox(account, email, u"pellmora"_s, u"Pellmora"_s);
         for (const QJsonValue &value : boxes) {
             const QJsonObject box = value.toObject();
-            mail::addMailbox(account, box.value(u"address"_s).toString(email),
-                             box.value(u"provider"_s).toString(u"pellmora"_s),
-                             box.value(u"label"_s).toString(), box.value(u"signature"_s).toString());
+            const qint64 id = mail::addMailbox(account, box.value(u"address"_s).toString(email),
+                                               box.value(u"provider"_s).toString(u"pellmora"_s),
+                                               box.value(u"label"_s).toString(), box.value(u"signature"_s).toString());
+            if (!box.value(u"can_modify"_s).toBool(true))
+                db::exec(u"UPDATE mailboxes SET can_modify = 0 WHERE id = ?"_s, {id});
+            for (const QJsonValue &folder : box.value(u"folders"_s).toArray())
+                mail::addFolder(id, folder.toString());
         }
         transaction.commit();
         reply.json(200, QJsonObject{{u"id"_s, account}});
+    } else if (path == u"/control/clock/"_s) {
+        const double seconds = body.value(u"advance"_s).toDouble(0);
+        if (seconds < 0 || seconds > 10.0 * 365 * 24 * 3600) {
+            reply.error(400, u"The clock only moves forward."_s);
+            return;
+        }
+        m_clockOffsetMs += qint64(seconds * 1000);
+        wakeDueSnoozes();
+        reply.json(200, QJsonObject{{u"now"_s, db::isoUtc(QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC))}});
     } else if (path == u"/control/bulk/"_s) {
         const qint64 mailbox = mailboxForAddress(body.value(u"to"_s).toString());
         const int count = body.value(u"count"_s).toInt(0);

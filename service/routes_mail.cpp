@@ -16,13 +16,18 @@ constexpr int kChangesPageSize = 100;
 
 // CROSS JOIN keeps messages as the outer loop so SQLite walks the id order and stops at
 // the limit instead of sorting every message of the account for each page.
-QString recentListSql(const QString &extraCondition, const QString &order, int limit)
+QString listSql(const QString &folders, const QString &extraCondition, const QString &order, int limit)
 {
     return u"SELECT "_s + mail::messageColumns()
            + u" FROM messages m CROSS JOIN mailboxes b ON b.id = m.mailbox_id"
              " WHERE b.account_id = ? AND m.folder IN "_s
-           + QLatin1StringView(mail::kRecentFoldersSql) + u" AND "_s + extraCondition
+           + folders + u" AND "_s + extraCondition
            + u" ORDER BY "_s + order + u" LIMIT "_s + QString::number(limit);
+}
+
+QString recentListSql(const QString &extraCondition, const QString &order, int limit)
+{
+    return listSql(QLatin1StringView(mail::kRecentFoldersSql), extraCondition, order, limit);
 }
 
 // Reads an optional non-negative integer query item; false when present but malformed.
@@ -66,8 +71,17 @@ void Service::messages(const HttpRequest &request, const Session &session, Reply
             return;
         }
     }
-    QSqlQuery rows = db::exec(recentListSql(before < 0 ? u"1"_s : u"m.id < ?"_s, u"m.id DESC"_s,
-                                            kMessagePageSize + 1),
+    // The archive list pages like the recent list; no other folder is listed here.
+    QString folders = QLatin1StringView(mail::kRecentFoldersSql);
+    if (request.hasQueryItem(u"folder"_s)) {
+        if (request.queryValue(u"folder"_s) != u"archive"_s) {
+            reply.error(400, u"Unknown folder."_s);
+            return;
+        }
+        folders = u"('archive')"_s;
+    }
+    QSqlQuery rows = db::exec(listSql(folders, before < 0 ? u"1"_s : u"m.id < ?"_s, u"m.id DESC"_s,
+                                      kMessagePageSize + 1),
                               before < 0 ? QVariantList{session.accountId}
                                          : QVariantList{session.accountId, before});
     PageFiller page{kMessagePageSize, {}};
@@ -125,7 +139,11 @@ void Service::wait(const HttpRequest &request, const Session &session, Reply rep
         return;
     }
     after = qMax<qint64>(after, 0);
-    if (hasNewerMail(session.accountId, after)) {
+    // Shorter than the client's pause after a "new" that brought nothing, so it cannot loop.
+    constexpr qint64 kRecentWakeMs = 3000;
+    const qint64 woke = m_snoozeWokeMs.value(session.accountId, -1);
+    const bool recentWake = woke >= 0 && QDateTime::currentMSecsSinceEpoch() - woke < kRecentWakeMs;
+    if (recentWake || hasNewerMail(session.accountId, after)) {
         reply.json(200, QJsonObject{{u"new"_s, true}});
         return;
     }

@@ -621,6 +621,12 @@ bool seedDemo(const ServiceConfig &config)
         mail::insertMessage(m);
     }
 
+    // The Gmail box was connected with read and send rights only, so the demo shows reconnection.
+    db::exec(u"UPDATE mailboxes SET can_modify = 0 WHERE id = ?"_s, {boxIds[kGmail]});
+    const quint16 port = config.port != 0 ? config.port : 8877;
+    seedShowcase({boxIds[kHosted], addresses[kHosted], boxIds[kGmail], addresses[kGmail], boxIds[kFastmail]},
+                 u"http://127.0.0.1:"_s + QString::number(port));
+
     // Two drafts in progress.
     const QList<QJsonObject> drafts{
             {{u"id"_s, u"6f1c2a8e-4b1d-4c47-9a59-2f1e7d0c9b11"_s},

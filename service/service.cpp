@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -45,6 +46,10 @@ Service::Service(ServiceConfig config, QObject *parent)
             [this](HttpRequest &&request, Reply reply) { dispatch(std::move(request), reply); }, this);
     m_scheduler.setInterval(1000);
     connect(&m_scheduler, &QTimer::timeout, this, &Service::deliverDueDrafts);
+    connect(&m_scheduler, &QTimer::timeout, this, &Service::wakeDueSnoozes);
+    m_downloadKey.resize(32);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(m_downloadKey.data()),
+                                          m_downloadKey.size() / int(sizeof(quint32)));
     m_hashers.setMaxThreadCount(qBound(1, QThread::idealThreadCount(), 4));
 }
 
@@ -61,8 +66,10 @@ quint16 Service::listen()
     else
         address = QHostAddress(m_config.host);
     const quint16 port = m_http->listenGuarded(address, m_config.port, limits::kRequestBytes);
+    m_port = port;
     if (port != 0) {
         deliverDueDrafts(); // catch up on schedules that fell due while stopped
+        wakeDueSnoozes();
         m_scheduler.start();
     }
     return port;
@@ -165,21 +172,55 @@ void Service::serve(const HttpRequest &request, Reply &reply)
         return;
     }
 
+    if (get && path == u"/files/"_s) {
+        download(request, reply);
+        return;
+    }
+    if (get && path == u"/oauth/grant/"_s) {
+        oauthGrant(request, reply);
+        return;
+    }
+    static const QString imagePrefix = u"/demo-images/"_s;
+    if (get && path.startsWith(imagePrefix)) {
+        demoImage(path.mid(imagePrefix.size()), reply);
+        return;
+    }
+
     const std::optional<Session> session = authenticate(request);
     if (!session) {
         reply.error(401, kExpired);
         return;
     }
 
-    static const QRegularExpression messagePath(u"^/api/native/messages/(\\d{1,18})/$"_s);
+    // Fixed shapes with bounded digit runs: no backtracking on the request path.
+    static const QRegularExpression messagePath(
+            u"^/api/native/messages/(\\d{1,18})/(?:(action|undo|state|snooze|attachments)/)?$"_s);
+    static const QRegularExpression foldersPath(u"^/api/native/mailboxes/(\\d{1,18})/folders/$"_s);
+    static const QRegularExpression oauthPath(u"^/api/native/oauth/([a-z]{1,32})/start/$"_s);
     const QRegularExpressionMatch match = messagePath.match(path);
+    const qint64 messageId = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+    const QString sub = match.captured(2);
 
     if (get && path == u"/api/native/bootstrap/"_s)
         bootstrap(*session, reply);
     else if (get && path == u"/api/native/messages/"_s)
         messages(request, *session, reply);
-    else if (get && match.hasMatch())
-        message(match.captured(1).toLongLong(), *session, reply);
+    else if (get && match.hasMatch() && sub.isEmpty())
+        message(messageId, *session, reply);
+    else if (post && match.hasMatch() && sub == u"action"_s)
+        messageAction(messageId, request, *session, reply);
+    else if (post && match.hasMatch() && sub == u"undo"_s)
+        undoMove(messageId, *session, reply);
+    else if (post && match.hasMatch() && sub == u"state"_s)
+        messageState(messageId, request, *session, reply);
+    else if (post && match.hasMatch() && sub == u"snooze"_s)
+        snooze(messageId, request, *session, reply);
+    else if (get && match.hasMatch() && sub == u"attachments"_s)
+        attachments(messageId, *session, reply);
+    else if (const auto folders = foldersPath.match(path); get && folders.hasMatch())
+        mailboxFolders(folders.captured(1).toLongLong(), *session, reply);
+    else if (const auto oauth = oauthPath.match(path); post && oauth.hasMatch())
+        oauthStart(oauth.captured(1), request, *session, reply);
     else if (get && path == u"/api/native/changes/"_s)
         changes(request, *session, reply);
     else if (get && path == u"/api/native/wait/"_s)
@@ -204,6 +245,41 @@ bool Service::hasNewerMail(qint64 accountId, qint64 after) const
                               + u" AND m.id > ? LIMIT 1"_s,
                       {accountId, after})
             .isValid();
+}
+
+void Service::answerWaiters(const QSet<qint64> &accounts)
+{
+    QList<quint64> done;
+    for (auto it = m_waiters.begin(); it != m_waiters.end(); ++it) {
+        if (!accounts.contains(it->accountId))
+            continue;
+        it->reply.json(200, QJsonObject{{u"new"_s, true}});
+        done.append(it.key());
+    }
+    for (quint64 key : std::as_const(done)) {
+        Waiter waiter = m_waiters.take(key);
+        delete waiter.timer;
+    }
+}
+
+qint64 Service::nowMs() const
+{
+    return QDateTime::currentMSecsSinceEpoch() + m_clockOffsetMs;
+}
+
+QString Service::origin() const
+{
+    QString host = m_config.host;
+    const QHostAddress address(host);
+    // Addresses handed out must be reachable; a wildcard is not an address to visit.
+    if (host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0 || address == QHostAddress::AnyIPv4
+        || address == QHostAddress::Any)
+        host = u"127.0.0.1"_s;
+    else if (address == QHostAddress::AnyIPv6)
+        host = u"::1"_s;
+    else if (host.contains(u':'))
+        host = u'[' + host + u']';
+    return u"http://"_s + host + u':' + QString::number(m_port);
 }
 
 void Service::wakeWaiters(const QSet<qint64> &accounts)

@@ -79,12 +79,29 @@ private:
     void listDrafts(const HttpRequest &request, const Session &session, Reply &reply);
     void saveDraft(const HttpRequest &request, const Session &session, Reply &reply);
     void send(const HttpRequest &request, const Session &session, Reply &reply);
+    void messageAction(qint64 id, const HttpRequest &request, const Session &session, Reply &reply);
+    void undoMove(qint64 id, const Session &session, Reply &reply);
+    void messageState(qint64 id, const HttpRequest &request, const Session &session, Reply &reply);
+    void snooze(qint64 id, const HttpRequest &request, const Session &session, Reply &reply);
+    void mailboxFolders(qint64 mailboxId, const Session &session, Reply &reply);
+    void attachments(qint64 id, const Session &session, Reply &reply);
+    void oauthStart(const QString &provider, const HttpRequest &request, const Session &session, Reply &reply);
+    // Unauthenticated pages: signed downloads, the reconnection page and demo pictures.
+    void download(const HttpRequest &request, Reply &reply);
+    void oauthGrant(const HttpRequest &request, Reply &reply);
+    void demoImage(const QString &name, Reply &reply);
     void control(const HttpRequest &request, Reply &reply);
 
     bool hasNewerMail(qint64 accountId, qint64 after) const;
     void wakeWaiters(const QSet<qint64> &accounts);
     void deliverDueDrafts();
     void deliverDueDraftsOnce();
+    // Wakes due snoozes: unread again, and every device's long poll answers "new".
+    void wakeDueSnoozes();
+    void answerWaiters(const QSet<qint64> &accounts);
+    // The service's clock; tests move it forward through the control interface.
+    qint64 nowMs() const;
+    QString origin() const;
 
     ServiceConfig m_config;
     HttpFrontend *m_http = nullptr;
@@ -97,6 +114,18 @@ private:
     quint64 m_nextLogin = 1;
     // Password hashing stays off the event loop; waited for on destruction.
     QThreadPool m_hashers;
+    qint64 m_clockOffsetMs = 0;
+    quint16 m_port = 0;
+    QByteArray m_downloadKey; // signs download addresses; new for every process
+    struct Grant
+    {
+        qint64 mailboxId = 0;
+        qint64 expiresMs = 0;
+    };
+    QHash<QString, Grant> m_grants; // reconnection pages by their random state
+    // Real time of each account's last snooze wake: a poll arriving just after it
+    // (between two polls of a device) still hears of it.
+    QHash<qint64, qint64> m_snoozeWokeMs;
 };
 
 // The answer's "error" text when storage failed.

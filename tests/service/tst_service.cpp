@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 #include <QTcpSocket>
 #include <QTest>
+#include <QUrlQuery>
 #include <QUuid>
 
 #include <memory>
@@ -1072,6 +1073,478 @@ private slots:
         QVERIFY(!process.readAllStandardOutput().contains("listening on"));
     }
 
+private:
+    // A message of a fresh account whose mailbox has two folders for moving.
+    struct Fixture
+    {
+        Account account;
+        qint64 message = 0;
+        QJsonArray folders;
+    };
+    Fixture fixture(bool canModify = true)
+    {
+        Fixture f;
+        f.account.email = u"actor%1.%2@pellmora.test"_s.arg(++m_accounts).arg(QCoreApplication::applicationPid());
+        const QJsonArray boxes{QJsonObject{{u"address"_s, f.account.email},
+                                           {u"provider"_s, u"google"_s},
+                                           {u"can_modify"_s, canModify},
+                                           {u"folders"_s, QJsonArray{u"Receipts"_s, u"Travel/Japan"_s}}}};
+        if (m_service.createAccount(f.account.email, kPassword, boxes) <= 0)
+            return {};
+        f.account.token = m_service.login(f.account.email, kPassword);
+        const QJsonObject boot = m_service.call("GET", u"/api/native/bootstrap/"_s, f.account.token);
+        for (const QJsonValue &box : body(boot).value(u"mailboxes"_s).toArray())
+            f.account.mailboxes.append(box.toObject().value(u"id"_s).toInteger());
+        f.message = m_service.deliver(f.account.email, u"shop@example.com"_s, u"Your receipt"_s, u"Thanks"_s);
+        if (canModify)
+            f.folders = body(m_service.call("GET", u"/api/native/mailboxes/%1/folders/"_s.arg(f.account.mailboxes.value(0)),
+                                            f.account.token))
+                                .value(u"folders"_s)
+                                .toArray();
+        return f;
+    }
+    QString messagePath(qint64 id, const QString &sub = {})
+    {
+        return u"/api/native/messages/%1/"_s.arg(id) + (sub.isEmpty() ? QString() : sub + u'/');
+    }
+    QJsonObject advanceClock(double seconds)
+    {
+        return m_service.control(u"/control/clock/"_s, {{u"advance"_s, seconds}});
+    }
+    QNetworkReply *fetch(const QString &url)
+    {
+        return m_service.network()->get(QNetworkRequest(QUrl(url)));
+    }
+
+private slots:
+    void foldersForMoving()
+    {
+        const Fixture f = fixture();
+        QCOMPARE(f.folders.size(), 2);
+        QCOMPARE(f.folders.at(1).toObject().value(u"name"_s).toString(), u"Travel/Japan"_s);
+        QVERIFY(!f.folders.at(0).toObject().value(u"id"_s).toString().isEmpty());
+
+        const Account other = makeAccount();
+        QCOMPARE(status(m_service.call("GET", u"/api/native/mailboxes/%1/folders/"_s.arg(f.account.mailboxes.first()),
+                                       other.token)),
+                 404);
+        QCOMPARE(body(m_service.call("GET", u"/api/native/mailboxes/%1/folders/"_s.arg(other.mailboxes.first()),
+                                     other.token))
+                         .value(u"folders"_s)
+                         .toArray()
+                         .size(),
+                 0);
+    }
+
+    void moveAndUndo_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("withFolder");
+        QTest::addColumn<bool>("inArchiveList");
+        QTest::newRow("archive") << u"archive"_s << false << true;
+        QTest::newRow("delete") << u"delete"_s << false << false;
+        QTest::newRow("move") << u"move"_s << true << false;
+    }
+    void moveAndUndo()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, withFolder);
+        QFETCH(bool, inArchiveList);
+        const Fixture f = fixture();
+        QJsonObject request{{u"action"_s, action}};
+        if (withFolder)
+            request.insert(u"folder"_s, f.folders.first().toObject().value(u"id"_s));
+
+        const QJsonObject moved = m_service.call("POST", messagePath(f.message, u"action"_s), f.account.token, request);
+        QCOMPARE(status(moved), 200);
+        QCOMPARE(body(moved).value(u"undo"_s).toBool(), true);
+        QVERIFY(recentList(m_service, f.account.token).isEmpty());
+        const QJsonArray archive = body(m_service.call("GET", u"/api/native/messages/?folder=archive"_s, f.account.token))
+                                           .value(u"messages"_s)
+                                           .toArray();
+        QCOMPARE(ids(archive), inArchiveList ? QList<qint64>{f.message} : QList<qint64>{});
+        // The body stays readable wherever the message went.
+        QCOMPARE(status(m_service.call("GET", messagePath(f.message), f.account.token)), 200);
+
+        const QJsonObject undone = m_service.call("POST", messagePath(f.message, u"undo"_s), f.account.token);
+        QCOMPARE(status(undone), 200);
+        const QJsonObject record = body(undone).value(u"message"_s).toObject();
+        QCOMPARE(record.value(u"id"_s).toInteger(), f.message);
+        QCOMPARE(record.value(u"folder"_s).toString(), u"inbox"_s);
+        QCOMPARE(record.value(u"subject"_s).toString(), u"Your receipt"_s);
+        QCOMPARE(ids(recentList(m_service, f.account.token)), QList<qint64>{f.message});
+
+        // Back in the inbox already: an inbox action moves nothing and offers no undo.
+        const QJsonObject again =
+                m_service.call("POST", messagePath(f.message, u"action"_s), f.account.token, {{u"action"_s, u"inbox"_s}});
+        QCOMPARE(status(again), 200);
+        QCOMPARE(body(again).value(u"undo"_s).toBool(true), false);
+    }
+
+    void unarchiveWithoutRecordedMove()
+    {
+        const Fixture f = fixture();
+        const qint64 archived = m_service.control(u"/control/deliver/"_s, {{u"to"_s, f.account.email},
+                                                                          {u"subject"_s, u"Old"_s},
+                                                                          {u"folder"_s, u"archive"_s}})
+                                        .value(u"id"_s)
+                                        .toInteger();
+        const QJsonObject undone = m_service.call("POST", messagePath(archived, u"undo"_s), f.account.token);
+        QCOMPARE(status(undone), 200);
+        QCOMPARE(body(undone).value(u"message"_s).toObject().value(u"folder"_s).toString(), u"inbox"_s);
+        QVERIFY(ids(recentList(m_service, f.account.token)).contains(archived));
+    }
+
+    void actionRejects_data()
+    {
+        QTest::addColumn<QJsonObject>("request");
+        QTest::addColumn<QString>("error");
+        const QString unknown = u"Unknown action."_s;
+        const QString noFolder = u"That folder does not exist in this mailbox."_s;
+        QTest::newRow("no action") << QJsonObject{} << unknown;
+        QTest::newRow("unknown action") << QJsonObject{{u"action"_s, u"explode"_s}} << unknown;
+        QTest::newRow("action not text") << QJsonObject{{u"action"_s, 1}} << unknown;
+        QTest::newRow("move without folder") << QJsonObject{{u"action"_s, u"move"_s}} << noFolder;
+        QTest::newRow("move to a system folder") << QJsonObject{{u"action"_s, u"move"_s}, {u"folder"_s, u"sent"_s}}
+                                                 << noFolder;
+        QTest::newRow("move to a missing folder")
+                << QJsonObject{{u"action"_s, u"move"_s}, {u"folder"_s, u"f999999999"_s}} << noFolder;
+        QTest::newRow("move to a folder id with junk")
+                << QJsonObject{{u"action"_s, u"move"_s}, {u"folder"_s, u"f1 OR 1=1"_s}} << noFolder;
+    }
+    void actionRejects()
+    {
+        QFETCH(QJsonObject, request);
+        QFETCH(QString, error);
+        const Fixture f = fixture();
+        const QJsonObject answer = m_service.call("POST", messagePath(f.message, u"action"_s), f.account.token, request);
+        QCOMPARE(status(answer), 400);
+        QCOMPARE(errorText(answer), error);
+        QCOMPARE(ids(recentList(m_service, f.account.token)), QList<qint64>{f.message});
+    }
+
+    void moveToAnotherMailboxFolderRefused()
+    {
+        const Fixture mine = fixture();
+        const Fixture theirs = fixture();
+        const QJsonObject answer = m_service.call(
+                "POST", messagePath(mine.message, u"action"_s), mine.account.token,
+                {{u"action"_s, u"move"_s}, {u"folder"_s, theirs.folders.first().toObject().value(u"id"_s)}});
+        QCOMPARE(status(answer), 400);
+    }
+
+    void anotherAccountsMessageRefused_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("sub");
+        QTest::addColumn<QJsonObject>("request");
+        QTest::newRow("body") << QByteArray("GET") << QString() << QJsonObject{};
+        QTest::newRow("action") << QByteArray("POST") << u"action"_s << QJsonObject{{u"action"_s, u"archive"_s}};
+        QTest::newRow("undo") << QByteArray("POST") << u"undo"_s << QJsonObject{};
+        QTest::newRow("state") << QByteArray("POST") << u"state"_s << QJsonObject{{u"is_read"_s, true}};
+        QTest::newRow("snooze") << QByteArray("POST") << u"snooze"_s
+                                << QJsonObject{{u"until"_s, u"2030-01-01T08:00:00.000Z"_s}};
+        QTest::newRow("attachments") << QByteArray("GET") << u"attachments"_s << QJsonObject{};
+    }
+    void anotherAccountsMessageRefused()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, sub);
+        QFETCH(QJsonObject, request);
+        const Fixture f = fixture();
+        const Account other = makeAccount();
+        const QJsonObject answer = m_service.call(method, messagePath(f.message, sub), other.token, request);
+        QCOMPARE(status(answer), 404);
+        QCOMPARE(errorText(answer), u"Message not found."_s);
+        const QJsonObject record =
+                body(m_service.call("GET", messagePath(f.message), f.account.token)).value(u"message"_s).toObject();
+        QCOMPARE(record.value(u"folder"_s).toString(), u"inbox"_s);
+        QCOMPARE(record.value(u"is_read"_s).toBool(), false);
+        QVERIFY(record.value(u"snoozed_until"_s).isNull());
+    }
+
+    void state_data()
+    {
+        QTest::addColumn<QJsonObject>("request");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<bool>("isRead");
+        QTest::addColumn<bool>("flagged");
+        QTest::newRow("read") << QJsonObject{{u"is_read"_s, true}} << 200 << true << false;
+        QTest::newRow("flag") << QJsonObject{{u"flagged"_s, true}} << 200 << false << true;
+        QTest::newRow("both") << QJsonObject{{u"is_read"_s, true}, {u"flagged"_s, true}} << 200 << true << true;
+        QTest::newRow("nothing") << QJsonObject{} << 400 << false << false;
+        QTest::newRow("text for a boolean") << QJsonObject{{u"is_read"_s, u"true"_s}} << 400 << false << false;
+        QTest::newRow("one good, one bad") << QJsonObject{{u"is_read"_s, true}, {u"flagged"_s, 1}} << 400 << false
+                                           << false;
+    }
+    void state()
+    {
+        QFETCH(QJsonObject, request);
+        QFETCH(int, expected);
+        QFETCH(bool, isRead);
+        QFETCH(bool, flagged);
+        const Fixture f = fixture();
+        const QJsonObject answer = m_service.call("POST", messagePath(f.message, u"state"_s), f.account.token, request);
+        QCOMPARE(status(answer), expected);
+        if (expected == 200)
+            QCOMPARE(body(answer).value(u"provider"_s).toString(), u"ok"_s);
+        const QJsonObject record = recentList(m_service, f.account.token).first().toObject();
+        QCOMPARE(record.value(u"is_read"_s).toBool(), isRead);
+        QCOMPARE(record.value(u"flagged"_s).toBool(), flagged);
+    }
+
+    void withoutManageRightsUntilReconnected()
+    {
+        const Fixture f = fixture(false);
+        const qint64 box = f.account.mailboxes.first();
+        const QString reconnect = u"Allow Pellmora to manage mail in %1 to do this."_s.arg(f.account.email);
+
+        const QJsonObject action = m_service.call("POST", messagePath(f.message, u"action"_s), f.account.token,
+                                                  {{u"action"_s, u"archive"_s}});
+        QCOMPARE(status(action), 409);
+        QCOMPARE(body(action).value(u"mailbox_id"_s).toInteger(), box);
+        QCOMPARE(errorText(action), reconnect);
+        QCOMPARE(status(m_service.call("POST", messagePath(f.message, u"undo"_s), f.account.token)), 409);
+        const QJsonObject folders = m_service.call("GET", u"/api/native/mailboxes/%1/folders/"_s.arg(box), f.account.token);
+        QCOMPARE(status(folders), 409);
+        QCOMPARE(errorText(folders), reconnect);
+
+        // The service keeps the change though the provider refused it.
+        const QJsonObject state = m_service.call("POST", messagePath(f.message, u"state"_s), f.account.token,
+                                                 {{u"flagged"_s, true}});
+        QCOMPARE(status(state), 200);
+        QCOMPARE(body(state).value(u"provider"_s).toString(), u"reconnect"_s);
+        QCOMPARE(recentList(m_service, f.account.token).first().toObject().value(u"flagged"_s).toBool(), true);
+
+        // Reconnection: only known providers and only this account's mailbox.
+        const QString start = u"/api/native/oauth/google/start/?login_hint="_s
+                              + QString::fromLatin1(QUrl::toPercentEncoding(f.account.email.toUpper()));
+        QCOMPARE(status(m_service.call("POST", u"/api/native/oauth/imap/start/?login_hint=a%40b.c"_s, f.account.token)),
+                 400);
+        QCOMPARE(status(m_service.call("POST", u"/api/native/oauth/microsoft/start/?login_hint="_s + f.account.email,
+                                       f.account.token)),
+                 404);
+        QCOMPARE(status(m_service.call("POST", start, makeAccount().token)), 404);
+        const QJsonObject started = m_service.call("POST", start, f.account.token);
+        QCOMPARE(status(started), 200);
+        const QString url = body(started).value(u"url"_s).toString();
+        QVERIFY2(url.startsWith(m_service.origin() + u'/'), qPrintable(url));
+
+        std::unique_ptr<QNetworkReply> tampered(fetch(url + u'x'));
+        QVERIFY(ServiceProcess::waitFor(tampered.get(), 5000));
+        QCOMPARE(tampered->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+        QCOMPARE(status(action), 409); // still refused
+        QCOMPARE(status(m_service.call("POST", messagePath(f.message, u"action"_s), f.account.token,
+                                       {{u"action"_s, u"archive"_s}})),
+                 409);
+
+        std::unique_ptr<QNetworkReply> page(fetch(url));
+        QVERIFY(ServiceProcess::waitFor(page.get(), 5000));
+        QCOMPARE(page->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QVERIFY(page->header(QNetworkRequest::ContentTypeHeader).toString().startsWith(u"text/html"_s));
+        QVERIFY(QString::fromUtf8(page->readAll()).contains(f.account.email));
+
+        const QJsonObject boot = m_service.call("GET", u"/api/native/bootstrap/"_s, f.account.token);
+        QCOMPARE(body(boot).value(u"mailboxes"_s).toArray().first().toObject().value(u"can_modify"_s).toBool(), true);
+        QCOMPARE(body(m_service.call("POST", messagePath(f.message, u"state"_s), f.account.token, {{u"flagged"_s, false}}))
+                         .value(u"provider"_s)
+                         .toString(),
+                 u"ok"_s);
+        QCOMPARE(status(m_service.call("POST", messagePath(f.message, u"action"_s), f.account.token,
+                                       {{u"action"_s, u"archive"_s}})),
+                 200);
+        // The page works once.
+        std::unique_ptr<QNetworkReply> reused(fetch(url));
+        QVERIFY(ServiceProcess::waitFor(reused.get(), 5000));
+        QCOMPARE(reused->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+    }
+
+    void snoozeRejects_data()
+    {
+        QTest::addColumn<QJsonValue>("until");
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("no zone") << QJsonValue(u"2030-03-08T08:00:00"_s);
+        QTest::newRow("words") << QJsonValue(u"tomorrow morning"_s);
+        QTest::newRow("number") << QJsonValue(1893456000);
+        QTest::newRow("bad month") << QJsonValue(u"2030-13-08T08:00:00Z"_s);
+        QTest::newRow("huge") << QJsonValue(u"2030-03-08T08:00:00"_s + QString(100000, u'0') + u'Z');
+    }
+    void snoozeRejects()
+    {
+        QFETCH(QJsonValue, until);
+        const Fixture f = fixture();
+        QJsonObject request;
+        if (!until.isUndefined())
+            request.insert(u"until"_s, until);
+        const QJsonObject answer = m_service.call("POST", messagePath(f.message, u"snooze"_s), f.account.token, request);
+        QCOMPARE(status(answer), 400);
+        QVERIFY(recentList(m_service, f.account.token).first().toObject().value(u"snoozed_until"_s).isNull());
+    }
+
+    void snoozeComesDueForEveryDevice()
+    {
+        const Fixture f = fixture();
+        QVERIFY(status(m_service.call("POST", messagePath(f.message, u"state"_s), f.account.token, {{u"is_read"_s, true}}))
+                == 200);
+        const QString secondDevice = m_service.login(f.account.email, kPassword);
+        const QDateTime now = QDateTime::fromString(advanceClock(0).value(u"now"_s).toString(), Qt::ISODate);
+        QVERIFY(now.isValid());
+        // Another zone than UTC: the service keeps the moment, written in UTC.
+        const QDateTime until = now.addSecs(3 * 3600).toOffsetFromUtc(2 * 3600);
+        QCOMPARE(status(m_service.call("POST", messagePath(f.message, u"snooze"_s), f.account.token,
+                                       {{u"until"_s, until.toString(Qt::ISODateWithMs)}})),
+                 200);
+        QJsonObject record = recentList(m_service, secondDevice).first().toObject();
+        const QString stored = record.value(u"snoozed_until"_s).toString();
+        QVERIFY2(stored.endsWith(u'Z'), qPrintable(stored));
+        QCOMPARE(QDateTime::fromString(stored, Qt::ISODateWithMs), until);
+        QCOMPARE(record.value(u"is_read"_s).toBool(), true);
+
+        advanceClock(2 * 3600);
+        QCOMPARE(recentList(m_service, secondDevice).first().toObject().value(u"is_read"_s).toBool(), true);
+
+        const qint64 cursor = recentList(m_service, secondDevice).first().toObject().value(u"id"_s).toInteger();
+        std::unique_ptr<QNetworkReply> waiting(
+                m_service.send("GET", u"/api/native/wait/?after=%1"_s.arg(cursor), secondDevice));
+        advanceClock(3600 + 1);
+        QVERIFY(ServiceProcess::waitFor(waiting.get(), 2000));
+        QCOMPARE(body(ServiceProcess::result(waiting.get())).value(u"new"_s).toBool(), true);
+
+        record = recentList(m_service, secondDevice).first().toObject();
+        QCOMPARE(record.value(u"is_read"_s).toBool(), false);
+        QCOMPARE(record.value(u"snoozed_until"_s).toString(), stored); // orders it by its return
+        QCOMPARE(record.value(u"folder"_s).toString(), u"inbox"_s);
+
+        // Unsnoozing clears it; a snooze cleared before it is due never wakes.
+        QCOMPARE(status(m_service.call("POST", messagePath(f.message, u"snooze"_s), f.account.token,
+                                       {{u"until"_s, now.addDays(30).toString(Qt::ISODateWithMs)}})),
+                 200);
+        QCOMPARE(status(m_service.call("POST", messagePath(f.message, u"state"_s), f.account.token, {{u"is_read"_s, true}})),
+                 200);
+        QCOMPARE(status(m_service.call("POST", messagePath(f.message, u"snooze"_s), f.account.token,
+                                       {{u"until"_s, QJsonValue::Null}})),
+                 200);
+        advanceClock(31 * 24 * 3600);
+        record = recentList(m_service, secondDevice).first().toObject();
+        QVERIFY(record.value(u"snoozed_until"_s).isNull());
+        QCOMPARE(record.value(u"is_read"_s).toBool(), true);
+    }
+
+    void attachmentDownloads_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QByteArray>("servedType");
+        QTest::addColumn<QByteArray>("disposition");
+        QTest::newRow("plain") << u"report.pdf"_s << u"application/pdf"_s << QByteArray("application/pdf")
+                               << QByteArray("attachment; filename=\"report.pdf\"");
+        QTest::newRow("path and quotes") << u"../..\\etc/\"pass\"wd\r\nX-Evil: 1.txt"_s << u"text/plain"_s
+                                         << QByteArray("text/plain")
+                                         << QByteArray("attachment; filename=\"etcpasswdX-Evil: 1.txt\"");
+        QTest::newRow("non-ASCII") << u"Übersicht 東京.csv"_s << u"text/csv"_s << QByteArray("text/csv")
+                                   << QByteArray("attachment; filename=\"_bersicht __.csv\"; "
+                                                 "filename*=UTF-8''%C3%9Cbersicht%20%E6%9D%B1%E4%BA%AC.csv");
+        QTest::newRow("emoji and direction override")
+                << u"📄 notes\u202Etxt.exe"_s << u"TEXT/Plain"_s << QByteArray("text/plain")
+                << QByteArray("attachment; filename=\"__ notestxt.exe\"; filename*=UTF-8''%F0%9F%93%84%20notestxt.exe");
+        QTest::newRow("hostile type") << u""_s << u"text/html\r\nSet-Cookie: a=b"_s
+                                      << QByteArray("application/octet-stream")
+                                      << QByteArray("attachment; filename=\"attachment\"");
+    }
+    void attachmentDownloads()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, type);
+        QFETCH(QByteArray, servedType);
+        QFETCH(QByteArray, disposition);
+        const Fixture f = fixture();
+        QByteArray data(70000, Qt::Uninitialized);
+        for (qsizetype i = 0; i < data.size(); ++i)
+            data[i] = char(i * 7);
+        const qint64 id = m_service.control(u"/control/deliver/"_s,
+                                            {{u"to"_s, f.account.email},
+                                             {u"subject"_s, u"Files"_s},
+                                             {u"attachments"_s, QJsonArray{QJsonObject{
+                                                                        {u"name"_s, name},
+                                                                        {u"type"_s, type},
+                                                                        {u"data"_s, QString::fromLatin1(data.toBase64())}}}}})
+                                  .value(u"id"_s)
+                                  .toInteger();
+        const QJsonObject answer = m_service.call("GET", messagePath(id, u"attachments"_s), f.account.token);
+        QCOMPARE(status(answer), 200);
+        const QJsonArray list = body(answer).value(u"attachments"_s).toArray();
+        QCOMPARE(list.size(), 1);
+        const QJsonObject file = list.first().toObject();
+        QCOMPARE(file.value(u"name"_s).toString(), name);
+        QCOMPARE(file.value(u"size"_s).toInteger(), data.size());
+        QCOMPARE(file.value(u"inline"_s).toBool(true), false);
+        const QString url = file.value(u"url"_s).toString();
+        QVERIFY2(url.startsWith(m_service.origin() + u'/'), qPrintable(url));
+
+        std::unique_ptr<QNetworkReply> got(fetch(url));
+        QVERIFY(ServiceProcess::waitFor(got.get(), 5000));
+        QCOMPARE(got->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QCOMPARE(got->rawHeader("Content-Type"), servedType);
+        QCOMPARE(got->rawHeader("Content-Disposition"), disposition);
+        QCOMPARE(got->rawHeader("X-Content-Type-Options"), QByteArray("nosniff"));
+        QVERIFY(!got->hasRawHeader("Set-Cookie"));
+        QCOMPARE(got->readAll(), data);
+    }
+
+    void signedAddressesRefusedWhenChangedOrOld()
+    {
+        const Account sender = makeAccount();
+        const Fixture f = fixture();
+        QJsonObject draft = newDraft(sender.mailboxes.first(), f.account.email, u"Sent with a file"_s);
+        QCOMPARE(status(m_service.call("POST", u"/api/native/drafts/"_s, sender.token, draft)), 200);
+        QCOMPARE(status(m_service.call(
+                         "POST", u"/api/native/send/"_s, sender.token,
+                         {{u"id"_s, draft.value(u"id"_s)},
+                          {u"version"_s, 1},
+                          {u"attachments"_s, QJsonArray{QJsonObject{{u"name"_s, u"a.txt"_s},
+                                                                    {u"type"_s, u"text/plain"_s},
+                                                                    {u"data"_s, QString::fromLatin1(QByteArray("one").toBase64())}},
+                                                        QJsonObject{{u"name"_s, u"b.txt"_s},
+                                                                    {u"type"_s, u"text/plain"_s},
+                                                                    {u"data"_s, QString::fromLatin1(QByteArray("two").toBase64())}}}}})),
+                 200);
+        // Sent mail keeps its files too.
+        const qint64 sent = recentList(m_service, sender.token).first().toObject().value(u"id"_s).toInteger();
+        const QJsonArray files =
+                body(m_service.call("GET", messagePath(sent, u"attachments"_s), sender.token)).value(u"attachments"_s).toArray();
+        QCOMPARE(files.size(), 2);
+        const QUrl first(files.at(0).toObject().value(u"url"_s).toString());
+        const QUrl second(files.at(1).toObject().value(u"url"_s).toString());
+
+        auto statusOf = [this](const QUrl &url) {
+            std::unique_ptr<QNetworkReply> reply(m_service.network()->get(QNetworkRequest(url)));
+            return ServiceProcess::waitFor(reply.get(), 5000)
+                           ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()
+                           : -1;
+        };
+        auto withItem = [](QUrl url, const QString &key, const QString &value) {
+            QUrlQuery query(url);
+            query.removeQueryItem(key);
+            query.addQueryItem(key, value);
+            url.setQuery(query);
+            return url;
+        };
+        const QUrlQuery secondQuery(second);
+        QCOMPARE(statusOf(first), 200);
+        QCOMPARE(statusOf(withItem(first, u"a"_s, secondQuery.queryItemValue(u"a"_s))), 403);
+        QCOMPARE(statusOf(withItem(first, u"e"_s, QString::number(QUrlQuery(first).queryItemValue(u"e"_s).toLongLong() + 3600))),
+                 403);
+        QCOMPARE(statusOf(withItem(first, u"s"_s, secondQuery.queryItemValue(u"s"_s))), 403);
+        QCOMPARE(statusOf(withItem(first, u"s"_s, QString())), 403);
+
+        advanceClock(11 * 60);
+        QCOMPARE(statusOf(first), 410);
+        // A fresh list gives working addresses again.
+        const QJsonArray fresh =
+                body(m_service.call("GET", messagePath(sent, u"attachments"_s), sender.token)).value(u"attachments"_s).toArray();
+        QCOMPARE(statusOf(QUrl(fresh.at(1).toObject().value(u"url"_s).toString())), 200);
+    }
+
     void demoSeed()
     {
         ServiceProcess demo({u"--demo"_s});
@@ -1115,6 +1588,54 @@ private slots:
 
         const QJsonArray drafts = body(demo.call("GET", u"/api/native/drafts/"_s, token)).value(u"drafts"_s).toArray();
         QCOMPARE(drafts.size(), 2);
+
+        // One mailbox lacks manage rights; the others offer folders for moving.
+        QCOMPARE(boxes.at(1).toObject().value(u"can_modify"_s).toBool(true), false);
+        QCOMPARE(boxes.at(0).toObject().value(u"can_modify"_s).toBool(), true);
+        auto folderPath = [&](int box) {
+            return u"/api/native/mailboxes/%1/folders/"_s.arg(boxes.at(box).toObject().value(u"id"_s).toInteger());
+        };
+        QVERIFY(body(demo.call("GET", folderPath(0), token)).value(u"folders"_s).toArray().size() >= 3);
+        QCOMPARE(status(demo.call("GET", folderPath(1), token)), 409);
+
+        // Mail that looks like real mail: pictures served here, a body over 2 MB, a PDF receipt.
+        qint64 big = 0, pictures = 0, receipt = 0;
+        for (const QJsonValue &value : messages) {
+            const QJsonObject m = value.toObject();
+            const QString subject = m.value(u"subject"_s).toString();
+            if (subject.startsWith(u"Annual digest 2026"_s))
+                big = m.value(u"id"_s).toInteger();
+            else if (subject.startsWith(u"The Weekend Edition"_s))
+                pictures = m.value(u"id"_s).toInteger();
+            else if (subject.startsWith(u"Your receipt for order 48213"_s))
+                receipt = m.value(u"id"_s).toInteger();
+        }
+        QVERIFY(big > 0 && pictures > 0 && receipt > 0);
+        QVERIFY(body(demo.call("GET", u"/api/native/messages/%1/"_s.arg(big), token))
+                        .value(u"message"_s).toObject().value(u"html"_s).toString().toUtf8().size()
+                > 2 * 1024 * 1024);
+        const QString newsletter = body(demo.call("GET", u"/api/native/messages/%1/"_s.arg(pictures), token))
+                                     .value(u"message"_s).toObject().value(u"html"_s).toString();
+        const QString imagePrefix = u"<img src=\"http://127.0.0.1:8877/demo-images/"_s;
+        const qsizetype at = newsletter.indexOf(imagePrefix);
+        QVERIFY(at > 0);
+        QVERIFY(newsletter.contains(u"<table"_s));
+        const qsizetype pathStart = newsletter.indexOf(u"/demo-images/"_s, at);
+        const QString image = newsletter.mid(pathStart, newsletter.indexOf(u'"', pathStart) - pathStart);
+        std::unique_ptr<QNetworkReply> picture(demo.network()->get(QNetworkRequest(demo.url(image))));
+        QVERIFY(ServiceProcess::waitFor(picture.get(), 5000));
+        QCOMPARE(picture->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QCOMPARE(picture->rawHeader("Content-Type"), QByteArray("image/svg+xml"));
+        QVERIFY(picture->readAll().startsWith("<svg"));
+
+        const QJsonArray files = body(demo.call("GET", u"/api/native/messages/%1/attachments/"_s.arg(receipt), token))
+                                         .value(u"attachments"_s).toArray();
+        QCOMPARE(files.size(), 1);
+        std::unique_ptr<QNetworkReply> pdf(
+                demo.network()->get(QNetworkRequest(QUrl(files.first().toObject().value(u"url"_s).toString()))));
+        QVERIFY(ServiceProcess::waitFor(pdf.get(), 5000));
+        QCOMPARE(pdf->rawHeader("Content-Type"), QByteArray("application/pdf"));
+        QVERIFY(pdf->readAll().startsWith("%PDF-1.4"));
 
         // Seeding happens once: a restart with --demo keeps the same data.
         QVERIFY(demo.restart());
