@@ -206,7 +206,6 @@ QCoro::Task<void> MailStore::forgetDevice()
         token.reset();
         email.clear();
         beginProfileChange();
-        // Inline: a coroutine lambda nested in this one is miscompiled by GCC 12.
         std::exception_ptr failure;
         try {
             co_await cacheChain.drained();
