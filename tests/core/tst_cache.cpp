@@ -359,9 +359,8 @@ private Q_SLOTS:
         QVERIFY(refused);
         finish(std::move(changing));
 
-        // The later request's write is dropped and its caller learns it.
-        QVERIFY(failsWithStateError(std::move(following)));
-        QCOMPARE(failsWithStateError(std::move(running)), removes);
+        const bool followingDropped = failsWithStateError(std::move(following));
+        const bool runningDropped = failsWithStateError(std::move(running));
         QCOMPARE(readAll(device->cacheFile(!production)), otherFile);
         if (removes) {
             // Nothing comes back after the removal: no key, no file.
@@ -374,6 +373,9 @@ private Q_SLOTS:
             QCOMPARE(idsOf(device->messages), QList<qint64>({50}));
             QCOMPARE(device->status, QString());
         }
+        // A dropped write's callers learn that it did not happen.
+        QVERIFY(followingDropped);
+        QCOMPARE(runningDropped, removes);
     }
 
     void unreadableFileIsKeptAside()
