@@ -241,8 +241,7 @@ QCoro::Task<void> MailStore::forgetDevice()
     stopping = true;
     co_await restoring(this, &MailStore::stopping, wasStopping, [this]() -> QCoro::Task<void> {
         QPointer<MailStore> self(this);
-        // Written out: a coroutine lambda nested in this one is miscompiled by
-        // GCC 12. Each wait may resume after the store (and its vault) are gone.
+        // Each wait may resume after the store (and its vault) are gone.
         co_await syncChain.drained();
         if (!self)
             co_await NeverResume();
