@@ -5,6 +5,7 @@
 #include "rootscreen.h"
 #include "signin.h"
 #include "webfocus.h"
+#include "reading/bodyengine.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -118,6 +119,7 @@ QCoro::Task<void> launch(LaunchOptions options)
 
 int main(int argc, char **argv)
 {
+    registerBodyScheme();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pellmora"));
     QApplication::setOrganizationDomain(QStringLiteral("pellmora.com"));
