@@ -58,6 +58,7 @@ void MessageBody::setUp()
     load();
 #else
     m_plain = new QPlainTextEdit(this);
+    m_plain->setObjectName(QStringLiteral("bodyPlainText"));
     m_plain->setReadOnly(true);
     m_plain->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_plain->setPlainText(m_body);

@@ -1,6 +1,9 @@
 // Hostile mail in the real body view: a loopback listener records every
 // request the page makes, and only the loads the policy allows may reach it.
 #include "reading/bodyengine.h"
+
+#ifdef PELLMORA_WEBENGINE
+
 #include "reading/messagebody.h"
 #include "theme.h"
 
@@ -313,5 +316,39 @@ int main(int argc, char **argv)
     BodyViewTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+#else
+
+#include "reading/messagebody.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// Without the web engine the plain body shows as selectable text, links inert.
+class BodyViewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void plainTextInstead()
+    {
+        MessageBody view(u"<a href=\"https://x.y\">x</a>"_s, u"see https://x.y <b>"_s, {});
+        view.show();
+        auto *text = view.findChild<QPlainTextEdit *>(u"bodyPlainText"_s);
+        QVERIFY(text);
+        QCOMPARE(text->toPlainText(), u"see https://x.y <b>"_s);
+        QVERIFY(text->isReadOnly());
+        QCOMPARE(text->textInteractionFlags(), Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        view.setInputs(std::nullopt, u"second"_s, {});
+        QCOMPARE(text->toPlainText(), u"second"_s);
+    }
+};
+
+QTEST_MAIN(BodyViewTest)
+
+#endif
 
 #include "tst_bodyview.moc"
