@@ -92,7 +92,8 @@ private:
     quint64 m_serial = 0;
 };
 
-BodySchemeHandler *schemeHandler = nullptr;
+// Owned by the profile; gone with it.
+QPointer<BodySchemeHandler> schemeHandler;
 
 } // namespace
 
@@ -195,6 +196,8 @@ BodyPage::~BodyPage()
 
 void BodyPage::loadDocument(const QString &document)
 {
+    if (!schemeHandler)
+        return;
     if (!m_documentKey.isEmpty())
         schemeHandler->remove(m_documentKey);
     m_documentKey = schemeHandler->put(document.toUtf8());
