@@ -6,6 +6,7 @@
 #include "signin.h"
 #include "singleinstance.h"
 #include "webfocus.h"
+#include "reading/bodyengine.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -132,6 +133,7 @@ QCoro::Task<void> launch(LaunchOptions options, SingleInstance *instance)
 
 int main(int argc, char **argv)
 {
+    registerBodyScheme();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pellmora"));
     QApplication::setOrganizationDomain(QStringLiteral("pellmora.com"));

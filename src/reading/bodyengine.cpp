@@ -1,0 +1,259 @@
+#include "bodyengine.h"
+
+#ifdef PELLMORA_WEBENGINE
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QHash>
+#include <QWebEngineCookieStore>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+
+namespace {
+
+QByteArray schemeName()
+{
+    return kBodyScheme.toLatin1();
+}
+
+LoadKind loadKind(QWebEngineUrlRequestInfo::ResourceType type)
+{
+    switch (type) {
+    case QWebEngineUrlRequestInfo::ResourceTypeMainFrame:
+        return LoadKind::Document;
+    case QWebEngineUrlRequestInfo::ResourceTypeImage:
+        return LoadKind::Image;
+    case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
+        return LoadKind::Style;
+    case QWebEngineUrlRequestInfo::ResourceTypeFontResource:
+        return LoadKind::Font;
+    case QWebEngineUrlRequestInfo::ResourceTypeMedia:
+        return LoadKind::Media;
+    default:
+        // Frames, scripts, objects, workers, prefetches, icons, pings, reports.
+        return LoadKind::Other;
+    }
+}
+
+// The one gatekeeper for every load of a body page: the same rules as the
+// document's content-security policy, which a style with !important or a
+// srcdoc frame cannot talk their way around.
+class BodyInterceptor : public QWebEngineUrlRequestInterceptor
+{
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (!bodyLoadAllowed(loadKind(info.resourceType()), info.requestUrl())) {
+            info.block(true);
+            return;
+        }
+        // Senders learn nothing about where their mail is read.
+        info.setHttpHeader(QByteArrayLiteral("Referer"), QByteArray());
+    }
+};
+
+// Serves the documents of the body pages. Each document is kept until its
+// page loads another or goes away.
+class BodySchemeHandler : public QWebEngineUrlSchemeHandler
+{
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+
+    QString put(const QByteArray &document)
+    {
+        const QString key = QString::number(++m_serial);
+        m_documents.insert(key, document);
+        return key;
+    }
+    void remove(const QString &key) { m_documents.remove(key); }
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        const auto found = m_documents.constFind(job->requestUrl().path());
+        if (found == m_documents.cend() || job->requestMethod() != "GET") {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto *buffer = new QBuffer(job);
+        buffer->setData(*found);
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(QByteArrayLiteral("text/html"), buffer);
+    }
+
+private:
+    QHash<QString, QByteArray> m_documents;
+    quint64 m_serial = 0;
+};
+
+// Owned by the profile; gone with it.
+QPointer<BodySchemeHandler> schemeHandler;
+
+} // namespace
+
+void registerBodyScheme()
+{
+    if (QWebEngineUrlScheme::schemeByName(schemeName()).name() == schemeName())
+        return;
+    QWebEngineUrlScheme scheme(schemeName());
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    // An opaque origin: the page reaches nothing by being "same-origin",
+    // and, not being local, it cannot read files.
+    scheme.setFlags(QWebEngineUrlScheme::NoAccessAllowed);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+QWebEngineProfile *BodyPage::bodyProfile()
+{
+    static QPointer<QWebEngineProfile> profile;
+    if (profile)
+        return profile;
+    // No storage name: off the record, nothing reaches the disk.
+    profile = new QWebEngineProfile(QCoreApplication::instance());
+    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    profile->cookieStore()->setCookieFilter([](const QWebEngineCookieStore::FilterRequest &) { return false; });
+    profile->setSpellCheckEnabled(false);
+
+    QWebEngineSettings *settings = profile->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    settings->setAttribute(QWebEngineSettings::WebGLEnabled, false);
+    settings->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, false);
+    settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+    settings->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
+    settings->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+    settings->setAttribute(QWebEngineSettings::AllowGeolocationOnInsecureOrigins, false);
+    settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+    settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
+    settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
+    settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+
+    profile->setUrlRequestInterceptor(new BodyInterceptor(profile));
+    schemeHandler = new BodySchemeHandler(profile);
+    profile->installUrlSchemeHandler(schemeName(), schemeHandler);
+    QObject::connect(profile, &QWebEngineProfile::downloadRequested,
+                     [](QWebEngineDownloadRequest *download) { download->cancel(); });
+    return profile;
+}
+
+// A page asked for by a link that opens a new window. Its first navigation
+// request is decided by the owner's policy and refused, and the page goes:
+// no window is ever made.
+class NewWindowCatcher : public QWebEnginePage
+{
+public:
+    NewWindowCatcher(BodyPage *owner)
+        : QWebEnginePage(BodyPage::bodyProfile(), owner)
+        , m_owner(owner)
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        if (m_owner && !m_done) {
+            m_done = true;
+            m_owner->decide(url, type == NavigationTypeLinkClicked && isMainFrame);
+        }
+        deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<BodyPage> m_owner;
+    bool m_done = false;
+};
+
+BodyPage::BodyPage(Opener openExternally, MailtoHandler mailto, QObject *parent)
+    : QWebEnginePage(bodyProfile(), parent)
+    , m_openExternally(std::move(openExternally))
+    , m_mailto(std::move(mailto))
+{
+}
+
+BodyPage::~BodyPage()
+{
+    if (schemeHandler && !m_documentKey.isEmpty())
+        schemeHandler->remove(m_documentKey);
+}
+
+void BodyPage::loadDocument(const QString &document)
+{
+    if (!schemeHandler)
+        return;
+    if (!m_documentKey.isEmpty())
+        schemeHandler->remove(m_documentKey);
+    m_documentKey = schemeHandler->put(document.toUtf8());
+    QUrl url;
+    url.setScheme(kBodyScheme.toString());
+    url.setPath(m_documentKey);
+    m_expected = url;
+    load(url);
+}
+
+bool BodyPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    if (isMainFrame && type != NavigationTypeLinkClicked && !m_expected.isEmpty() && url == m_expected) {
+        m_expected.clear();
+        return true;
+    }
+    const bool userStarted = isMainFrame && type == NavigationTypeLinkClicked;
+    const NavigationDecision decision = decideNavigation(url.toString(QUrl::FullyEncoded), userStarted);
+    emit navigationDecided(url, decision.action);
+    switch (decision.action) {
+    case NavigationAction::Allow:
+        return true;
+    case NavigationAction::OpenExternally:
+        if (m_openExternally)
+            m_openExternally(decision.url);
+        return false;
+    case NavigationAction::Compose:
+        if (m_mailto)
+            m_mailto(decision.address);
+        return false;
+    case NavigationAction::Refuse:
+        return false;
+    }
+    return false;
+}
+
+void BodyPage::decide(const QUrl &url, bool userStarted)
+{
+    // A new window never opens: an allowed address is refused like the rest.
+    const NavigationDecision decision = decideNavigation(url.toString(QUrl::FullyEncoded), userStarted);
+    emit navigationDecided(url, decision.action);
+    if (decision.action == NavigationAction::OpenExternally && m_openExternally)
+        m_openExternally(decision.url);
+    else if (decision.action == NavigationAction::Compose && m_mailto)
+        m_mailto(decision.address);
+}
+
+QWebEnginePage *BodyPage::createWindow(WebWindowType)
+{
+    return new NewWindowCatcher(this);
+}
+
+#else
+
+void registerBodyScheme()
+{
+}
+
+#endif

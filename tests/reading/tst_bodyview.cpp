@@ -1,0 +1,354 @@
+// Hostile mail in the real body view: a loopback listener records every
+// request the page makes, and only the loads the policy allows may reach it.
+#include "reading/bodyengine.h"
+
+#ifdef PELLMORA_WEBENGINE
+
+#include "reading/messagebody.h"
+#include "theme.h"
+
+#include <QApplication>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QWebEngineView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Request
+{
+    QByteArray method;
+    QString path;
+    QList<QByteArray> headerLines;
+};
+
+// Answers every request with a tiny picture (or an empty style sheet) that
+// also tries to set a cookie, and keeps what it was asked.
+class Recorder : public QObject
+{
+public:
+    Recorder()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+            }
+        });
+    }
+    QString base() const { return u"http://127.0.0.1:%1"_s.arg(m_server.serverPort()); }
+    QList<Request> requests;
+
+private:
+    void read(QTcpSocket *socket)
+    {
+        QByteArray &buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        QList<QByteArray> lines = buffer.left(end).split('\n');
+        const QList<QByteArray> first = lines.takeFirst().trimmed().split(' ');
+        Request request{first.value(0), QString::fromLatin1(first.value(1))};
+        for (const QByteArray &line : lines)
+            request.headerLines << line.trimmed().toLower();
+        requests << request;
+        static const QByteArray gif = QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==");
+        const bool css = request.path.endsWith(u".css");
+        const QByteArray body = css ? QByteArray("p{}") : gif;
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + QByteArray(css ? "text/css" : "image/gif")
+                      + "\r\nSet-Cookie: tracker=1; Path=/\r\nCache-Control: no-store\r\nConnection: close\r\n"
+                      + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->disconnectFromHost();
+        m_buffers.remove(socket);
+    }
+
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+// A body view of its own for one document, with counting handlers.
+struct Viewer
+{
+    explicit Viewer(std::optional<QString> html, QString body = QString())
+        : view(std::move(html), std::move(body), [this](const QString &address) { mailto << address; }, nullptr,
+               [this](const QUrl &url) { opened << url; })
+    {
+        view.resize(800, 600);
+    }
+    bool showAndLoad()
+    {
+        view.show();
+        if (finished.isEmpty() && !finished.wait(30000))
+            return false;
+        return finished.first().first().toBool();
+    }
+    QList<QUrl> opened;
+    QStringList mailto;
+    MessageBody view;
+    // Made before the event loop runs again, so the first load is never missed.
+    QSignalSpy finished{&view, &MessageBody::loadFinished};
+};
+
+} // namespace
+
+class BodyViewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void hostileDocumentLoadsOnlyWhatIsAllowed_data();
+    void hostileDocumentLoadsOnlyWhatIsAllowed();
+    void clicksFollowThePolicy_data();
+    void clicksFollowThePolicy();
+    void reloadsOnlyOnNewInputs();
+    void darkOnlyForPlainText();
+
+private:
+    Recorder m_recorder;
+    int m_row = 0;
+};
+
+void BodyViewTest::hostileDocumentLoadsOnlyWhatIsAllowed_data()
+{
+    QTest::addColumn<QString>("html");
+    // "@" stands for the listener; paths starting "ok-" are loads the policy
+    // allows (pictures over http), everything else must never arrive.
+    QTest::newRow("scripts") << uR"x(<script>new Image().src="@/script-inline";document.write('<img src="@/script-write">')</script>
+<script src="@/script-src.js"></script><script type="module" src="@/script-module.js"></script>
+<script defer src="data:text/javascript,new Image().src='@/script-data'"></script>
+<noscript><img src="@/ok-noscript"></noscript>)x"_s;
+    QTest::newRow("event handlers") << uR"x(<body onload="new Image().src='@/onload'">
+<img src="missing.png" onerror="new Image().src='@/onerror'"><svg onload="new Image().src='@/svg-onload'"></svg>
+<div onmouseover="new Image().src='@/hover'" style="height:400px">x</div></body>)x"_s;
+    QTest::newRow("svg") << uR"x(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">
+<script>new Image().src="@/svg-script"</script><image href="@/ok-svg-image" width="5" height="5"/>
+<foreignObject><iframe src="@/svg-iframe"></iframe></foreignObject></svg>
+<img src="data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg'%3E%3Cimage href='@/svg-in-img'/%3E%3C/svg%3E">)x"_s;
+    QTest::newRow("javascript and data frames") << uR"x(<iframe src="javascript:new Image().src='@/js-iframe'"></iframe>
+<iframe src="data:text/html,<img src='@/data-iframe'>"></iframe>
+<object data="data:text/html,<img src='@/data-object'>"></object>
+<a href="javascript:new Image().src='@/js-link'">x</a>)x"_s;
+    QTest::newRow("frames and objects") << uR"x(<iframe src="@/iframe"></iframe><iframe srcdoc="<img src='@/srcdoc-img'>"></iframe>
+<object data="@/object"></object><embed src="@/embed"><object type="image/png" data="@/object-image"></object>
+<frameset><frame src="@/frame"></frameset>)x"_s;
+    QTest::newRow("base href and target") << uR"x(<base href="@/base/"><base target="_blank"><img src="relative.png">
+<a href="relative-link">x</a><img src="@/ok-absolute">)x"_s;
+    QTest::newRow("forms") << uR"x(<form action="@/form" method="post"><input name="a" value="b" autofocus>
+<button type="submit">Go</button></form><form action="@/form-get"><input type="submit" formaction="@/formaction"></form>)x"_s;
+    QTest::newRow("css over every scheme") << uR"x(<style>@import url("@/import.css");@import "data:text/css,p{}";
+@font-face{font-family:evil;src:url("@/font-http.woff")}
+body{background-image:url("@/ok-css-background")}ul{list-style-image:url("@/ok-list-image")}
+p{font-family:evil}</style><link rel="stylesheet" href="@/link-style.css">
+<p>text</p><ul><li>item</li></ul><div style="background:url('file:///etc/hostname')">f</div>
+<div style="background:url('ftp://127.0.0.1/ftp')">g</div>)x"_s;
+    QTest::newRow("link rel") << uR"x(<link rel="prefetch" href="@/prefetch"><link rel="preload" as="script" href="@/preload-script">
+<link rel="preload" as="style" href="@/preload-style.css"><link rel="preload" as="fetch" href="@/preload-fetch">
+<link rel="dns-prefetch" href="//dns-prefetch.invalid"><link rel="prerender" href="@/prerender">
+<link rel="icon" href="@/favicon.ico"><link rel="manifest" href="@/manifest"><link rel="modulepreload" href="@/modulepreload">)x"_s;
+    // The engine asks to follow a refresh (as a redirect) only after a timer
+    // it may hold back while the page seems hidden; whenever it asks, the
+    // page refuses, so neither the request nor an opener call may happen.
+    QTest::newRow("meta refresh") << uR"x(<meta http-equiv="refresh" content="0;url=@/refresh"><p>hello</p>)x"_s;
+    QTest::newRow("meta refresh to mailto") << uR"x(<meta http-equiv="refresh" content="0;url=mailto:a@b.example">)x"_s;
+    QTest::newRow("media over http") << uR"x(<video src="@/video" autoplay muted poster="@/ok-poster"></video>
+<audio src="@/audio" autoplay></audio><video><source src="@/video-source"><track src="@/track"></video>)x"_s;
+    QTest::newRow("background on pictures and header") << uR"x(<img src="@/ok-picture" style="background-image:url('@/bg-img')!important">
+<div id="header" style="background-image:url('@/bg-header')!important;height:40px">h</div>)x"_s;
+    QString huge = u"<table width=\"600\">"_s;
+    const QString row = u"<tr><td>Weekly deals on everything you never needed, now at a price.</td></tr>\n"_s;
+    while (huge.size() < 2'300'000)
+        huge += row;
+    QTest::newRow("over 2 MB") << huge + u"</table><script>new Image().src='@/huge-script'</script>"_s;
+    QTest::newRow("deeply nested") << u"<div>"_s.repeated(20000) + u"<img src=\"@/ok-deep\"><script>new Image().src='@/deep-script'</script>"_s
+            + u"</div>"_s.repeated(20000);
+}
+
+void BodyViewTest::hostileDocumentLoadsOnlyWhatIsAllowed()
+{
+    QFETCH(QString, html);
+    // Every row has its own paths, so nothing comes from a cache.
+    const QString prefix = u"/r%1/"_s.arg(++m_row);
+    html.replace(u"@/"_s, m_recorder.base() + prefix);
+    // A last picture shows the whole document was read.
+    html += u"<img src=\"@/ok-end\">"_s.replace(u"@/"_s, m_recorder.base() + prefix);
+    QStringList expected;
+    static const QRegularExpression allowed(uR"x((/r\d+/ok-[a-z-]+))x"_s);
+    for (auto it = allowed.globalMatch(html); it.hasNext();)
+        expected << it.next().captured(1);
+    expected.removeDuplicates();
+    if (QByteArray(QTest::currentDataTag()) == "over 2 MB")
+        QVERIFY(html.toUtf8().size() > 2 * 1024 * 1024);
+
+    m_recorder.requests.clear();
+    Viewer viewer(html);
+    QVERIFY(viewer.showAndLoad());
+    // The load event waits for every picture, so all that was asked is in.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(expected.begin(), expected.end(),
+                    [&](const QString &path) {
+                        return std::any_of(m_recorder.requests.begin(), m_recorder.requests.end(),
+                                           [&](const Request &r) { return r.path == path; });
+                    }),
+        20000);
+    // Neither the engine's request hook nor its page hook sees these: a
+    // srcdoc frame makes no request and asks no navigation, and a picture
+    // asked by a style is a picture like any other.
+    QStringList refused;
+    for (const Request &request : std::as_const(m_recorder.requests)) {
+        if (!request.path.startsWith(prefix + u"ok-"_s))
+            refused << request.path;
+        QVERIFY2(request.method == "GET", request.method.constData());
+        for (const QByteArray &line : request.headerLines) {
+            QVERIFY2(!line.startsWith("referer:"), line.constData());
+            QVERIFY2(!line.startsWith("cookie:"), line.constData());
+        }
+    }
+    QEXPECT_FAIL("frames and objects", "srcdoc frames are not closed yet", Continue);
+    QEXPECT_FAIL("background on pictures and header", "inline !important backgrounds are not closed yet", Continue);
+    QCOMPARE(refused.join(u' '), QString());
+    QCOMPARE(viewer.opened, QList<QUrl>());
+    QCOMPARE(viewer.mailto, QStringList());
+}
+
+void BodyViewTest::clicksFollowThePolicy_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("mailto");
+    QTest::addColumn<NavigationAction>("action");
+    const QString a = u"<a style=\"display:block;height:500px\" "_s;
+    QTest::newRow("web link") << a + u"href=\"https://example.com/x?y=1\">go</a>"_s << u"https://example.com/x?y=1"_s
+                              << QString() << NavigationAction::OpenExternally;
+    QTest::newRow("target _blank") << a + u"target=\"_blank\" href=\"https://example.com/blank\">go</a>"_s
+                                   << u"https://example.com/blank"_s << QString() << NavigationAction::OpenExternally;
+    QTest::newRow("base target _blank") << u"<base target=\"_blank\">"_s + a + u"href=\"http://example.com/b\">go</a>"_s
+                                        << u"http://example.com/b"_s << QString() << NavigationAction::OpenExternally;
+    QTest::newRow("mailto with subject") << a + u"href=\"mailto:ann@example.com?subject=Hello\">mail</a>"_s << QString()
+                                         << u"ann@example.com"_s << NavigationAction::Compose;
+    QTest::newRow("mailto, new window") << a + u"target=\"_blank\" href=\"mailto:bo@example.com\">mail</a>"_s << QString()
+                                        << u"bo@example.com"_s << NavigationAction::Compose;
+    QTest::newRow("custom scheme") << a + u"href=\"myapp://do\">x</a>"_s << QString() << QString()
+                                   << NavigationAction::Refuse;
+}
+
+void BodyViewTest::clicksFollowThePolicy()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, opened);
+    QFETCH(QString, mailto);
+    QFETCH(NavigationAction, action);
+    Viewer viewer(link);
+    QSignalSpy decided(viewer.view.page(), &BodyPage::navigationDecided);
+    QVERIFY(viewer.showAndLoad());
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer.view));
+    QTRY_VERIFY_WITH_TIMEOUT(viewer.view.webView()->focusProxy(), 20000);
+    QWidget *target = viewer.view.webView()->focusProxy();
+    QVERIFY(target);
+    // Nothing opens by viewing alone.
+    QCOMPARE(decided.count(), 0);
+    // The first clicks may come before the page can be hit; each click is
+    // decided once at most.
+    int clicks = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            if (decided.isEmpty()) {
+                QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(100, 100));
+                ++clicks;
+            }
+            return !decided.isEmpty();
+        }(),
+        20000);
+    QVERIFY(decided.count() <= clicks);
+    for (const QList<QVariant> &decision : std::as_const(decided))
+        QCOMPARE(decision.last().value<NavigationAction>(), action);
+    QCOMPARE(viewer.opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>(decided.count(), QUrl(opened)));
+    QCOMPARE(viewer.mailto, mailto.isEmpty() ? QStringList() : QStringList(decided.count(), mailto));
+}
+
+// Equal inputs keep the page; a new body reloads it in place; the theme
+// alone never reloads.
+void BodyViewTest::reloadsOnlyOnNewInputs()
+{
+    Viewer viewer(std::nullopt, u"first"_s);
+    QVERIFY(viewer.showAndLoad());
+    const QUrl first = viewer.view.page()->url();
+    const QString document = viewer.view.loadedDocument();
+    QVERIFY(document.contains(u"<div class=\"pm-plain\">first</div>"_s));
+
+    selectPalette(!isDark());
+    viewer.view.setInputs(std::nullopt, u"first"_s, {});
+    QCOMPARE(viewer.view.page()->url(), first);
+    QCOMPARE(viewer.view.loadedDocument(), document);
+    selectPalette(false);
+
+    QSignalSpy finished(&viewer.view, &MessageBody::loadFinished);
+    viewer.view.setInputs(std::nullopt, u"second"_s, {});
+    QVERIFY(finished.wait(20000));
+    QVERIFY(viewer.view.page()->url() != first);
+    QVERIFY(viewer.view.loadedDocument().contains(u"<div class=\"pm-plain\">second</div>"_s));
+}
+
+void BodyViewTest::darkOnlyForPlainText()
+{
+    selectPalette(true);
+    Viewer plain(std::nullopt, u"a < b"_s);
+    Viewer html(u"<p>hi</p>"_s, u"hi"_s);
+    const bool loaded = plain.showAndLoad() && html.showAndLoad();
+    selectPalette(false);
+    QVERIFY(loaded);
+    QVERIFY(plain.view.loadedDocument().contains(u"content=\"dark\""_s));
+    QVERIFY(plain.view.loadedDocument().contains(u"a &lt; b"_s));
+    QCOMPARE(plain.view.page()->backgroundColor(), QColor(0x1a, 0x23, 0x28));
+    QVERIFY(html.view.loadedDocument().contains(u"content=\"light\""_s));
+    QCOMPARE(html.view.page()->backgroundColor(), QColor(Qt::white));
+}
+
+int main(int argc, char **argv)
+{
+    registerBodyScheme();
+    QApplication app(argc, argv);
+    BodyViewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#else
+
+#include "reading/messagebody.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// Without the web engine the plain body shows as selectable text, links inert.
+class BodyViewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void plainTextInstead()
+    {
+        MessageBody view(u"<a href=\"https://x.y\">x</a>"_s, u"see https://x.y <b>"_s, {});
+        view.show();
+        auto *text = view.findChild<QPlainTextEdit *>(u"bodyPlainText"_s);
+        QVERIFY(text);
+        QCOMPARE(text->toPlainText(), u"see https://x.y <b>"_s);
+        QVERIFY(text->isReadOnly());
+        QCOMPARE(text->textInteractionFlags(), Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        view.setInputs(std::nullopt, u"second"_s, {});
+        QCOMPARE(text->toPlainText(), u"second"_s);
+    }
+};
+
+QTEST_MAIN(BodyViewTest)
+
+#endif
+
+#include "tst_bodyview.moc"
