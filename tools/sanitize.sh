@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the app, the service and the tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-asan/ and runs every test there.
+# Fails when a test fails or when any process (tests, the service they start,
+# helper programs) wrote a sanitizer report. Extra arguments go to ctest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLMORA_SANITIZE=ON "${launcher[@]}" >/dev/null
+cmake --build build-asan -j"$(nproc)"
+
+reports="$(pwd)/build-asan/sanitizer-reports"
+rm -rf "$reports"
+mkdir -p "$reports"
+# Reports go to files, so that one from a child process (the service a test
+# starts) is not lost in a pipe the test never reads.
+# detect_leaks=0: Qt, fontconfig and QtWebEngine keep process-lifetime
+# allocations on purpose; leak reports there are noise, not heap corruption.
+export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:abort_on_error=0:exitcode=86:check_initialization_order=1:strict_string_checks=1:detect_stack_use_after_return=1:log_path=$reports/asan"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
+[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+
+status=0
+(cd build-asan && dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" \
+  ctest --output-on-failure -j2 "$@") || status=$?
+
+if compgen -G "$reports/*" >/dev/null; then
+  for f in "$reports"/*; do echo "== $f"; cat "$f"; done
+  echo "Sanitizer reports were written (above)." >&2
+  exit 1
+fi
+exit $status
