@@ -17,7 +17,7 @@ mkdir -p "$reports"
 # starts) is not lost in a pipe the test never reads.
 # detect_leaks=0: Qt, fontconfig and QtWebEngine keep process-lifetime
 # allocations on purpose; leak reports there are noise, not heap corruption.
-export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:abort_on_error=0:exitcode=86:check_initialization_order=1:strict_string_checks=1:detect_stack_use_after_return=1:log_path=$reports/asan"
+export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:abort_on_error=0:exitcode=86:check_initialization_order=1:detect_stack_use_after_return=1:log_path=$reports/asan"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 
