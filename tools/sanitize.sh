@@ -14,10 +14,14 @@ reports="$(pwd)/build-asan/sanitizer-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
 # Reports go to files, so that one from a child process (the service a test
-# starts) is not lost in a pipe the test never reads.
+# starts) is not lost in a pipe the test never reads; any report fails the run.
 # detect_leaks=0: Qt, fontconfig and QtWebEngine keep process-lifetime
-# allocations on purpose; leak reports there are noise, not heap corruption.
-export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:abort_on_error=0:exitcode=86:check_initialization_order=1:detect_stack_use_after_return=1:log_path=$reports/asan"
+# allocations on purpose, and work whose store was closed stays parked in its
+# coroutine frame for good (a task cannot be cancelled); neither corrupts a heap.
+# new_delete_type_mismatch=0: Chromium inside QtWebEngine deletes some objects
+# through a base of another size on every web view teardown, and ASan cannot
+# suppress that check by library.
+export ASAN_OPTIONS="detect_leaks=0:new_delete_type_mismatch=0:halt_on_error=1:exitcode=86:check_initialization_order=1:detect_stack_use_after_return=1:log_path=$reports/asan"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 
