@@ -1,6 +1,7 @@
 // Sign-in, sign-out, removal of local data and the two profiles.
 #include "errors.h"
 #include "mailstore.h"
+#include "neverresume.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -70,24 +71,46 @@ QCoro::Task<void> MailStore::init()
 
 QCoro::Task<void> MailStore::readCredentials()
 {
-    Vault &v = vault();
-    const auto storedServer = co_await v.read(QStringLiteral("server"));
+    // Keychain answers come from the event loop: the store may be closed
+    // meanwhile, and then nothing here may touch it or return into it.
+    QPointer<MailStore> self(this);
+    const auto storedServer = co_await vault().read(QStringLiteral("server"));
+    if (!self)
+        co_await NeverResume();
     savedLegacyProfile = storedServer && origins().isLegacy(*storedServer);
     productionProfile = false;
-    if (savedLegacyProfile)
-        productionProfile = (co_await v.read(QStringLiteral("active_profile"))) == QStringLiteral("production");
-    const auto profileServer = co_await v.read(profileKey(QStringLiteral("server")));
+    if (savedLegacyProfile) {
+        const auto active = co_await vault().read(QStringLiteral("active_profile"));
+        if (!self)
+            co_await NeverResume();
+        productionProfile = active == QStringLiteral("production");
+    }
+    const auto profileServer = co_await vault().read(profileKey(QStringLiteral("server")));
+    if (!self)
+        co_await NeverResume();
     server = profileServer.value_or(origins().production);
-    token = co_await v.read(profileKey(QStringLiteral("token")));
-    email = (co_await v.read(profileKey(QStringLiteral("email")))).value_or(QString());
+    const auto storedToken = co_await vault().read(profileKey(QStringLiteral("token")));
+    if (!self)
+        co_await NeverResume();
+    token = storedToken;
+    const auto storedEmail = co_await vault().read(profileKey(QStringLiteral("email")));
+    if (!self)
+        co_await NeverResume();
+    email = storedEmail.value_or(QString());
     notifyAfter.reset();
-    if (const auto cursorText = co_await v.read(QStringLiteral("notify_after"))) {
+    const auto cursorText = co_await vault().read(QStringLiteral("notify_after"));
+    if (!self)
+        co_await NeverResume();
+    if (cursorText) {
         bool ok = false;
         const qint64 value = cursorText->toLongLong(&ok);
         if (ok)
             notifyAfter = value;
     }
-    summaryFolded = (co_await v.read(QStringLiteral("summary_folded"))) == QStringLiteral("1");
+    const auto folded = co_await vault().read(QStringLiteral("summary_folded"));
+    if (!self)
+        co_await NeverResume();
+    summaryFolded = folded == QStringLiteral("1");
 }
 
 QCoro::Task<void> MailStore::login(QString address, QString password, QString serverText)
@@ -145,13 +168,19 @@ QCoro::Task<void> MailStore::login(QString address, QString password, QString se
             if (!self)
                 co_return;
             co_await vault().remove(profileKey(QStringLiteral("cache_key")));
+            if (!self)
+                co_return;
             co_await deleteCacheFile();
         }
         server = target;
         token = newToken;
         email = newEmail;
         co_await vault().write(profileKey(QStringLiteral("server")), server);
+        if (!self)
+            co_return;
         co_await vault().write(profileKey(QStringLiteral("token")), newToken);
+        if (!self)
+            co_return;
         co_await vault().write(profileKey(QStringLiteral("email")), newEmail);
         if (!self)
             co_return;
@@ -172,6 +201,7 @@ QCoro::Task<void> MailStore::logout(bool discardUnsynced)
         throw StateError(QStringLiteral("Sync or explicitly discard unsynced drafts before signing out."));
     stopping = true;
     co_await restoring(stopping, false, [this]() -> QCoro::Task<void> {
+        QPointer<MailStore> self(this);
         co_await syncChain.drained();
         if (token) {
             try {
@@ -179,6 +209,8 @@ QCoro::Task<void> MailStore::logout(bool discardUnsynced)
                                        Call::SignOut);
             } catch (...) {
             }
+            if (!self)
+                co_await NeverResume();
         }
         co_await forgetDevice();
     });
@@ -188,7 +220,9 @@ QCoro::Task<void> MailStore::forgetDevice()
 {
     const bool wasStopping = stopping;
     stopping = true;
+    // A store closed while this waits: stop, and never return into restoring()'s flag.
     co_await restoring(stopping, wasStopping, [this]() -> QCoro::Task<void> {
+        QPointer<MailStore> self(this);
         co_await syncChain.drained();
         co_await draftChain.drained();
         token.reset();
@@ -196,9 +230,17 @@ QCoro::Task<void> MailStore::forgetDevice()
         clearLists();
         co_await cacheChain.drained();
         co_await vault().remove(profileKey(QStringLiteral("token")));
+        if (!self)
+            co_await NeverResume();
         co_await vault().remove(profileKey(QStringLiteral("email")));
+        if (!self)
+            co_await NeverResume();
         co_await vault().remove(profileKey(QStringLiteral("cache_key")));
+        if (!self)
+            co_await NeverResume();
         co_await vault().remove(QStringLiteral("notify_after"));
+        if (!self)
+            co_await NeverResume();
         notifyAfter.reset();
         co_await deleteCacheFile();
         lastFullSync.reset();
@@ -260,12 +302,16 @@ QCoro::Task<void> MailStore::returnToSavedLegacyProfile()
 
 QCoro::Task<void> MailStore::expireSession(QString message)
 {
+    QPointer<MailStore> self(this);
     token.reset();
     try {
         co_await vault().remove(profileKey(QStringLiteral("token")));
     } catch (...) {
         // The token is gone from memory; a stale keychain entry is refused by the service anyway.
     }
+    // Callers go on with the store after this returns: a closed one returns to no one.
+    if (!self)
+        co_await NeverResume();
     status = message;
     announce();
 }
