@@ -45,9 +45,8 @@ int main(int argc, char **argv)
     for (int generation = 1;; ++generation) {
         if (!replaceFileDurably(path, sealCache(key, snapshotOf(generation))))
             return 1;
-        if (generation == 1) {
-            std::fputs("ready\n", stdout);
-            std::fflush(stdout);
-        }
+        // One line per finished write, so the test can kill it after a later one.
+        std::printf("%d\n", generation);
+        std::fflush(stdout);
     }
 }

@@ -453,8 +453,15 @@ private Q_SLOTS:
                 writer->start(QStringLiteral(CACHEWRITER_BINARY), {dir.path(), QString::fromLatin1(key.toBase64())});
                 QVERIFY(writer->waitForStarted(10000));
             }
-            for (auto &writer : running)
+            for (auto &writer : running) {
                 QTRY_VERIFY_WITH_TIMEOUT(writer->canReadLine(), 10000);
+                // Every other kill waits for a second finished write: how many
+                // writes fit into the random wait depends on the machine's speed.
+                if (i % 2) {
+                    writer->readLine();
+                    QTRY_VERIFY_WITH_TIMEOUT(writer->canReadLine(), 10000);
+                }
+            }
             // A random moment within the next few writes.
             QTest::qWait(int(QRandomGenerator::global()->bounded(60)));
             for (auto &writer : running) {

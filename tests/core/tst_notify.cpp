@@ -5,6 +5,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QtTest>
@@ -66,6 +68,17 @@ class TestNotify : public QObject
     std::optional<QDBusConnection> m_serviceSide;
     ServiceFixture fixture;
 
+    // The app learns a notification's id from the service's reply. A call sent
+    // after that reply was sent comes back after it, so its answer means the
+    // app has seen every earlier reply.
+    void waitForRepliesSoFar()
+    {
+        QDBusMessage ping = QDBusMessage::createMethodCall(u"org.freedesktop.Notifications"_s, u"/org/freedesktop/Notifications"_s,
+                                                           u"org.freedesktop.DBus.Peer"_s, u"Ping"_s);
+        QDBusPendingCallWatcher watcher(QDBusConnection::sessionBus().asyncCall(ping));
+        QSignalSpy answered(&watcher, &QDBusPendingCallWatcher::finished);
+        QVERIFY(answered.wait(10000));
+    }
     bool busReady() const { return m_serviceSide && m_serviceSide->isConnected(); }
     void offerService(bool offered)
     {
@@ -194,6 +207,7 @@ private Q_SLOTS:
         const QByteArray many = R"([{"id":11,"is_read":false},{"id":12,"is_read":false},{"id":13,"is_read":false},{"id":14,"is_read":false}])";
         finish(showNewMail(records(many)));
         QTRY_COMPARE(m_fake.posted.size(), 3);
+        waitForRepliesSoFar();
         finish(showNewMail(records(many)));
         QTRY_COMPARE(m_fake.posted.size(), 4);
         QCOMPARE(m_fake.posted[2].replaces, 0u);
