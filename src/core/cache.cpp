@@ -94,8 +94,7 @@ QCoro::Task<QByteArray> MailStore::cacheKey(std::optional<bool> production)
     const bool prod = production.value_or(productionProfile);
     QPointer<MailStore> self(this);
     const std::optional<QByteArray> stored = co_await storedCacheKey(prod);
-    if (!self)
-        co_await NeverResume();
+    co_await StopIfGone{self};
     if (stored)
         co_return *stored;
     const QByteArray key = secureRandom(kCacheKeySize);
@@ -167,15 +166,13 @@ QCoro::Task<void> MailStore::writeCache()
     const CacheSnapshot snapshot = CacheSnapshot::of(mailboxes, messages, drafts);
     QPointer<MailStore> self(this);
     std::optional<QByteArray> key = co_await storedCacheKey(production);
-    if (!self)
-        co_await NeverResume();
+    co_await StopIfGone{self};
     if (generation != m_profileGeneration)
         throw staleWrite();
     if (!key) {
         key = secureRandom(kCacheKeySize);
         co_await vault().write(cacheKeyEntry(production), QString::fromLatin1(key->toBase64()));
-        if (!self)
-            co_await NeverResume();
+        co_await StopIfGone{self};
         if (generation != m_profileGeneration)
             throw staleWrite();
     }

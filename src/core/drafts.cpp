@@ -168,8 +168,7 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
         } catch (const NetworkFailure &) {
             reached = false;
         }
-        if (!self)
-            co_await NeverResume();
+        co_await StopIfGone{self};
         const std::optional<QJsonObject> object = reached ? decodeAnswerObject(answer) : std::nullopt;
         // A 200 without a draft is as good as no answer at all.
         if (!reached || (answer.status == 200 && !(object && object->value(u"draft").isObject()))) {
@@ -218,8 +217,7 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
             }
         }
         co_await saveCache();
-        if (!self)
-            co_await NeverResume();
+        co_await StopIfGone{self};
     }
     announce();
 }

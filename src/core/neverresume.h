@@ -11,3 +11,15 @@ struct NeverResume
     void await_suspend(std::coroutine_handle<>) const noexcept {}
     void await_resume() const noexcept {}
 };
+
+// Goes on while the owner lives; stops for good (as NeverResume) once it is gone.
+template<typename Pointer>
+struct StopIfGone
+{
+    const Pointer &owner;
+    bool await_ready() const noexcept { return !owner.isNull(); }
+    void await_suspend(std::coroutine_handle<>) const noexcept {}
+    void await_resume() const noexcept {}
+};
+template<typename Pointer>
+StopIfGone(const Pointer &) -> StopIfGone<Pointer>;

@@ -46,8 +46,7 @@ QCoro::Task<void> restoring(MailStore *store, bool MailStore::*flag, bool value,
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_await NeverResume();
+    co_await StopIfGone{self};
     store->*flag = value;
     if (failure)
         std::rethrow_exception(failure);
@@ -78,32 +77,26 @@ QCoro::Task<void> MailStore::readCredentials()
     // Each read may resume after the store (and its vault) were destroyed.
     QPointer<MailStore> self(this);
     const auto storedServer = co_await vault().read(QStringLiteral("server"));
-    if (!self)
-        co_await NeverResume();
+    co_await StopIfGone{self};
     savedLegacyProfile = storedServer && origins().isLegacy(*storedServer);
     productionProfile = false;
     if (savedLegacyProfile) {
         const auto activeProfile = co_await vault().read(QStringLiteral("active_profile"));
-        if (!self)
-            co_await NeverResume();
+        co_await StopIfGone{self};
         productionProfile = activeProfile == QStringLiteral("production");
     }
     const auto profileServer = co_await vault().read(profileKey(QStringLiteral("server")));
-    if (!self)
-        co_await NeverResume();
+    co_await StopIfGone{self};
     server = profileServer.value_or(origins().production);
     const auto storedToken = co_await vault().read(profileKey(QStringLiteral("token")));
-    if (!self)
-        co_await NeverResume();
+    co_await StopIfGone{self};
     token = storedToken;
     const auto storedEmail = co_await vault().read(profileKey(QStringLiteral("email")));
-    if (!self)
-        co_await NeverResume();
+    co_await StopIfGone{self};
     email = storedEmail.value_or(QString());
     notifyAfter.reset();
     const auto cursorText = co_await vault().read(QStringLiteral("notify_after"));
-    if (!self)
-        co_await NeverResume();
+    co_await StopIfGone{self};
     if (cursorText) {
         bool ok = false;
         const qint64 value = cursorText->toLongLong(&ok);
@@ -111,8 +104,7 @@ QCoro::Task<void> MailStore::readCredentials()
             notifyAfter = value;
     }
     const auto folded = co_await vault().read(QStringLiteral("summary_folded"));
-    if (!self)
-        co_await NeverResume();
+    co_await StopIfGone{self};
     summaryFolded = folded == QStringLiteral("1");
 }
 
@@ -220,16 +212,14 @@ QCoro::Task<void> MailStore::logout(bool discardUnsynced)
     co_await restoring(this, &MailStore::stopping, false, [this]() -> QCoro::Task<void> {
         QPointer<MailStore> self(this);
         co_await syncChain.drained();
-        if (!self)
-            co_await NeverResume();
+        co_await StopIfGone{self};
         if (token) {
             try {
                 co_await http->request("POST", url(QStringLiteral("/api/native/logout/")), headers(), std::nullopt,
                                        Call::SignOut);
             } catch (...) {
             }
-            if (!self)
-                co_await NeverResume();
+            co_await StopIfGone{self};
         }
         co_await forgetDevice();
     });
@@ -243,38 +233,30 @@ QCoro::Task<void> MailStore::forgetDevice()
         QPointer<MailStore> self(this);
         // Each wait may resume after the store (and its vault) are gone.
         co_await syncChain.drained();
-        if (!self)
-            co_await NeverResume();
+        co_await StopIfGone{self};
         co_await draftChain.drained();
-        if (!self)
-            co_await NeverResume();
+        co_await StopIfGone{self};
         token.reset();
         email.clear();
         beginProfileChange();
         std::exception_ptr failure;
         try {
             co_await cacheChain.drained();
-            if (!self)
-                co_await NeverResume();
+            co_await StopIfGone{self};
             co_await vault().remove(profileKey(QStringLiteral("token")));
-            if (!self)
-                co_await NeverResume();
+            co_await StopIfGone{self};
             co_await vault().remove(profileKey(QStringLiteral("email")));
-            if (!self)
-                co_await NeverResume();
+            co_await StopIfGone{self};
             co_await vault().remove(profileKey(QStringLiteral("cache_key")));
-            if (!self)
-                co_await NeverResume();
+            co_await StopIfGone{self};
             co_await vault().remove(QStringLiteral("notify_after"));
-            if (!self)
-                co_await NeverResume();
+            co_await StopIfGone{self};
             notifyAfter.reset();
             co_await deleteCacheFile();
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!self)
-            co_await NeverResume();
+        co_await StopIfGone{self};
         endProfileChange();
         if (failure)
             std::rethrow_exception(failure);
@@ -287,14 +269,11 @@ QCoro::Task<void> MailStore::drainChains()
 {
     QPointer<MailStore> self(this);
     co_await syncChain.drained();
-    if (!self)
-        co_await NeverResume();
+    co_await StopIfGone{self};
     co_await draftChain.drained();
-    if (!self)
-        co_await NeverResume();
+    co_await StopIfGone{self};
     co_await cacheChain.drained();
-    if (!self)
-        co_await NeverResume();
+    co_await StopIfGone{self};
 }
 
 QCoro::Task<void> MailStore::enterActiveProfile()
@@ -306,16 +285,13 @@ QCoro::Task<void> MailStore::enterActiveProfile()
     std::exception_ptr failure;
     try {
         const auto storedServer = co_await vault().read(profileKey(QStringLiteral("server")));
-        if (!self)
-            co_await NeverResume();
+        co_await StopIfGone{self};
         server = storedServer.value_or(origins().production);
         const auto storedToken = co_await vault().read(profileKey(QStringLiteral("token")));
-        if (!self)
-            co_await NeverResume();
+        co_await StopIfGone{self};
         token = storedToken;
         const auto storedEmail = co_await vault().read(profileKey(QStringLiteral("email")));
-        if (!self)
-            co_await NeverResume();
+        co_await StopIfGone{self};
         email = storedEmail.value_or(QString());
         clearLists();
         view = QStringLiteral("All inboxes");
@@ -326,8 +302,7 @@ QCoro::Task<void> MailStore::enterActiveProfile()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_await NeverResume();
+    co_await StopIfGone{self};
     endProfileChange();
     if (failure)
         std::rethrow_exception(failure);
@@ -343,12 +318,10 @@ QCoro::Task<void> MailStore::switchToProduction()
     co_await restoring(this, &MailStore::switching, false, [this, &self]() -> QCoro::Task<void> {
         co_await drainChains();
         co_await vault().write(QStringLiteral("server"), server);
-        if (!self)
-            co_await NeverResume();
+        co_await StopIfGone{self};
         savedLegacyProfile = true;
         co_await vault().write(QStringLiteral("active_profile"), QStringLiteral("production"));
-        if (!self)
-            co_await NeverResume();
+        co_await StopIfGone{self};
         productionProfile = true;
         co_await enterActiveProfile();
     });
@@ -366,8 +339,7 @@ QCoro::Task<void> MailStore::returnToSavedLegacyProfile()
     co_await restoring(this, &MailStore::switching, false, [this, &self]() -> QCoro::Task<void> {
         co_await drainChains();
         co_await vault().write(QStringLiteral("active_profile"), QStringLiteral("legacy"));
-        if (!self)
-            co_await NeverResume();
+        co_await StopIfGone{self};
         productionProfile = false;
         co_await enterActiveProfile();
     });
@@ -382,8 +354,7 @@ QCoro::Task<void> MailStore::expireSession(QString message)
     } catch (...) {
         // The token is gone from memory; a stale keychain entry is refused by the service anyway.
     }
-    if (!self)
-        co_await NeverResume();
+    co_await StopIfGone{self};
     status = message;
     announce();
 }

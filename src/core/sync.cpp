@@ -92,8 +92,7 @@ QCoro::Task<void> MailStore::whileSyncing(QCoro::Task<void> (MailStore::*steps)(
     syncing = true;
     announce();
     co_await (this->*steps)();
-    if (!self)
-        co_await NeverResume();
+    co_await StopIfGone{self};
     syncing = false;
     announce();
 }

@@ -28,8 +28,7 @@ QCoro::Task<void> WorkChain::run(Job job)
         failure = std::current_exception();
     }
     // The chain (and its store) may be gone by now: touch nothing and return to no one.
-    if (!self)
-        co_await NeverResume();
+    co_await StopIfGone{self};
     ++m_done;
     Q_EMIT advanced();
     if (failure)
