@@ -234,14 +234,27 @@ QCoro::Task<void> MailStore::refreshSteps()
 QCoro::Task<RecordList> MailStore::fetchAll(QString kind, QString key)
 {
     QPointer<MailStore> self(this);
+    const QString path = QStringLiteral("/api/native/%1/").arg(kind);
     SyncPaging::ArchivePager pager(kind, key);
+    // The next page, asked for before this one is parsed so that the service
+    // prepares it meanwhile; used only when the parsed cursor agrees.
+    std::optional<QCoro::Task<HttpAnswer>> ahead;
+    std::optional<QString> aheadCursor;
     while (!pager.done()) {
         pager.checkLimit();
-        const HttpAnswer page = co_await http->request("GET", url(QStringLiteral("/api/native/%1/").arg(kind),
-                                                                  beforeQuery(pager.cursor())),
-                                                       headers(), std::nullopt, Call::FullList);
+        HttpAnswer page;
+        if (ahead && aheadCursor == pager.cursor())
+            page = co_await *ahead;
+        else
+            page = co_await http->request("GET", url(path, beforeQuery(pager.cursor())), headers(), std::nullopt,
+                                          Call::FullList);
+        ahead.reset();
         if (!self)
             throw Failure(QStringLiteral("The store was closed."));
+        aheadCursor = SyncPaging::peekNextCursor(page);
+        if (aheadCursor)
+            ahead.emplace(http->request("GET", url(path, beforeQuery(aheadCursor)), headers(), std::nullopt,
+                                        Call::FullList));
         pager.take(page);
     }
     co_return pager.result();

@@ -24,6 +24,27 @@ RecordList bootstrapMailboxes(const HttpAnswer &answer)
     return rows(answerObject(answer, QStringLiteral("Could not load mailboxes")).value(u"mailboxes"));
 }
 
+std::optional<QString> peekNextCursor(const HttpAnswer &answer)
+{
+    static constexpr QByteArrayView marker = "\"next_before\":\"";
+    if (answer.status != 200)
+        return std::nullopt;
+    // The service writes members in name order: the page's own cursor comes last.
+    const qsizetype at = answer.body.lastIndexOf(marker);
+    if (at < 0)
+        return std::nullopt;
+    const qsizetype start = at + marker.size();
+    const qsizetype end = answer.body.indexOf('"', start);
+    if (end <= start || end - start > 1024)
+        return std::nullopt;
+    const QByteArrayView text = QByteArrayView(answer.body).sliced(start, end - start);
+    for (const char c : text) {
+        if (c == '\\' || uchar(c) < 0x20 || uchar(c) >= 0x80)
+            return std::nullopt;
+    }
+    return QString::fromLatin1(text);
+}
+
 ArchivePager::ArchivePager(QString kind, QString key)
     : m_kind(std::move(kind))
     , m_key(std::move(key))

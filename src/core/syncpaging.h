@@ -21,6 +21,11 @@ inline constexpr int changesPageSize = 100;
 // The mailbox list of a bootstrap answer (401 is handled by the caller).
 RecordList bootstrapMailboxes(const HttpAnswer &answer);
 
+// The "next_before" text of a page as its bytes show it, without parsing the
+// page; nothing when it is not a plain ASCII text. A guess only: the parsed
+// page decides.
+std::optional<QString> peekNextCursor(const HttpAnswer &answer);
+
 // Pages of a complete list ("messages" or "drafts"), newest first, each
 // naming the cursor of the next one in "next_before" (null on the last).
 // A record without a usable id (see listId) can be neither matched nor acted

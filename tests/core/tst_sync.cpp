@@ -247,6 +247,31 @@ private Q_SLOTS:
         QCOMPARE(textIdsOf(pager.result()), QStringList({u"a"_s, u"b"_s, u"c"_s}));
     }
 
+    // The next page is asked for before this one is parsed; a wrong guess only costs a request.
+    void nextCursorGuess_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("guess");
+        QTest::newRow("opaque text") << 200 << QByteArray(R"({"messages":[],"next_before":"2026-12-13T16:17:02+00:00|585"})")
+                                     << u"2026-12-13T16:17:02+00:00|585"_s;
+        QTest::newRow("the page's cursor, not a record's")
+                << 200 << QByteArray(R"({"messages":[{"id":1,"next_before":"x"}],"next_before":"y"})") << u"y"_s;
+        QTest::newRow("last page") << 200 << QByteArray(R"({"messages":[],"next_before":null})") << QString();
+        QTest::newRow("escaped") << 200 << QByteArray(R"({"messages":[],"next_before":"a\u0041"})") << QString();
+        QTest::newRow("non-ASCII") << 200 << QByteArray("{\"messages\":[],\"next_before\":\"\xc3\xa9\"}") << QString();
+        QTest::newRow("unterminated") << 200 << QByteArray("{\"next_before\":\"abc") << QString();
+        QTest::newRow("refused") << 500 << QByteArray(R"({"next_before":"a"})") << QString();
+    }
+
+    void nextCursorGuess()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, guess);
+        QCOMPARE(SyncPaging::peekNextCursor(jsonAnswer(body, status)).value_or(QString()), guess);
+    }
+
     void recordsWithoutUsableId_data()
     {
         // Each record carries its name in "n"; `kept` lists the names that stay.
