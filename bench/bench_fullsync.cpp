@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int kMessages = 50000;
-constexpr int kRounds = 5;
+constexpr int kRounds = 9;
 const char *const kLists[] = {"messages", "drafts"};
 
 QCoro::Task<QByteArray> fetch(QNetworkAccessManager *network, QUrl url, QString token)
@@ -86,6 +86,9 @@ QCoro::Task<int> run()
     Timings reference;
     Timings storeCpu;
     Timings referenceCpu;
+    // The service's own speed drifts between rounds; each round's store run
+    // is compared with the reference run just before it.
+    Timings paired;
     const qint64 servicePid = processUsing(service.dataDir());
     auto bothCpu = [servicePid]() { return processCpuMs() + processCpuMs(servicePid); };
     qint64 bytes = 0;
@@ -110,6 +113,7 @@ QCoro::Task<int> run()
         co_await device.sync();
         store.ms.push_back(timer.nsecsElapsed() / 1e6);
         storeCpu.ms.push_back(bothCpu() - cpu);
+        paired.ms.push_back(store.ms.back() / reference.ms.back());
         if (device.messages.size() != kMessages || !device.status.isEmpty()) {
             std::printf("full sync: FAILED (%lld messages, status \"%s\")\n", qlonglong(device.messages.size()),
                         qPrintable(device.status));
@@ -117,11 +121,11 @@ QCoro::Task<int> run()
         }
     }
     std::printf("full sync of %d messages (%.1f MB of answers): store %.0f ms, reference %.0f ms, ratio %.2f "
-                "(medians %.0f / %.0f ms, ratio %.2f; CPU time of client and service %.0f / %.0f ms, ratio %.2f; "
+                "(medians %.0f / %.0f ms, ratio %.2f; median of paired rounds %.2f; CPU time of client and service %.0f / %.0f ms, ratio %.2f; "
                 "target <= 1.3)\n",
                 kMessages, double(bytes) / 1e6, store.fastest(), reference.fastest(),
                 store.fastest() / reference.fastest(), store.median(), reference.median(),
-                store.median() / reference.median(), storeCpu.median(), referenceCpu.median(),
+                store.median() / reference.median(), paired.median(), storeCpu.median(), referenceCpu.median(),
                 storeCpu.median() / referenceCpu.median());
     co_return 0;
 }
