@@ -63,6 +63,15 @@ bool folderOfMailbox(const QString &folderId, qint64 mailboxId)
            && db::scalar(u"SELECT 1 FROM folders WHERE id = ? AND mailbox_id = ?"_s, {id, mailboxId}).isValid();
 }
 
+// The caller's own message, or a 404 answered: another account's mail is never found.
+std::optional<OwnedMessage> messageOrNotFound(qint64 id, qint64 accountId, Reply &reply)
+{
+    std::optional<OwnedMessage> message = ownedMessage(id, accountId);
+    if (!message)
+        reply.error(404, u"Message not found."_s);
+    return message;
+}
+
 } // namespace
 
 void Service::messageAction(qint64 id, const HttpRequest &request, const Session &session, Reply &reply)
@@ -70,11 +79,9 @@ void Service::messageAction(qint64 id, const HttpRequest &request, const Session
     QJsonObject body;
     if (!readJsonBody(request, reply, &body))
         return;
-    const std::optional<OwnedMessage> message = ownedMessage(id, session.accountId);
-    if (!message) {
-        reply.error(404, u"Message not found."_s);
+    const std::optional<OwnedMessage> message = messageOrNotFound(id, session.accountId, reply);
+    if (!message)
         return;
-    }
     const QString action = body.value(u"action"_s).toString();
     QString target;
     if (action == u"archive"_s) {
@@ -111,11 +118,9 @@ void Service::messageAction(qint64 id, const HttpRequest &request, const Session
 
 void Service::undoMove(qint64 id, const Session &session, Reply &reply)
 {
-    const std::optional<OwnedMessage> message = ownedMessage(id, session.accountId);
-    if (!message) {
-        reply.error(404, u"Message not found."_s);
+    const std::optional<OwnedMessage> message = messageOrNotFound(id, session.accountId, reply);
+    if (!message)
         return;
-    }
     if (!message->canModify) {
         refuseWithoutRights(*message, reply);
         return;
@@ -136,11 +141,9 @@ void Service::messageState(qint64 id, const HttpRequest &request, const Session 
     QJsonObject body;
     if (!readJsonBody(request, reply, &body))
         return;
-    const std::optional<OwnedMessage> message = ownedMessage(id, session.accountId);
-    if (!message) {
-        reply.error(404, u"Message not found."_s);
+    const std::optional<OwnedMessage> message = messageOrNotFound(id, session.accountId, reply);
+    if (!message)
         return;
-    }
     const QJsonValue isRead = body.value(u"is_read"_s);
     const QJsonValue flagged = body.value(u"flagged"_s);
     const bool readGiven = !isRead.isUndefined() && !isRead.isNull();
@@ -162,10 +165,8 @@ void Service::snooze(qint64 id, const HttpRequest &request, const Session &sessi
     QJsonObject body;
     if (!readJsonBody(request, reply, &body))
         return;
-    if (!ownedMessage(id, session.accountId)) {
-        reply.error(404, u"Message not found."_s);
+    if (!messageOrNotFound(id, session.accountId, reply))
         return;
-    }
     const QJsonValue until = body.value(u"until"_s);
     if (until.isNull()) {
         db::Transaction transaction;
