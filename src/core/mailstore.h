@@ -76,6 +76,15 @@ public:
     mutable std::shared_ptr<const SearchQuery> parsedSearchQuery;
     mutable QString parsedSearchText;
     QSet<qint64> loadingBodies;
+    // Attachment lists by message id (in memory only): "loading", "failed",
+    // or the list with the moment it was loaded.
+    struct AttachmentEntry
+    {
+        enum State { Loading, Failed, Loaded } state = Loading;
+        RecordList list;
+    };
+    QHash<qint64, AttachmentEntry> attachmentLists;
+    QHash<qint64, QDateTime> attachmentLoadTimes;
     bool cacheDirty = false;
     bool summaryFolded = false;
     bool cacheEnabled = true;
@@ -97,6 +106,20 @@ public:
     static bool isSent(const Record &message);
     void search(const QString &text);
     const SearchQuery &searchQuery() const;
+
+    // --- reading and acting (src/views/messageactions.cpp) ---------------
+    // The record of the recent list with this id; in the archive view also
+    // the live list's.
+    std::optional<Record> message(qint64 id) const;
+    // Each of isRead and flagged optional; optimistic, never throws.
+    QCoro::Task<void> setMessageState(qint64 id, std::optional<bool> isRead, std::optional<bool> flagged);
+    // Selects, marks read, loads the HTML body.
+    QCoro::Task<void> openMessage(qint64 id);
+    QCoro::Task<void> loadBody(qint64 id);
+    bool isLoadingBody(qint64 id) const { return loadingBodies.contains(id); }
+    // The other stored messages of its thread in its mailbox, oldest first
+    // (src/reading/conversation.cpp).
+    RecordList conversation(const Record &message) const;
 
     // --- session -------------------------------------------------------
     QCoro::Task<void> init();

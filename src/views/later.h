@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// A ready-made "later" time of the snooze and send-later picker.
+struct LaterChoice
+{
+    QString label;
+    QDateTime when;
+    bool operator==(const LaterChoice &) const = default;
+};
+
+// The ready-made choices for the moment `now`, in display order.
+QList<LaterChoice> laterChoices(const QDateTime &now);
+// laterLabel() is in listtime.h.
