@@ -1,13 +1,9 @@
 #include "homeactions.h"
 
 #include "mailstore.h"
+#include "views/livefolders.h"
 
 #include <algorithm>
-
-bool showsArchive(const MailStore &store)
-{
-    return store.liveFolder && store.liveFolder->text(u"id") == u"__ARCHIVE__";
-}
 
 RoutedAction routeAction(const MailStore &store, const QString &action)
 {
@@ -23,7 +19,7 @@ RoutedAction routeAction(const MailStore &store, const QString &action)
     if (live && (action == u"archive" || action == u"move"))
         return {};
     const bool answer = action == u"reply" || action == u"reply_all" || action == u"forward";
-    if (showsArchive(store) && !answer && action != u"inbox")
+    if (LiveFolders::inArchive(store) && !answer && action != u"inbox")
         return {};
 
     if (action == u"inbox" || action == u"archive" || action == u"delete")

@@ -32,7 +32,3 @@ RoutedAction routeAction(const MailStore &store, const QString &action);
 // list, kept inside the list; the first message when none is selected. None
 // for an empty list and in the drafts view.
 std::optional<qint64> moveTarget(const MailStore &store, int step);
-
-// The archive is the open live view: only moving back to the inbox and
-// answering apply there.
-bool showsArchive(const MailStore &store);

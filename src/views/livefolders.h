@@ -8,5 +8,9 @@ namespace LiveFolders {
 
 // The search across all folders is open (the live folder is "__SEARCH__").
 bool inSearchEverywhere(const MailStore &store);
+// The open live view is the archive, the combined Junk or the combined Trash.
+bool inArchive(const MailStore &store);
+bool inCombinedJunk(const MailStore &store);
+bool inCombinedTrash(const MailStore &store);
 
 } // namespace LiveFolders
