@@ -133,3 +133,23 @@ QWidget *showNotice(QWidget *window, const QString &text, NoticeKind kind, const
     }
     return new NoticeBar(top, text, kind, actionLabel, std::move(action));
 }
+
+void queueNotice(QWidget *window, const QString &text, NoticeKind kind, const QString &actionLabel,
+                 std::function<void()> action)
+{
+    if (!window)
+        return;
+    QWidget *top = window->window();
+    QWidget *shown = currentNotice(top);
+    if (!shown) {
+        showNotice(top, text, kind, actionLabel, std::move(action));
+        return;
+    }
+    // Asked again once the notice is gone, so that several waiting notices
+    // follow one another in the order they were queued.
+    QObject::connect(shown, &QObject::destroyed, top, [top, text, kind, actionLabel, action = std::move(action)] {
+        QTimer::singleShot(0, top, [top, text, kind, actionLabel, action] {
+            queueNotice(top, text, kind, actionLabel, action);
+        });
+    });
+}

@@ -21,5 +21,10 @@ enum class NoticeKind {
 QWidget *showNotice(QWidget *window, const QString &text, NoticeKind kind = NoticeKind::Result,
                     const QString &actionLabel = {}, std::function<void()> action = {});
 
+// Like showNotice, but waits behind a notice already on screen: this one
+// shows once that one has gone (timed out, used or replaced).
+void queueNotice(QWidget *window, const QString &text, NoticeKind kind = NoticeKind::Result,
+                 const QString &actionLabel = {}, std::function<void()> action = {});
+
 // The notice currently shown in `window`'s top-level window, or null.
 QWidget *currentNotice(QWidget *window);

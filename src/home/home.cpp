@@ -115,10 +115,12 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
     connect(m_list, &MessageListPane::draftOpenRequested, this, [this](const Record &draft) { run(m_dispatch.openDraft, draft); });
     connect(m_list, &MessageListPane::actionRequested, this,
             [this](const Record &message, const QString &action) { run(m_dispatch.act, message, action); });
-    connect(m_list, &MessageListPane::readStateRequested, this,
-            [this](const Record &message, bool read) { run(m_dispatch.setRead, message, read); });
-    connect(m_list, &MessageListPane::flagRequested, this,
-            [this](const Record &message, bool flagged) { run(m_dispatch.setFlag, message, flagged); });
+    connect(m_list, &MessageListPane::readStateRequested, this, [this](const Record &message, bool read) {
+        m_store->setMessageState(message.id().value_or(0), read, std::nullopt);
+    });
+    connect(m_list, &MessageListPane::flagRequested, this, [this](const Record &message, bool flagged) {
+        m_store->setMessageState(message.id().value_or(0), std::nullopt, flagged);
+    });
     connect(m_list, &MessageListPane::searchAllRequested, this, &MailHome::searchAll);
     connect(m_list, &MessageListPane::loadMoreRequested, this, [this](bool first) { run(m_dispatch.loadMoreLive, first); });
     connect(m_reader, &ReaderSlot::backRequested, this, [this] { setReadingMode(false); });
@@ -153,18 +155,12 @@ MailHome::~MailHome()
 
 void MailHome::fillDispatch()
 {
-    m_dispatch.openMessage = [this](qint64 id) { m_store->choose(id); };
-    // Until message actions reach the service, read state and flag change on this device only.
-    m_dispatch.setRead = [this](const Record &message, bool read) {
-        Record edited = message;
-        edited.set(QStringLiteral("is_read"), read);
-        m_store->announce();
-    };
-    m_dispatch.setFlag = [this](const Record &message, bool flagged) {
-        Record edited = message;
-        edited.set(QStringLiteral("flagged"), flagged);
-        m_store->announce();
-    };
+    // The message commands are the home screen's own; the entries stay so
+    // that a caller can stand in for them.
+    m_dispatch.act = [this](const Record &message, const QString &action) { act(message, action); };
+    m_dispatch.moveMessage = [this](const Record &message) { moveMessage(message); };
+    m_dispatch.snoozeMessage = [this](const Record &message, const QString &action) { snoozeMessage(message, action); };
+    m_dispatch.askReconnect = [this](const Record &mailbox) { askReconnect(mailbox); };
 }
 
 void MailHome::unavailable()
@@ -337,7 +333,7 @@ void MailHome::setReadingMode(bool on)
 
 void MailHome::openFromList(qint64 id)
 {
-    run(m_dispatch.openMessage, id);
+    m_store->openMessage(id);
     setReadingMode(true);
 }
 
@@ -351,7 +347,7 @@ void MailHome::pickDone()
 void MailHome::move(int step)
 {
     if (const std::optional<qint64> target = moveTarget(*m_store, step))
-        run(m_dispatch.openMessage, *target);
+        m_store->openMessage(*target);
 }
 
 void MailHome::toggleRead()
@@ -359,7 +355,7 @@ void MailHome::toggleRead()
     const std::optional<Record> message = m_store->selected();
     if (!message)
         return;
-    run(m_dispatch.setRead, *message, MailStore::isUnread(*message));
+    m_store->setMessageState(message->id().value_or(0), MailStore::isUnread(*message), std::nullopt);
 }
 
 void MailHome::respond(const QString &action)

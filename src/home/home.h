@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
+
 class Drawer;
 class LegacyBanner;
 class MailStore;
@@ -43,6 +45,14 @@ public:
     // Action names from the reader and the keyboard, for the selected message.
     void respond(const QString &action);
     void toggleRead();
+    // Message commands with their notices (homecommands.cpp). `act` takes
+    // "inbox", "archive", "delete" or "move" (with a folder); `snoozeMessage`
+    // "snooze" or "unsnooze".
+    void act(const Record &message, const QString &action, std::optional<QString> folder = std::nullopt,
+             const QString &folderName = {});
+    void moveMessage(const Record &message);
+    void askReconnect(const Record &mailbox);
+    void snoozeMessage(const Record &message, const QString &action);
     void compose();
     // Searches all mail for an address (the reader's person menu).
     void findMailWith(const QString &address);

@@ -12,11 +12,6 @@
 // entry left empty is reported to the user as not available.
 struct HomeDispatch
 {
-    // Selects and opens a message (marks it read, loads its body).
-    std::function<void(qint64 id)> openMessage;
-    // Sets the read state or the flag of a message.
-    std::function<void(const Record &message, bool read)> setRead;
-    std::function<void(const Record &message, bool flagged)> setFlag;
     // "inbox", "archive" or "delete".
     std::function<void(const Record &message, const QString &action)> act;
     std::function<void(const Record &message)> moveMessage;

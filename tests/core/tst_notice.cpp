@@ -15,6 +15,7 @@ private Q_SLOTS:
     void placedAtTheBottomAndReplaced();
     void actionRunsOnceAndCloses();
     void plainNoticeGoesAway();
+    void queuedNoticesWaitTheirTurn();
 };
 
 void NoticeTest::placedAtTheBottomAndReplaced()
@@ -66,6 +67,31 @@ void NoticeTest::plainNoticeGoesAway()
     window.show();
     QPointer<QWidget> notice = showNotice(&window, QStringLiteral("Saved"));
     QTRY_VERIFY_WITH_TIMEOUT(!notice, 4000);
+}
+
+void NoticeTest::queuedNoticesWaitTheirTurn()
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    const auto shownText = [&window] {
+        QWidget *notice = currentNotice(&window);
+        return notice ? notice->findChild<QLabel *>(QStringLiteral("noticeText"))->text() : QString();
+    };
+    // Nothing on screen: shown at once.
+    queueNotice(&window, QStringLiteral("first"), NoticeKind::Undo, QStringLiteral("Undo"), [] {});
+    QCOMPARE(shownText(), QStringLiteral("first"));
+
+    queueNotice(&window, QStringLiteral("second"), NoticeKind::Failure);
+    queueNotice(&window, QStringLiteral("third"));
+    QCOMPARE(shownText(), QStringLiteral("first"));
+    // Using the first notice's action lets the waiting ones follow in order.
+    QTest::mouseClick(currentNotice(&window)->findChild<QPushButton *>(QStringLiteral("noticeAction")), Qt::LeftButton);
+    QTRY_COMPARE(shownText(), QStringLiteral("second"));
+    // A notice that replaces the one on screen goes before the waiting one.
+    showNotice(&window, QStringLiteral("replacing"));
+    QCOMPARE(shownText(), QStringLiteral("replacing"));
+    QTRY_COMPARE_WITH_TIMEOUT(shownText(), QStringLiteral("third"), 4000);
 }
 
 QTEST_MAIN(NoticeTest)

@@ -1,0 +1,178 @@
+// The home screen's message commands: act, move, snooze and the reconnect
+// question, each with the notices at the bottom of the window.
+#include "home.h"
+
+#include "confirmdialog.h"
+#include "errors.h"
+#include "mailstore.h"
+#include "movedialog.h"
+#include "notice.h"
+#include "views/laterpicker.h"
+#include "views/listtime.h"
+#include "views/livefolders.h"
+#include "views/messageactions.h"
+#include "views/snoozing.h"
+
+#include <QPointer>
+
+namespace {
+
+const QString kUnavailable = QStringLiteral("This isn't available yet.");
+
+QString accountErrorOr(const std::exception_ptr &failure, const QString &fallback)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AccountError &error) {
+        return error.message();
+    } catch (...) {
+        return fallback;
+    }
+}
+
+QCoro::Task<void> undoMove(QPointer<MailHome> home, MailStore *store, Record token)
+{
+    try {
+        co_await MailboxApi::undoMove(store, std::move(token));
+    } catch (...) {
+        if (home)
+            showNotice(home, failureText(std::current_exception()), NoticeKind::Failure);
+    }
+}
+
+QCoro::Task<void> moveAndTell(QPointer<MailHome> home, MailStore *store, Record message, QString action,
+                              std::optional<QString> folder, QString folderName)
+{
+    try {
+        const std::optional<Record> token =
+                co_await MailboxApi::messageAction(store, message.id().value_or(0), action, folder);
+        if (!home)
+            co_return;
+        QString text;
+        if (action == QStringLiteral("archive"))
+            text = QStringLiteral("Archived");
+        else if (action == QStringLiteral("delete"))
+            text = QStringLiteral("Moved to Trash");
+        else
+            text = QStringLiteral("Moved to ") + (folderName.isEmpty() ? QStringLiteral("folder") : folderName);
+        if (token) {
+            showNotice(home, text, NoticeKind::Undo, QStringLiteral("Undo"), [home, store, token = *token] {
+                if (home)
+                    undoMove(home, store, token);
+            });
+        } else {
+            showNotice(home, text, NoticeKind::Result);
+        }
+    } catch (const ReconnectNeeded &needed) {
+        if (home)
+            home->askReconnect(needed.mailbox());
+    } catch (...) {
+        if (home)
+            queueNotice(home, failureText(std::current_exception()), NoticeKind::Failure);
+    }
+}
+
+QCoro::Task<void> startReconnect(QPointer<MailHome> home, MailStore *store, Record mailbox)
+{
+    try {
+        co_await MailboxApi::reconnect(store, std::move(mailbox));
+        // As long as a failure would stay (4 s).
+        if (home)
+            showNotice(home, QStringLiteral("Finish in your browser, then come back here."), NoticeKind::Failure);
+    } catch (...) {
+        if (home)
+            showNotice(home, failureText(std::current_exception()), NoticeKind::Failure);
+    }
+}
+
+QCoro::Task<void> unsnooze(QPointer<MailHome> home, MailStore *store, qint64 id)
+{
+    try {
+        co_await Snoozing::snooze(store, id, std::nullopt);
+    } catch (...) {
+        if (home)
+            showNotice(home, accountErrorOr(std::current_exception(), QStringLiteral("Could not snooze. Try again.")),
+                       NoticeKind::Failure);
+    }
+}
+
+QCoro::Task<void> snoozeAndTell(QPointer<MailHome> home, MailStore *store, qint64 id, QString action)
+{
+    std::optional<QDateTime> until;
+    if (action == QStringLiteral("snooze")) {
+        until = co_await pickLater(home, QStringLiteral("Snooze until"));
+        if (!until || !home)
+            co_return;
+    }
+    try {
+        co_await Snoozing::snooze(store, id, until);
+        if (!home)
+            co_return;
+        if (until)
+            showNotice(home, QStringLiteral("Snoozed until ") + laterLabel(*until), NoticeKind::Undo,
+                       QStringLiteral("Undo"), [home, store, id] {
+                           if (home)
+                               unsnooze(home, store, id);
+                       });
+        else
+            showNotice(home, QStringLiteral("Back in your inbox"), NoticeKind::Undo);
+    } catch (...) {
+        if (home)
+            showNotice(home, accountErrorOr(std::current_exception(), QStringLiteral("Could not snooze. Try again.")),
+                       NoticeKind::Failure);
+    }
+}
+
+} // namespace
+
+void MailHome::act(const Record &message, const QString &action, std::optional<QString> folder,
+                   const QString &folderName)
+{
+    // The archive view and the live folders move their messages themselves,
+    // which is not built yet.
+    if (LiveFolders::inArchive(*m_store)) {
+        if (action == u"inbox")
+            queueNotice(this, kUnavailable, NoticeKind::Result);
+        return;
+    }
+    if (message.isTrue(u"live")) {
+        const bool moves = action == u"inbox" || (action == u"delete" && !LiveFolders::inCombinedTrash(*m_store));
+        if (moves)
+            queueNotice(this, kUnavailable, NoticeKind::Result);
+        return;
+    }
+    moveAndTell(QPointer<MailHome>(this), m_store, message, action, std::move(folder), folderName);
+}
+
+void MailHome::moveMessage(const Record &message)
+{
+    auto *dialog = new MoveDialog(m_store, message.value(u"mailbox_id"), this);
+    connect(dialog, &MoveDialog::folderChosen, this, [this, message](const Record &folder) {
+        act(message, QStringLiteral("move"), folder.idText(), folder.text(u"name"));
+    });
+    connect(dialog, &MoveDialog::reconnectNeeded, this, &MailHome::askReconnect);
+    dialog->open();
+}
+
+void MailHome::askReconnect(const Record &mailbox)
+{
+    const QString address = mailbox.text(u"address").isEmpty() ? QStringLiteral("this account") : mailbox.text(u"address");
+    const QString provider = mailbox.text(u"provider") == u"google" ? QStringLiteral("Google") : QStringLiteral("Microsoft");
+    const QString text = address + QStringLiteral(" was connected with read and send access only. To archive, delete, move"
+                                                  " and keep read status in step with ")
+            + provider + QStringLiteral(", sign in once more and allow Pellmora to manage your mail.");
+    QPointer<MailHome> self(this);
+    MailStore *store = m_store;
+    auto *dialog = ConfirmDialog::ask(this, QStringLiteral("Allow Pellmora to manage this mailbox"), text,
+                                      QStringLiteral("Not now"), QStringLiteral("Continue to ") + provider,
+                                      ConfirmDialog::Normal, [self, store, mailbox] {
+                                          if (self)
+                                              startReconnect(self, store, mailbox);
+                                      });
+    dialog->setObjectName(QStringLiteral("reconnectDialog"));
+}
+
+void MailHome::snoozeMessage(const Record &message, const QString &action)
+{
+    snoozeAndTell(QPointer<MailHome>(this), m_store, message.id().value_or(0), action);
+}

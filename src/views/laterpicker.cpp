@@ -1,0 +1,222 @@
+#include "laterpicker.h"
+
+#include "later.h"
+#include "listtime.h"
+#include "nextemission.h"
+#include "plaintext.h"
+#include "theme.h"
+
+#include <QAbstractButton>
+#include <QCalendarWidget>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qint64 kDaySeconds = 24 * 60 * 60;
+constexpr qint64 kYearSeconds = 365 * kDaySeconds;
+
+QFont pixelFont(const QFont &base, qreal pixels, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = base;
+    font.setPixelSize(qRound(pixels));
+    font.setWeight(weight);
+    return font;
+}
+
+// A whole-width row: a label on the left and, muted, a time on the right.
+class ChoiceRow : public QAbstractButton
+{
+public:
+    ChoiceRow(const QString &label, const QString &detail, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_detail(detail)
+    {
+        setText(label);
+        setAccessibleName(detail.isEmpty() ? label : label + QLatin1Char(' ') + detail);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setFixedHeight(44);
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (underMouse() || hasFocus()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(hoverTint());
+            p.drawRect(rect());
+        }
+        const QRect inner = rect().adjusted(24, 0, -24, 0);
+        const QFont detailFont = pixelFont(font(), 13);
+        const int detailWidth = m_detail.isEmpty() ? 0 : QFontMetrics(detailFont).horizontalAdvance(m_detail) + 16;
+        const QFont labelFont = pixelFont(font(), 14.5);
+        p.setFont(labelFont);
+        p.setPen(ink());
+        const QRect labelBox = inner.adjusted(0, 0, -detailWidth, 0);
+        p.drawText(labelBox, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetrics(labelFont).elidedText(text(), Qt::ElideRight, labelBox.width()));
+        if (!m_detail.isEmpty()) {
+            p.setFont(detailFont);
+            p.setPen(sub());
+            p.drawText(inner, Qt::AlignVCenter | Qt::AlignRight, m_detail);
+        }
+    }
+
+private:
+    QString m_detail;
+};
+
+QLabel *heading(const QString &title, QWidget *parent)
+{
+    auto *label = plainLabel(title, parent);
+    label->setObjectName(QStringLiteral("laterTitle"));
+    label->setFont(pixelFont(label->font(), 19, QFont::DemiBold));
+    label->setContentsMargins(24, 22, 24, 12);
+    return label;
+}
+
+LaterStep *choiceDialog(QWidget *parent, const QString &title, const QDateTime &now)
+{
+    auto *dialog = new LaterStep(parent);
+    dialog->setObjectName(QStringLiteral("laterPicker"));
+    dialog->setWindowTitle(title);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setFixedWidth(340);
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(0, 0, 0, 12);
+    column->setSpacing(0);
+    column->addWidget(heading(title, dialog));
+    for (const LaterChoice &choice : laterChoices(now)) {
+        auto *row = new ChoiceRow(choice.label, laterLabel(choice.when, now), dialog);
+        row->setObjectName(QStringLiteral("laterChoice:") + choice.label);
+        QObject::connect(row, &QAbstractButton::clicked, dialog, [dialog, when = choice.when] {
+            dialog->chosen = when;
+            dialog->accept();
+        });
+        column->addWidget(row);
+    }
+    auto *divider = new QFrame(dialog);
+    divider->setFrameShape(QFrame::HLine);
+    column->addSpacing(6);
+    column->addWidget(divider);
+    column->addSpacing(6);
+    auto *free = new ChoiceRow(QStringLiteral("Pick date and time…"), QString(), dialog);
+    free->setObjectName(QStringLiteral("laterPickFree"));
+    QObject::connect(free, &QAbstractButton::clicked, dialog, [dialog] {
+        dialog->pickFree = true;
+        dialog->accept();
+    });
+    column->addWidget(free);
+    return dialog;
+}
+
+// The frame of the date and the time step: a title, the picker, Cancel and OK.
+LaterStep *pickerDialog(QWidget *parent, const QString &name, const QString &title, QWidget *picker)
+{
+    auto *dialog = new LaterStep(parent);
+    dialog->setObjectName(name);
+    dialog->setWindowTitle(title);
+    dialog->setWindowModality(Qt::WindowModal);
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(0, 0, 0, 16);
+    column->setSpacing(0);
+    column->addWidget(heading(title, dialog));
+    auto *middle = new QHBoxLayout;
+    middle->setContentsMargins(24, 0, 24, 0);
+    picker->setParent(dialog);
+    middle->addWidget(picker);
+    column->addLayout(middle);
+    column->addSpacing(16);
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(24, 0, 24, 0);
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("laterCancel"));
+    cancel->setProperty("kind", QStringLiteral("text"));
+    auto *ok = new QPushButton(QStringLiteral("OK"), dialog);
+    ok->setObjectName(QStringLiteral("laterOk"));
+    ok->setProperty("kind", QStringLiteral("filled"));
+    ok->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    column->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    return dialog;
+}
+
+// Opens a step and waits for it to close; false when it was dismissed. The
+// caller deletes the step.
+QCoro::Task<bool> run(LaterStep *step)
+{
+    step->open();
+    co_await NextEmission<LaterStep>{step, &LaterStep::closed};
+    co_return step->result() == QDialog::Accepted;
+}
+
+} // namespace
+
+void LaterStep::done(int result)
+{
+    QDialog::done(result);
+    Q_EMIT closed();
+}
+
+QCoro::Task<std::optional<QDateTime>> pickLater(QWidget *parent, QString title, std::function<QDateTime()> clock)
+{
+    if (!clock)
+        clock = [] { return QDateTime::currentDateTime(); };
+    const QPointer<QWidget> owner(parent);
+    const QDateTime now = clock();
+
+    // Each step is a child of the owner: when the owner goes, the step goes
+    // and the wait below never resumes.
+    LaterStep *choices = choiceDialog(owner, title, now);
+    const bool picked = co_await run(choices);
+    choices->deleteLater();
+    if (!picked)
+        co_return std::nullopt;
+    if (!choices->pickFree)
+        co_return choices->chosen;
+    if (!owner)
+        co_return std::nullopt;
+
+    auto *calendar = new QCalendarWidget;
+    calendar->setObjectName(QStringLiteral("laterCalendar"));
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->setMinimumDate(now.date());
+    calendar->setMaximumDate(now.addSecs(kYearSeconds).date());
+    calendar->setSelectedDate(now.addSecs(kDaySeconds).date());
+    LaterStep *dateStep = pickerDialog(owner, QStringLiteral("laterDate"), QStringLiteral("Pick a date"), calendar);
+    const bool dated = co_await run(dateStep);
+    const QDate date = calendar->selectedDate();
+    dateStep->deleteLater();
+    if (!dated || !owner)
+        co_return std::nullopt;
+
+    auto *clockEdit = new QTimeEdit(QTime(8, 0));
+    clockEdit->setObjectName(QStringLiteral("laterClock"));
+    clockEdit->setDisplayFormat(QStringLiteral("HH:mm"));
+    LaterStep *timeStep = pickerDialog(owner, QStringLiteral("laterTime"), QStringLiteral("Pick a time"), clockEdit);
+    const bool timed = co_await run(timeStep);
+    const QTime time = clockEdit->time();
+    timeStep->deleteLater();
+    if (!timed)
+        co_return std::nullopt;
+
+    const QDateTime when(date, QTime(time.hour(), time.minute()));
+    if (when <= clock())
+        co_return std::nullopt;
+    co_return when;
+}
