@@ -76,12 +76,15 @@ MoveDialog::MoveDialog(MailStore *store, QJsonValue mailboxId, QWidget *parent)
     m_list->setIconSize(QSize(20, 20));
     m_list->setUniformItemSizes(true);
     m_list->setFont(homeFont(14));
-    m_list->setStyleSheet(QStringLiteral("QListWidget#moveFolders { background: transparent; }"
-                                         "QListWidget#moveFolders::item { padding: 0px 20px; min-height: 40px; }"));
+    m_list->setStyleSheet(QStringLiteral("QListWidget#moveFolders { background: transparent; }"));
     m_list->setCursor(Qt::PointingHandCursor);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { choose(m_list->row(item)); });
     connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { choose(m_list->row(item)); });
-    m_pages->addWidget(m_list);
+    auto *listPage = new QWidget(body);
+    auto *listLayout = new QVBoxLayout(listPage);
+    listLayout->setContentsMargins(12, 0, 12, 0);
+    listLayout->addWidget(m_list);
+    m_pages->addWidget(listPage);
     column->addWidget(body, 1);
 
     column->addSpacing(12);
@@ -111,8 +114,9 @@ void MoveDialog::showFolders(const RecordList &folders)
         // Item views show their text as it is: no markup is guessed.
         auto *item = new QListWidgetItem(icon, folder.text(u"name"), m_list);
         item->setToolTip(plainToolTip(folder.text(u"name")));
+        item->setSizeHint(QSize(0, 40));
     }
-    m_pages->setCurrentWidget(m_list);
+    m_pages->setCurrentWidget(m_list->parentWidget());
 }
 
 void MoveDialog::showFailure(const QString &text, std::optional<Record> reconnect)

@@ -76,13 +76,16 @@ private:
     QString m_detail;
 };
 
-QLabel *heading(const QString &title, QWidget *parent)
+// The dialog's title, indented like its rows.
+QLayout *heading(const QString &title, QWidget *parent)
 {
     auto *label = plainLabel(title, parent);
     label->setObjectName(QStringLiteral("laterTitle"));
     label->setFont(pixelFont(label->font(), 19, QFont::DemiBold));
-    label->setContentsMargins(24, 22, 24, 12);
-    return label;
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(24, 22, 24, 12);
+    row->addWidget(label);
+    return row;
 }
 
 LaterStep *choiceDialog(QWidget *parent, const QString &title, const QDateTime &now)
@@ -95,7 +98,7 @@ LaterStep *choiceDialog(QWidget *parent, const QString &title, const QDateTime &
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(0, 0, 0, 12);
     column->setSpacing(0);
-    column->addWidget(heading(title, dialog));
+    column->addLayout(heading(title, dialog));
     for (const LaterChoice &choice : laterChoices(now)) {
         auto *row = new ChoiceRow(choice.label, laterLabel(choice.when, now), dialog);
         row->setObjectName(QStringLiteral("laterChoice:") + choice.label);
@@ -127,10 +130,11 @@ LaterStep *pickerDialog(QWidget *parent, const QString &name, const QString &tit
     dialog->setObjectName(name);
     dialog->setWindowTitle(title);
     dialog->setWindowModality(Qt::WindowModal);
+    dialog->setMinimumWidth(320);
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(0, 0, 0, 16);
     column->setSpacing(0);
-    column->addWidget(heading(title, dialog));
+    column->addLayout(heading(title, dialog));
     auto *middle = new QHBoxLayout;
     middle->setContentsMargins(24, 0, 24, 0);
     picker->setParent(dialog);

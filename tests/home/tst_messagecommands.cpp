@@ -157,13 +157,19 @@ void TestMessageCommands::archiveAndUndo()
     QPushButton *undo = noticeAction(s.home.get());
     QVERIFY(undo);
     QCOMPARE(undo->text(), QStringLiteral("Undo"));
+    const auto folderOnService = [&] {
+        const QJsonObject answer = fixture.service.call("GET", QStringLiteral("/api/native/messages/%1/").arg(id),
+                                                        *s.device->token);
+        return answer.value(QStringLiteral("body")).toObject().value(QStringLiteral("message")).toObject().value(
+                QStringLiteral("folder")).toString();
+    };
+    QCOMPARE(folderOnService(), QStringLiteral("archive"));
 
     QTest::mouseClick(undo, Qt::LeftButton);
     QVERIFY(indexOfId(s.device->messages, id) >= 0);
     QVERIFY(!currentNotice(s.home.get()));
-    // The service has it back in the inbox: a fresh sync keeps it there.
-    finish(s.device->sync());
-    QVERIFY(indexOfId(s.device->visible(), id) >= 0);
+    // The service has it back in the inbox.
+    QTRY_COMPARE(folderOnService(), QStringLiteral("inbox"));
 }
 
 void TestMessageCommands::withoutRightsAsksToReconnect_data()
