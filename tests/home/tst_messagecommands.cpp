@@ -13,6 +13,7 @@
 #include "views/later.h"
 #include "views/laterpicker.h"
 #include "views/listtime.h"
+#include "views/messagelistpane.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
@@ -129,7 +130,9 @@ private Q_SLOTS:
         setBrowserOpener({});
         fixture.service.clearFaults();
     }
-    void archiveAndUndo();
+    void moveAndUndo_data();
+    void moveAndUndo();
+    void refusedMoveWaitsItsTurn();
     void withoutRightsAsksToReconnect_data();
     void withoutRightsAsksToReconnect();
     void moveDialog_data();
@@ -145,15 +148,36 @@ private:
     QList<QUrl> opened;
 };
 
-void TestMessageCommands::archiveAndUndo()
+void TestMessageCommands::moveAndUndo_data()
 {
-    Session s(fixture, box(QStringLiteral("archive@pellmora.test"), QStringLiteral("pellmora"), true), 3);
+    QTest::addColumn<bool>("fromRow"); // the list row's action instead of the keyboard
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("folder"); // where the service keeps it
+    QTest::newRow("E archives") << false << "archive" << "Archived" << "archive";
+    QTest::newRow("Delete") << false << "delete" << "Moved to Trash" << "trash";
+    QTest::newRow("row archive") << true << "archive" << "Archived" << "archive";
+    QTest::newRow("row delete") << true << "delete" << "Moved to Trash" << "trash";
+}
+
+void TestMessageCommands::moveAndUndo()
+{
+    QFETCH(bool, fromRow);
+    QFETCH(QString, action);
+    QFETCH(QString, notice);
+    QFETCH(QString, folder);
+    static int n = 0;
+    Session s(fixture, box(QStringLiteral("undo%1@pellmora.test").arg(++n), QStringLiteral("pellmora"), true), 3);
     const Record message = s.select(1);
     const qint64 id = *message.id();
-    s.home->setFocus();
-    QTest::keyClick(s.home.get(), Qt::Key_E);
+    if (fromRow) {
+        Q_EMIT s.home->messageList()->actionRequested(message, action);
+    } else {
+        s.home->setFocus();
+        QTest::keyClick(s.home.get(), action == u"archive" ? Qt::Key_E : Qt::Key_Delete);
+    }
     QCOMPARE(indexOfId(s.device->messages, id), -1);
-    QTRY_COMPARE(noticeText(s.home.get()), QStringLiteral("Archived"));
+    QTRY_COMPARE(noticeText(s.home.get()), notice);
     QPushButton *undo = noticeAction(s.home.get());
     QVERIFY(undo);
     QCOMPARE(undo->text(), QStringLiteral("Undo"));
@@ -163,13 +187,28 @@ void TestMessageCommands::archiveAndUndo()
         return answer.value(QStringLiteral("body")).toObject().value(QStringLiteral("message")).toObject().value(
                 QStringLiteral("folder")).toString();
     };
-    QCOMPARE(folderOnService(), QStringLiteral("archive"));
+    QCOMPARE(folderOnService(), folder);
 
     QTest::mouseClick(undo, Qt::LeftButton);
     QVERIFY(indexOfId(s.device->messages, id) >= 0);
     QVERIFY(!currentNotice(s.home.get()));
-    // The service has it back in the inbox.
     QTRY_COMPARE(folderOnService(), QStringLiteral("inbox"));
+}
+
+void TestMessageCommands::refusedMoveWaitsItsTurn()
+{
+    Session s(fixture, box(QStringLiteral("refused@pellmora.test"), QStringLiteral("pellmora"), true));
+    const Record message = s.select();
+    fixture.service.fault(QJsonObject{{QStringLiteral("path"), QStringLiteral("/api/native/messages/%1/action/").arg(*message.id())},
+                                      {QStringLiteral("status"), 400},
+                                      {QStringLiteral("body"), QStringLiteral("{\"error\":\"<i>Busy</i> mailbox.\"}")}});
+    // A notice already on screen stays; the failure follows it.
+    showNotice(s.home.get(), QStringLiteral("Copied"), NoticeKind::Result);
+    s.home->respond(QStringLiteral("archive"));
+    QTRY_VERIFY(indexOfId(s.device->messages, *message.id()) >= 0);
+    QCOMPARE(noticeText(s.home.get()), QStringLiteral("Copied"));
+    QTRY_COMPARE_WITH_TIMEOUT(noticeText(s.home.get()), QStringLiteral("<i>Busy</i> mailbox."), 4000);
+    QCOMPARE(currentNotice(s.home.get())->property("noticeKind").toInt(), int(NoticeKind::Failure));
 }
 
 void TestMessageCommands::withoutRightsAsksToReconnect_data()
