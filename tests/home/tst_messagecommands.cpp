@@ -133,6 +133,8 @@ private Q_SLOTS:
     void moveAndUndo_data();
     void moveAndUndo();
     void refusedMoveWaitsItsTurn();
+    void stateReachesService_data();
+    void stateReachesService();
     void withoutRightsAsksToReconnect_data();
     void withoutRightsAsksToReconnect();
     void moveDialog_data();
@@ -209,6 +211,45 @@ void TestMessageCommands::refusedMoveWaitsItsTurn()
     QCOMPARE(noticeText(s.home.get()), QStringLiteral("Copied"));
     QTRY_COMPARE_WITH_TIMEOUT(noticeText(s.home.get()), QStringLiteral("<i>Busy</i> mailbox."), 4000);
     QCOMPARE(currentNotice(s.home.get())->property("noticeKind").toInt(), int(NoticeKind::Failure));
+}
+
+void TestMessageCommands::stateReachesService_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("opening from the list") << "open" << "is_read";
+    QTest::newRow("keyboard toggle") << "toggle" << "is_read";
+    QTest::newRow("list row read") << "read" << "is_read";
+    QTest::newRow("list row flag") << "flag" << "flagged";
+}
+
+void TestMessageCommands::stateReachesService()
+{
+    QFETCH(QString, trigger);
+    QFETCH(QString, field);
+    static int n = 0;
+    Session s(fixture, box(QStringLiteral("state%1@pellmora.test").arg(++n), QStringLiteral("pellmora"), true));
+    Record message = s.device->visible().first();
+    const qint64 id = *message.id();
+    QVERIFY(!message.isTrue(field));
+    if (trigger == u"open") {
+        Q_EMIT s.home->messageList()->openRequested(id);
+        QCOMPARE(s.device->selectedId, id);
+    } else if (trigger == u"toggle") {
+        s.select();
+        QTest::keyClick(s.home.get(), Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+    } else if (trigger == u"read") {
+        Q_EMIT s.home->messageList()->readStateRequested(message, true);
+    } else {
+        Q_EMIT s.home->messageList()->flagRequested(message, true);
+    }
+    QVERIFY(message.isTrue(field));
+    const auto onService = [&] {
+        const QJsonObject answer = fixture.service.call("GET", QStringLiteral("/api/native/messages/%1/").arg(id),
+                                                        *s.device->token);
+        return answer.value(QStringLiteral("body")).toObject().value(QStringLiteral("message")).toObject().value(field);
+    };
+    QTRY_COMPARE(onService(), QJsonValue(true));
 }
 
 void TestMessageCommands::withoutRightsAsksToReconnect_data()
