@@ -128,6 +128,8 @@ int main(int argc, char **argv)
                 announce.median(), announce.fastest());
     report("archive of the selected message", selected, announce, 1.5);
     report("archive of a message that is not selected", unselected, announce, 1.5);
+    std::printf("%-52s %8.2f ms (reference's first: %.2f ms)\n", "first archive of the run (cold)", selected.ms[0],
+                announce.ms[0]);
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
