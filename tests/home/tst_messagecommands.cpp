@@ -3,6 +3,7 @@
 // through the later picker.
 #include "syncfixture.h"
 
+#include "calllimits.h"
 #include "confirmdialog.h"
 #include "home/browser.h"
 #include "home/home.h"
@@ -115,6 +116,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         pellmoraTheme(false);
+        // Time limits a tenth as long, so a stalled answer fails within seconds.
+        setTimeLimitScaleForTests(0.1);
         QVERIFY2(fixture.start(), qPrintable(fixture.service.errorString()));
     }
     void init()
@@ -140,6 +143,9 @@ private Q_SLOTS:
     void moveDialog_data();
     void moveDialog();
     void snoozeThroughPickerAndUnsnooze();
+    void snoozeFailure_data();
+    void snoozeFailure();
+    void homeClosedWhilePicking();
     void pickLaterFreeChoice_data();
     void pickLaterFreeChoice();
     void screenshots_data();
@@ -404,6 +410,47 @@ void TestMessageCommands::snoozeThroughPickerAndUnsnooze()
     openDialog<LaterStep>(s.home.get(), QStringLiteral("laterPicker"))->reject();
     QTRY_VERIFY(!openDialog<LaterStep>(s.home.get(), QStringLiteral("laterPicker")));
     QVERIFY(!isSnoozed(*s.device->message(id)));
+}
+
+void TestMessageCommands::snoozeFailure_data()
+{
+    QTest::addColumn<QJsonObject>("fault");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("refused") << QJsonObject{{QStringLiteral("status"), 400},
+                                            {QStringLiteral("body"), QStringLiteral("{\"error\":\"Not now.\"}")}}
+                             << "Not now.";
+    QTest::newRow("no answer in time") << QJsonObject{{QStringLiteral("stall"), 4}} << "Could not snooze. Try again.";
+}
+
+void TestMessageCommands::snoozeFailure()
+{
+    QFETCH(QJsonObject, fault);
+    QFETCH(QString, notice);
+    static int n = 0;
+    Session s(fixture, box(QStringLiteral("snoozefail%1@pellmora.test").arg(++n), QStringLiteral("pellmora"), true));
+    const Record message = s.select();
+    fault.insert(QStringLiteral("path"), QStringLiteral("/api/native/messages/%1/snooze/").arg(*message.id()));
+    fixture.service.fault(fault);
+    s.home->respond(QStringLiteral("snooze"));
+    QTRY_VERIFY(openDialog<LaterStep>(s.home.get(), QStringLiteral("laterPicker")));
+    LaterStep *picker = openDialog<LaterStep>(s.home.get(), QStringLiteral("laterPicker"));
+    QTest::mouseClick(picker->findChild<QAbstractButton *>(QStringLiteral("laterChoice:Next week")), Qt::LeftButton);
+    QTRY_COMPARE(noticeText(s.home.get()), notice);
+    QVERIFY(!noticeAction(s.home.get()));
+    QVERIFY(!isSnoozed(*s.device->message(*message.id())));
+}
+
+void TestMessageCommands::homeClosedWhilePicking()
+{
+    Session s(fixture, box(QStringLiteral("closing@pellmora.test"), QStringLiteral("pellmora"), true));
+    const Record message = s.select();
+    s.home->respond(QStringLiteral("snooze"));
+    QTRY_VERIFY(openDialog<LaterStep>(s.home.get(), QStringLiteral("laterPicker")));
+    // The picker goes with the screen; the command never comes back to it.
+    s.home.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(!isSnoozed(*s.device->message(*message.id())));
 }
 
 void TestMessageCommands::pickLaterFreeChoice_data()
