@@ -15,6 +15,7 @@
 #include "theme.h"
 #include "topbar.h"
 #include "views/accountcolors.h"
+#include "views/messageactions.h"
 #include "views/messagelistpane.h"
 
 #include <QApplication>
@@ -377,15 +378,11 @@ void MailHome::respond(const QString &action)
     case ActionRoute::Snooze:
         run(m_dispatch.snoozeMessage, message, action);
         return;
-    case ActionRoute::Reconnect: {
-        const auto mailboxId = message.value(u"mailbox_id");
-        for (const Record &mailbox : std::as_const(m_store->mailboxes))
-            if (mailbox.value(u"id") == mailboxId) {
-                run(m_dispatch.askReconnect, mailbox);
-                return;
-            }
+    case ActionRoute::Reconnect:
+        // A mailbox that is no longer connected: nothing to ask.
+        if (const std::optional<Record> mailbox = MailboxApi::mailboxById(*m_store, message.value(u"mailbox_id")))
+            run(m_dispatch.askReconnect, *mailbox);
         return;
-    }
     case ActionRoute::Compose:
         run(m_dispatch.answer, message, action);
         return;

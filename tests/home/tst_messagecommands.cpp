@@ -300,6 +300,13 @@ void TestMessageCommands::withoutRightsAsksToReconnect()
     QCOMPARE(opened.size(), browser ? 1 : 0);
     if (browser)
         QVERIFY(opened.first().toString().startsWith(fixture.service.origin() + QStringLiteral("/oauth/")));
+
+    // The reader's "Allow" reaches the same question for the message's mailbox.
+    QTRY_VERIFY(!s.reconnectDialog());
+    s.select(); // the failed move left nothing selected
+    s.home->respond(QStringLiteral("reconnect"));
+    QVERIFY(s.reconnectDialog());
+    QCOMPARE(s.reconnectDialog()->confirmButton()->text(), button);
 }
 
 void TestMessageCommands::moveDialog_data()
