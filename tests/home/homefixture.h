@@ -24,6 +24,9 @@ struct HomeFixture
         store = Demo::emptyStore(directory.path());
         if (demo)
             Demo::fill(*store);
+        // Opening a message and the read toggle now reach the service: they
+        // go to a closed local port, never to the real one.
+        store->server = QStringLiteral("http://127.0.0.1:1");
         home = std::make_unique<MailHome>(store.get());
         home->resize(width, height);
         home->show();

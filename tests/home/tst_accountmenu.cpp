@@ -171,6 +171,7 @@ void TestAccountMenu::accountsDialogRows()
 void TestAccountMenu::linkRows()
 {
     HomeFixture f(1400);
+    f.store->server = f.store->origins().production;
     QList<QUrl> opened;
     bool works = true;
     setBrowserOpener([&](const QUrl &url) {
