@@ -8,6 +8,8 @@
 #include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
@@ -42,8 +44,9 @@ LoadKind loadKind(QWebEngineUrlRequestInfo::ResourceType type)
 }
 
 // The one gatekeeper for every load of a body page: the same rules as the
-// document's content-security policy, which a style with !important or a
-// srcdoc frame cannot talk their way around.
+// document's content-security policy, by kind of load and scheme. It sees no
+// frame and no element, so the guard script below keeps the rules that
+// depend on them.
 class BodyInterceptor : public QWebEngineUrlRequestInterceptor
 {
 public:
@@ -91,6 +94,32 @@ private:
     QHash<QString, QByteArray> m_documents;
     quint64 m_serial = 0;
 };
+
+// Run by the app in its own script world of every body frame, before the
+// mail's markup is read; the mail's scripts stay off. It keeps the two rules
+// the request hook cannot see: a srcdoc frame makes no request and asks no
+// navigation, and a picture a style asks for looks like any other picture.
+// So frames are taken out before their document commits (a frame that got
+// one anyway stops at once), and pictures and the header get the document's
+// "background-image:none" inline, which no style of the mail outranks.
+constexpr auto kGuardScript = uR"js((() => {
+  if (window !== window.top) { window.stop(); return; }
+  const guard = (el) => {
+    if (el.localName === 'iframe' || el.localName === 'frame') { el.remove(); return; }
+    if (el.localName === 'img' || el.id === 'header')
+      el.style.setProperty('background-image', 'none', 'important');
+  };
+  new MutationObserver((records) => {
+    for (const record of records) {
+      for (const node of record.addedNodes) {
+        if (node.nodeType !== Node.ELEMENT_NODE) continue;
+        guard(node);
+        if (node.firstElementChild)
+          node.querySelectorAll('iframe,frame,img,[id=header]').forEach(guard);
+      }
+    }
+  }).observe(document, {childList: true, subtree: true});
+})();)js";
 
 // Owned by the profile; gone with it.
 QPointer<BodySchemeHandler> schemeHandler;
@@ -144,6 +173,14 @@ QWebEngineProfile *BodyPage::bodyProfile()
     settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
     settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+
+    QWebEngineScript guard;
+    guard.setName(QStringLiteral("guard"));
+    guard.setWorldId(QWebEngineScript::ApplicationWorld);
+    guard.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    guard.setRunsOnSubFrames(true);
+    guard.setSourceCode(QString::fromUtf16(kGuardScript));
+    profile->scripts()->insert(guard);
 
     profile->setUrlRequestInterceptor(new BodyInterceptor(profile));
     schemeHandler = new BodySchemeHandler(profile);
