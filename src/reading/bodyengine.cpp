@@ -19,6 +19,8 @@
 
 namespace {
 
+const QString kBodyHost = QStringLiteral("message");
+
 QByteArray schemeName()
 {
     return kBodyScheme.toLatin1();
@@ -79,7 +81,8 @@ public:
 
     void requestStarted(QWebEngineUrlRequestJob *job) override
     {
-        const auto found = m_documents.constFind(job->requestUrl().path());
+        const QUrl url = job->requestUrl();
+        const auto found = url.host() == kBodyHost ? m_documents.constFind(url.path().mid(1)) : m_documents.cend();
         if (found == m_documents.cend() || job->requestMethod() != "GET") {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
@@ -131,10 +134,13 @@ void registerBodyScheme()
     if (QWebEngineUrlScheme::schemeByName(schemeName()).name() == schemeName())
         return;
     QWebEngineUrlScheme scheme(schemeName());
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-    // An opaque origin: the page reaches nothing by being "same-origin",
-    // and, not being local, it cannot read files.
-    scheme.setFlags(QWebEngineUrlScheme::NoAccessAllowed);
+    // A standard scheme with one origin for every body document. An opaque
+    // origin would make each load a cross-site navigation, and the engine
+    // starts a new renderer process for every message opened. Sharing the
+    // origin gives a body nothing: scripts are off, storage and cookies are
+    // off, and not being local, it cannot read files.
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags({});
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
@@ -240,7 +246,8 @@ void BodyPage::loadDocument(const QString &document)
     m_documentKey = schemeHandler->put(document.toUtf8());
     QUrl url;
     url.setScheme(kBodyScheme.toString());
-    url.setPath(m_documentKey);
+    url.setHost(kBodyHost);
+    url.setPath(u'/' + m_documentKey);
     m_expected = url;
     load(url);
 }

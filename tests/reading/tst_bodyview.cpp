@@ -291,10 +291,14 @@ void BodyViewTest::reloadsOnlyOnNewInputs()
     QCOMPARE(viewer.view.loadedDocument(), document);
     selectPalette(false);
 
+    // A new document keeps the page's renderer process: starting one per
+    // message opened costs more than the load itself.
+    const qint64 process = viewer.view.page()->renderProcessPid();
     QSignalSpy finished(&viewer.view, &MessageBody::loadFinished);
     viewer.view.setInputs(std::nullopt, u"second"_s, {});
     QVERIFY(finished.wait(20000));
     QVERIFY(viewer.view.page()->url() != first);
+    QCOMPARE(viewer.view.page()->renderProcessPid(), process);
     QVERIFY(viewer.view.loadedDocument().contains(u"<div class=\"pm-plain\">second</div>"_s));
 }
 
