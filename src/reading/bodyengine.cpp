@@ -99,26 +99,36 @@ private:
 };
 
 // Run by the app in its own script world of every body frame, before the
-// mail's markup is read; the mail's scripts stay off. It keeps the two rules
-// the request hook cannot see: a srcdoc frame makes no request and asks no
+// mail's markup is read; the mail's scripts stay off. It keeps the rules the
+// request hook cannot see: a srcdoc frame makes no request and asks no
 // navigation, and a picture a style asks for looks like any other picture.
-// So frames are taken out before their document commits (a frame that got
-// one anyway stops at once), and pictures and the header get the document's
-// "background-image:none" inline, which no style of the mail outranks.
+// So frames are taken out before their document commits (one that got a
+// document anyway takes itself out), and pictures and the header get the
+// document's "background-image:none" inline, which no style of the mail
+// outranks. Shadow trees declared in the markup are never shown: neither the
+// document's rules nor this observer reach into them.
 constexpr auto kGuardScript = uR"js((() => {
-  if (window !== window.top) { window.stop(); return; }
-  const guard = (el) => {
-    if (el.localName === 'iframe' || el.localName === 'frame') { el.remove(); return; }
-    if (el.localName === 'img' || el.id === 'header')
+  if (window !== window.top) { if (window.frameElement) window.frameElement.remove(); window.stop(); return; }
+  const guard = (el, parent) => {
+    const name = el.localName;
+    if (name === 'iframe' || name === 'frame') {
+      el.remove();
+    } else if (name === 'template' && (el.hasAttribute('shadowroot') || el.hasAttribute('shadowrootmode'))) {
+      // Still being read: without a parent it never becomes a shadow tree.
+      // Already read: its content went into a shadow tree on the parent.
+      if (el.parentNode) el.remove();
+      else if (parent && parent !== document) parent.remove();
+    } else if (name === 'img' || el.id === 'header') {
       el.style.setProperty('background-image', 'none', 'important');
+    }
   };
   new MutationObserver((records) => {
     for (const record of records) {
       for (const node of record.addedNodes) {
         if (node.nodeType !== Node.ELEMENT_NODE) continue;
-        guard(node);
+        guard(node, record.target);
         if (node.firstElementChild)
-          node.querySelectorAll('iframe,frame,img,[id=header]').forEach(guard);
+          node.querySelectorAll('iframe,frame,template,img,[id=header]').forEach((el) => guard(el, el.parentNode));
       }
     }
   }).observe(document, {childList: true, subtree: true});

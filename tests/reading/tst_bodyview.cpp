@@ -137,6 +137,10 @@ void BodyViewTest::hostileDocumentLoadsOnlyWhatIsAllowed_data()
     QTest::newRow("frames and objects") << uR"x(<iframe src="@/iframe"></iframe><iframe srcdoc="<p>Framed words</p><img src='@/srcdoc-img'><img src='@/srcdoc-img-2'>"></iframe>
 <object data="@/object"></object><embed src="@/embed"><object type="image/png" data="@/object-image"></object>
 <frameset><frame src="@/frame"></frameset>)x"_s;
+    QTest::newRow("frames in shadow trees") << uR"x(<div><template shadowroot="open"><iframe srcdoc="<p>Framed words</p><img src='@/open-srcdoc'>"></iframe>
+<img alt="" style="background-image:url('@/open-bg');width:9px;height:9px"></template></div>
+<div><template shadowroot="closed"><iframe srcdoc="<p>Framed words</p><img src='@/closed-srcdoc'>"></iframe>
+<img alt="" style="background-image:url('@/closed-bg');width:9px;height:9px"></template></div>)x"_s;
     QTest::newRow("base href and target") << uR"x(<base href="@/base/"><base target="_blank"><img src="relative.png">
 <a href="relative-link">x</a><img src="@/ok-absolute">)x"_s;
     QTest::newRow("forms") << uR"x(<form action="@/form" method="post"><input name="a" value="b" autofocus>
