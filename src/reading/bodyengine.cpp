@@ -8,6 +8,8 @@
 #include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
@@ -16,6 +18,8 @@
 #include <QWebEngineUrlSchemeHandler>
 
 namespace {
+
+const QString kBodyHost = QStringLiteral("message");
 
 QByteArray schemeName()
 {
@@ -42,8 +46,9 @@ LoadKind loadKind(QWebEngineUrlRequestInfo::ResourceType type)
 }
 
 // The one gatekeeper for every load of a body page: the same rules as the
-// document's content-security policy, which a style with !important or a
-// srcdoc frame cannot talk their way around.
+// document's content-security policy, by kind of load and scheme. It sees no
+// frame and no element, so the guard script below keeps the rules that
+// depend on them.
 class BodyInterceptor : public QWebEngineUrlRequestInterceptor
 {
 public:
@@ -76,7 +81,8 @@ public:
 
     void requestStarted(QWebEngineUrlRequestJob *job) override
     {
-        const auto found = m_documents.constFind(job->requestUrl().path());
+        const QUrl url = job->requestUrl();
+        const auto found = url.host() == kBodyHost ? m_documents.constFind(url.path().mid(1)) : m_documents.cend();
         if (found == m_documents.cend() || job->requestMethod() != "GET") {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
@@ -92,6 +98,42 @@ private:
     quint64 m_serial = 0;
 };
 
+// Run by the app in its own script world of every body frame, before the
+// mail's markup is read; the mail's scripts stay off. It keeps the rules the
+// request hook cannot see: a srcdoc frame makes no request and asks no
+// navigation, and a picture a style asks for looks like any other picture.
+// So frames are taken out before their document commits (one that got a
+// document anyway takes itself out), and pictures and the header get the
+// document's "background-image:none" inline, which no style of the mail
+// outranks. Shadow trees declared in the markup are never shown: neither the
+// document's rules nor this observer reach into them.
+constexpr auto kGuardScript = uR"js((() => {
+  if (window !== window.top) { if (window.frameElement) window.frameElement.remove(); window.stop(); return; }
+  const guard = (el, parent) => {
+    const name = el.localName;
+    if (name === 'iframe' || name === 'frame') {
+      el.remove();
+    } else if (name === 'template' && (el.hasAttribute('shadowroot') || el.hasAttribute('shadowrootmode'))) {
+      // Still being read: without a parent it never becomes a shadow tree.
+      // Already read: its content went into a shadow tree on the parent.
+      if (el.parentNode) el.remove();
+      else if (parent && parent !== document) parent.remove();
+    } else if (name === 'img' || el.id === 'header') {
+      el.style.setProperty('background-image', 'none', 'important');
+    }
+  };
+  new MutationObserver((records) => {
+    for (const record of records) {
+      for (const node of record.addedNodes) {
+        if (node.nodeType !== Node.ELEMENT_NODE) continue;
+        guard(node, record.target);
+        if (node.firstElementChild)
+          node.querySelectorAll('iframe,frame,template,img,[id=header]').forEach((el) => guard(el, el.parentNode));
+      }
+    }
+  }).observe(document, {childList: true, subtree: true});
+})();)js";
+
 // Owned by the profile; gone with it.
 QPointer<BodySchemeHandler> schemeHandler;
 
@@ -102,10 +144,13 @@ void registerBodyScheme()
     if (QWebEngineUrlScheme::schemeByName(schemeName()).name() == schemeName())
         return;
     QWebEngineUrlScheme scheme(schemeName());
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-    // An opaque origin: the page reaches nothing by being "same-origin",
-    // and, not being local, it cannot read files.
-    scheme.setFlags(QWebEngineUrlScheme::NoAccessAllowed);
+    // A standard scheme with one origin for every body document. An opaque
+    // origin would make each load a cross-site navigation, and the engine
+    // starts a new renderer process for every message opened. Sharing the
+    // origin gives a body nothing: scripts are off, storage and cookies are
+    // off, and not being local, it cannot read files.
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags({});
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
@@ -144,6 +189,14 @@ QWebEngineProfile *BodyPage::bodyProfile()
     settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
     settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+
+    QWebEngineScript guard;
+    guard.setName(QStringLiteral("guard"));
+    guard.setWorldId(QWebEngineScript::ApplicationWorld);
+    guard.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    guard.setRunsOnSubFrames(true);
+    guard.setSourceCode(QString::fromUtf16(kGuardScript));
+    profile->scripts()->insert(guard);
 
     profile->setUrlRequestInterceptor(new BodyInterceptor(profile));
     schemeHandler = new BodySchemeHandler(profile);
@@ -203,7 +256,8 @@ void BodyPage::loadDocument(const QString &document)
     m_documentKey = schemeHandler->put(document.toUtf8());
     QUrl url;
     url.setScheme(kBodyScheme.toString());
-    url.setPath(m_documentKey);
+    url.setHost(kBodyHost);
+    url.setPath(u'/' + m_documentKey);
     m_expected = url;
     load(url);
 }

@@ -131,12 +131,16 @@ void BodyViewTest::hostileDocumentLoadsOnlyWhatIsAllowed_data()
 <foreignObject><iframe src="@/svg-iframe"></iframe></foreignObject></svg>
 <img src="data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg'%3E%3Cimage href='@/svg-in-img'/%3E%3C/svg%3E">)x"_s;
     QTest::newRow("javascript and data frames") << uR"x(<iframe src="javascript:new Image().src='@/js-iframe'"></iframe>
-<iframe src="data:text/html,<img src='@/data-iframe'>"></iframe>
+<iframe src="data:text/html,<p>Framed words</p><img src='@/data-iframe'>"></iframe>
 <object data="data:text/html,<img src='@/data-object'>"></object>
 <a href="javascript:new Image().src='@/js-link'">x</a>)x"_s;
-    QTest::newRow("frames and objects") << uR"x(<iframe src="@/iframe"></iframe><iframe srcdoc="<img src='@/srcdoc-img'>"></iframe>
+    QTest::newRow("frames and objects") << uR"x(<iframe src="@/iframe"></iframe><iframe srcdoc="<p>Framed words</p><img src='@/srcdoc-img'><img src='@/srcdoc-img-2'>"></iframe>
 <object data="@/object"></object><embed src="@/embed"><object type="image/png" data="@/object-image"></object>
 <frameset><frame src="@/frame"></frameset>)x"_s;
+    QTest::newRow("frames in shadow trees") << uR"x(<div><template shadowroot="open"><iframe srcdoc="<p>Framed words</p><img src='@/open-srcdoc'>"></iframe>
+<img alt="" style="background-image:url('@/open-bg');width:9px;height:9px"></template></div>
+<div><template shadowroot="closed"><iframe srcdoc="<p>Framed words</p><img src='@/closed-srcdoc'>"></iframe>
+<img alt="" style="background-image:url('@/closed-bg');width:9px;height:9px"></template></div>)x"_s;
     QTest::newRow("base href and target") << uR"x(<base href="@/base/"><base target="_blank"><img src="relative.png">
 <a href="relative-link">x</a><img src="@/ok-absolute">)x"_s;
     QTest::newRow("forms") << uR"x(<form action="@/form" method="post"><input name="a" value="b" autofocus>
@@ -159,7 +163,10 @@ p{font-family:evil}</style><link rel="stylesheet" href="@/link-style.css">
     QTest::newRow("media over http") << uR"x(<video src="@/video" autoplay muted poster="@/ok-poster"></video>
 <audio src="@/audio" autoplay></audio><video><source src="@/video-source"><track src="@/track"></video>)x"_s;
     QTest::newRow("background on pictures and header") << uR"x(<img src="@/ok-picture" style="background-image:url('@/bg-img')!important">
-<div id="header" style="background-image:url('@/bg-header')!important;height:40px">h</div>)x"_s;
+<div id="header" style="background-image:url('@/bg-header')!important;height:40px">h</div>
+<style>#header{background:url("@/bg-header-sheet")!important}img.hero{background-image:url("@/bg-img-sheet")!important}</style>
+<p id="header">second header</p><img class="hero" src="@/ok-hero"><img src="@/ok-short" style="background:url('@/bg-img-short')!important">
+<p style="background-image:url('@/ok-background')">other elements may have one</p>)x"_s;
     QString huge = u"<table width=\"600\">"_s;
     const QString row = u"<tr><td>Weekly deals on everything you never needed, now at a price.</td></tr>\n"_s;
     while (huge.size() < 2'300'000)
@@ -196,9 +203,7 @@ void BodyViewTest::hostileDocumentLoadsOnlyWhatIsAllowed()
                                            [&](const Request &r) { return r.path == path; });
                     }),
         20000);
-    // Neither the engine's request hook nor its page hook sees these: a
-    // srcdoc frame makes no request and asks no navigation, and a picture
-    // asked by a style is a picture like any other.
+    // Nothing else arrives, however it was asked for.
     QStringList refused;
     for (const Request &request : std::as_const(m_recorder.requests)) {
         if (!request.path.startsWith(prefix + u"ok-"_s))
@@ -209,11 +214,14 @@ void BodyViewTest::hostileDocumentLoadsOnlyWhatIsAllowed()
             QVERIFY2(!line.startsWith("cookie:"), line.constData());
         }
     }
-    QEXPECT_FAIL("frames and objects", "srcdoc frames are not closed yet", Continue);
-    QEXPECT_FAIL("background on pictures and header", "inline !important backgrounds are not closed yet", Continue);
     QCOMPARE(refused.join(u' '), QString());
     QCOMPARE(viewer.opened, QList<QUrl>());
     QCOMPARE(viewer.mailto, QStringList());
+    // No frame document is shown either (the page text includes every frame's).
+    std::optional<QString> text;
+    viewer.view.page()->toPlainText([&text](const QString &t) { text = t; });
+    QTRY_VERIFY_WITH_TIMEOUT(text.has_value(), 20000);
+    QVERIFY(!text->contains(u"Framed words"_s));
 }
 
 void BodyViewTest::clicksFollowThePolicy_data()
@@ -287,10 +295,14 @@ void BodyViewTest::reloadsOnlyOnNewInputs()
     QCOMPARE(viewer.view.loadedDocument(), document);
     selectPalette(false);
 
+    // A new document keeps the page's renderer process: starting one per
+    // message opened costs more than the load itself.
+    const qint64 process = viewer.view.page()->renderProcessPid();
     QSignalSpy finished(&viewer.view, &MessageBody::loadFinished);
     viewer.view.setInputs(std::nullopt, u"second"_s, {});
     QVERIFY(finished.wait(20000));
     QVERIFY(viewer.view.page()->url() != first);
+    QCOMPARE(viewer.view.page()->renderProcessPid(), process);
     QVERIFY(viewer.view.loadedDocument().contains(u"<div class=\"pm-plain\">second</div>"_s));
 }
 
