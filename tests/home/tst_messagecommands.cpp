@@ -133,6 +133,8 @@ private Q_SLOTS:
         setBrowserOpener({});
         fixture.service.clearFaults();
     }
+    void liveMovesNotBuiltYet_data();
+    void liveMovesNotBuiltYet();
     void moveAndUndo_data();
     void moveAndUndo();
     void refusedMoveWaitsItsTurn();
@@ -155,6 +157,44 @@ private:
     ServiceFixture fixture;
     QList<QUrl> opened;
 };
+
+void TestMessageCommands::liveMovesNotBuiltYet_data()
+{
+    QTest::addColumn<QString>("folder"); // the open live view
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("archive view, to the inbox") << "__ARCHIVE__" << "inbox" << true;
+    QTest::newRow("archive view, archive") << "__ARCHIVE__" << "archive" << false;
+    QTest::newRow("archive view, delete") << "__ARCHIVE__" << "delete" << false;
+    QTest::newRow("junk, delete") << "__JUNK__" << "delete" << true;
+    QTest::newRow("junk, to the inbox") << "__JUNK__" << "inbox" << true;
+    QTest::newRow("junk, archive") << "__JUNK__" << "archive" << false;
+    QTest::newRow("trash, delete") << "__TRASH__" << "delete" << false;
+    QTest::newRow("trash, to the inbox") << "__TRASH__" << "inbox" << true;
+}
+
+// Moves of the archive view and of live folders are not carried out yet: the
+// user is told so, and nothing reaches the service for the recent list.
+void TestMessageCommands::liveMovesNotBuiltYet()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, action);
+    QFETCH(bool, told);
+    static int n = 0;
+    Session s(fixture, box(QStringLiteral("live%1@pellmora.test").arg(++n), QStringLiteral("pellmora"), true));
+    Record message = s.device->messages.first();
+    Record live = message.copy();
+    live.set(QStringLiteral("id"), -1);
+    if (folder != u"__ARCHIVE__")
+        live.set(QStringLiteral("live"), true);
+    Record descriptor;
+    descriptor.set(QStringLiteral("id"), folder);
+    s.device->liveFolder = descriptor;
+    s.device->liveMessages = {live};
+    s.home->act(live, action);
+    QCOMPARE(noticeText(s.home.get()), told ? QStringLiteral("This isn't available yet.") : QString());
+    QVERIFY(indexOfId(s.device->messages, *message.id()) >= 0);
+}
 
 void TestMessageCommands::moveAndUndo_data()
 {
