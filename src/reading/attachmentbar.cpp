@@ -196,6 +196,8 @@ void AttachmentBar::refresh()
     // The old content may be the sender of the click that led here.
     if (m_content) {
         m_content->hide();
+        for (QObject *child : m_content->findChildren<QObject *>())
+            child->setObjectName(QString());
         m_content->deleteLater();
         m_content = nullptr;
     }

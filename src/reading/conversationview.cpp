@@ -161,6 +161,8 @@ void ConversationView::refresh()
     if (m_content) {
         // A click on a row of the old content may have led here.
         m_content->hide();
+        for (QObject *child : m_content->findChildren<QObject *>())
+            child->setObjectName(QString());
         m_content->deleteLater();
         m_content = nullptr;
     }

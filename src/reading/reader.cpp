@@ -221,6 +221,7 @@ void Reader::updateToolbar(const Record &message, int width)
     while (QLayoutItem *item = m_toolRow->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             // The clicked button may be the one that led here.
+            w->setObjectName(QString());
             w->hide();
             w->deleteLater();
         }
