@@ -136,7 +136,7 @@ ConversationView::ConversationView(MailStore *store, Record message, QWidget *pa
 
 int ConversationView::shownRows() const
 {
-    return m_content ? int(m_content->findChildren<ConversationRow *>().size()) : 0;
+    return m_content ? int(m_content->findChildren<QWidget *>(QStringLiteral("conversationRow")).size()) : 0;
 }
 
 QString ConversationView::headerText() const
