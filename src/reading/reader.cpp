@@ -92,6 +92,10 @@ void Reader::buildPage()
     m_ring->hide();
     toolLine->addWidget(m_ring);
     column->addWidget(m_tools);
+    auto *toolLineBelow = new QFrame(m_page);
+    toolLineBelow->setFixedHeight(1);
+    toolLineBelow->setStyleSheet(QStringLiteral("background: %1;").arg(line().name()));
+    column->addWidget(toolLineBelow);
 
     m_banner = new QFrame(m_page);
     m_banner->setObjectName(QStringLiteral("readerBanner"));

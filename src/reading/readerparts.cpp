@@ -198,7 +198,7 @@ AccountChip::AccountChip(const QString &address, QWidget *parent)
 
 QSize AccountChip::sizeHint() const
 {
-    return QSize(qMin(220, 26 + fontMetrics().horizontalAdvance(m_address)), fontMetrics().height() + 8);
+    return QSize(qMin(220, 30 + fontMetrics().horizontalAdvance(m_address)), fontMetrics().height() + 8);
 }
 
 QSize AccountChip::minimumSizeHint() const

@@ -302,6 +302,35 @@ private Q_SLOTS:
         QCOMPARE(f.actions.last(), u"reconnect"_s);
     }
 
+    void ringWhileTheBodyLoads()
+    {
+        ReaderFixture f;
+        auto *ring = f.find<QWidget>(u"readerBodyRing"_s);
+        QVERIFY(ring->isHidden());
+        f.store->loadingBodies.insert(5);
+        f.store->announce();
+        QVERIFY(ring->isVisible());
+        f.store->loadingBodies.remove(5);
+        f.store->announce();
+        QVERIFY(ring->isHidden());
+    }
+
+    void narrowWindowMoreMenu()
+    {
+        ReaderFixture f({{u"is_read"_s, false}}, 690);
+        QVERIFY(!f.find<QToolButton>(u"tool:Reply all"_s));
+        QToolButton *more = f.find<QToolButton>(u"tool:More"_s);
+        QTRY_VERIFY(more->height() > 0);
+        QTest::mouseClick(more, Qt::LeftButton);
+        auto *menu = f.find<QMenu>(u"readerMore"_s);
+        QVERIFY(menu);
+        QAction *replyAll = menu->findChild<QAction *>(u"more:Reply all"_s);
+        QVERIFY(replyAll && menu->findChild<QAction *>(u"more:Mark as read"_s));
+        replyAll->trigger();
+        QCOMPARE(f.actions, QStringList{u"reply_all"_s});
+        menu->close();
+    }
+
     void windowWidthDecidesLabels()
     {
         ReaderFixture f({}, 1279);
