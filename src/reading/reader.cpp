@@ -189,14 +189,20 @@ void Reader::rebuild()
     auto *topColumn = static_cast<QVBoxLayout *>(top->layout());
     if (m_shownId != id) {
         m_shownId = id;
-        // The parts bound to a message start over with a new one.
-        delete m_attachments;
-        delete m_conversation;
+        // The parts bound to a message start over with a new one. The old ones
+        // go later: a click inside them (a conversation row) may have led here.
+        for (QWidget *old : {static_cast<QWidget *>(m_attachments), static_cast<QWidget *>(m_conversation),
+                             static_cast<QWidget *>(m_body)}) {
+            if (!old)
+                continue;
+            old->setObjectName(QString());
+            old->hide();
+            old->deleteLater();
+        }
         m_attachments = new AttachmentBar(m_store, *message, m_opener, top);
         m_conversation = new ConversationView(m_store, *message, top);
         topColumn->addWidget(m_attachments);
         topColumn->addWidget(m_conversation);
-        delete m_body;
         m_body = new MessageBody(htmlOf(*message), message->text(u"body"),
                                  [this](const QString &a) { onRespondTo(a); }, m_page);
         m_body->setObjectName(QStringLiteral("readerBody"));

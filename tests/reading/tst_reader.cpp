@@ -4,6 +4,7 @@
 #include "notice.h"
 #include "plaintext.h"
 #include "reading/bodyengine.h"
+#include "reading/conversationview.h"
 #include "reading/messagebody.h"
 #include "reading/reader.h"
 #include "reading/readerheader.h"
@@ -14,6 +15,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -262,18 +264,19 @@ private Q_SLOTS:
     {
         ReaderFixture f;
         MessageBody *body = f.reader->body();
+        const QPointer<MessageBody> first(body);
         QVERIFY(body);
         const int headerBuilds = f.reader->header()->rebuilds();
         f.store->messages[1].set(u"subject"_s, u"Elsewhere"_s);
         f.store->announce();
-        QCOMPARE(f.reader->body(), body);
+        QVERIFY(first && f.reader->body() == body);
         QCOMPARE(f.reader->header()->rebuilds(), headerBuilds);
 
         QVERIFY(f.find<QToolButton>(u"tool:Flag"_s));
         f.store->messages[0].set(u"flagged"_s, true);
         f.store->announce();
         QTRY_VERIFY(f.find<QToolButton>(u"tool:Clear flag"_s) && f.find<QToolButton>(u"tool:Clear flag"_s)->isVisible());
-        QCOMPARE(f.reader->body(), body);
+        QVERIFY(first && f.reader->body() == body);
         QCOMPARE(f.reader->header()->rebuilds(), headerBuilds);
 
         f.store->messages[0].set(u"subject"_s, u"Changed"_s);
@@ -282,7 +285,26 @@ private Q_SLOTS:
 
         f.store->selectedId = 6;
         f.store->announce();
-        QVERIFY(f.reader->body() != body);
+        QTRY_VERIFY(!first);
+        QVERIFY(f.reader->body());
+    }
+
+    // A click on a row of the conversation opens that message in the same reader.
+    void conversationRowOpensItsMessage()
+    {
+        ReaderFixture f({{u"thread"_s, u"t"_s}});
+        // Arrives as sync brings it: a new record in the list.
+        f.store->messages[1] = message(6, {{u"folder"_s, u"inbox"_s}, {u"mailbox_id"_s, 1}, {u"thread"_s, u"t"_s},
+                                           {u"subject"_s, u"Earlier"_s}, {u"received_at"_s, localIso(-7200)}});
+        f.store->announce();
+        QWidget *row = f.find<QWidget>(u"conversationRow"_s);
+        QVERIFY(row);
+        QTRY_VERIFY(row->height() > 0);
+        QTest::mouseClick(row, Qt::LeftButton);
+        QCOMPARE(f.store->selectedId, std::optional<qint64>(6));
+        QCOMPARE(f.reader->header()->subject(), u"Earlier"_s);
+        QTRY_VERIFY(f.find<QWidget>(u"conversationRow"_s));
+        QCOMPARE(f.reader->conversation()->shownRows(), 1);
     }
 
     void toolbarAndBannerSendActions()
