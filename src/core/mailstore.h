@@ -184,8 +184,7 @@ private:
     QCoro::Task<void> refreshSteps();
     // Raises the syncing flag around a run's steps; a store destroyed meanwhile is never returned to.
     QCoro::Task<void> whileSyncing(QCoro::Task<void> (MailStore::*steps)());
-    // Snoozed messages whose time has come are woken before each refresh
-    // (Snoozing::wakeSnoozed belongs here once snoozing lands).
+    // Snoozed messages whose time has come are woken before each refresh.
     QCoro::Task<void> wakeSnoozedBeforeRefresh();
     // After a full sync the preferences are loaded without waiting
     // (Organizing::loadPreferences belongs here once it lands).

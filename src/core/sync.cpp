@@ -4,6 +4,7 @@
 #include "neverresume.h"
 #include "syncmerge.h"
 #include "syncpaging.h"
+#include "views/snoozing.h"
 
 #include <QPointer>
 
@@ -54,6 +55,7 @@ QCoro::Task<void> MailStore::refreshIfReady()
 
 QCoro::Task<void> MailStore::wakeSnoozedBeforeRefresh()
 {
+    Snoozing::wakeSnoozed(*this);
     co_return;
 }
 

@@ -1,0 +1,40 @@
+// The ready-made times of the "later" picker (snoozing, sending later).
+#include "later.h"
+
+namespace {
+
+constexpr qint64 kDay = 24 * 60 * 60;
+
+// The local date-time of the day of d at h o'clock sharp.
+QDateTime at(const QDateTime &d, int hour)
+{
+    return QDateTime(d.date(), QTime(hour, 0));
+}
+
+} // namespace
+
+QList<LaterChoice> laterChoices(const QDateTime &now)
+{
+    const QDateTime local = now.toLocalTime();
+    // Days are added as 24 hours, not as calendar days.
+    const auto plusDays = [&](int days) { return local.addSecs(days * kDay); };
+    const QDateTime tomorrow = plusDays(1);
+    const int hour = local.time().hour();
+    const bool early = hour < 6;
+    const int weekday = local.date().dayOfWeek();
+
+    QList<LaterChoice> choices;
+    if (hour >= 6 && hour < 17)
+        choices.append({QStringLiteral("Later today"), at(local, hour).addSecs(3 * 60 * 60)});
+    if (early) {
+        choices.append({QStringLiteral("This morning"), at(local, 8)});
+        choices.append({QStringLiteral("This afternoon"), at(local, 13)});
+    } else {
+        choices.append({QStringLiteral("Tomorrow morning"), at(tomorrow, 8)});
+        choices.append({QStringLiteral("Tomorrow afternoon"), at(tomorrow, 13)});
+    }
+    if (weekday <= 4)
+        choices.append({QStringLiteral("This weekend"), at(plusDays(6 - weekday), 9)});
+    choices.append({QStringLiteral("Next week"), at(plusDays(8 - weekday), 8)});
+    return choices;
+}
