@@ -191,8 +191,7 @@ void Reader::rebuild()
         m_shownId = id;
         // The parts bound to a message start over with a new one. The old ones
         // go later: a click inside them (a conversation row) may have led here.
-        for (QWidget *old : {static_cast<QWidget *>(m_attachments), static_cast<QWidget *>(m_conversation),
-                             static_cast<QWidget *>(m_body)}) {
+        for (QWidget *old : {static_cast<QWidget *>(m_attachments), static_cast<QWidget *>(m_conversation)}) {
             if (!old)
                 continue;
             old->setObjectName(QString());
@@ -203,15 +202,21 @@ void Reader::rebuild()
         m_conversation = new ConversationView(m_store, *message, top);
         topColumn->addWidget(m_attachments);
         topColumn->addWidget(m_conversation);
-        m_body = new MessageBody(htmlOf(*message), message->text(u"body"),
-                                 [this](const QString &a) { onRespondTo(a); }, m_page);
-        m_body->setObjectName(QStringLiteral("readerBody"));
-        m_card->addWidget(m_body, 1);
     } else {
         m_attachments->refresh();
         m_conversation->setMessage(*message);
         m_conversation->refresh();
-        m_body->setInputs(htmlOf(*message), message->text(u"body"), [this](const QString &a) { onRespondTo(a); });
+    }
+    // One web view serves every message: a new view per message costs a
+    // frame or more while stepping down the list, and a new document starts
+    // the page over anyway.
+    const auto mailto = [this](const QString &a) { onRespondTo(a); };
+    if (!m_body) {
+        m_body = new MessageBody(htmlOf(*message), message->text(u"body"), mailto, m_page);
+        m_body->setObjectName(QStringLiteral("readerBody"));
+        m_card->addWidget(m_body, 1);
+    } else {
+        m_body->setInputs(htmlOf(*message), message->text(u"body"), mailto);
     }
 }
 

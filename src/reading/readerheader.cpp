@@ -32,6 +32,8 @@ public:
     {
         m_name = name;
         m_address = address;
+        // Painted text, so never markup; screen readers get it whole.
+        setAccessibleName(text());
         update();
     }
     QString text() const { return m_address.isEmpty() ? m_name : m_name + QStringLiteral("  <") + m_address + u'>'; }

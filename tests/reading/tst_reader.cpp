@@ -259,7 +259,8 @@ private Q_SLOTS:
     }
 
     // Changes elsewhere in the store leave the header and the web view alone;
-    // a change of the message updates the toolbar; another message gets a new body.
+    // a change of the message updates the toolbar; another message gets its
+    // document in the same web view.
     void rebuildsOnlyWhatChanged()
     {
         ReaderFixture f;
@@ -283,10 +284,11 @@ private Q_SLOTS:
         f.store->announce();
         QCOMPARE(f.reader->header()->subject(), u"Changed"_s);
 
+        const QString before = body->loadedDocument();
         f.store->selectedId = 6;
         f.store->announce();
-        QTRY_VERIFY(!first);
-        QVERIFY(f.reader->body());
+        QVERIFY(first && f.reader->body() == body);
+        QVERIFY(body->loadedDocument() != before);
     }
 
     // A click on a row of the conversation opens that message in the same reader.
