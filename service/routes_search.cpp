@@ -27,14 +27,18 @@ struct Box
     QString cursor; // "" from the newest
 };
 
+// Newest by arrival first: the index is walked backwards from the newest id and
+// stops at the page's end, so a common word costs no more than a rare one.
 QString searchSql(const search::Query &query, bool fromCursor)
 {
+    const bool indexed = !query.match.isEmpty();
+    const QString id = indexed ? u"messages_fts.rowid"_s : u"m.id"_s;
     QString sql = u"SELECT "_s + mail::messageColumns() + live::folderColumns()
-                  + u" FROM messages m JOIN mailboxes b ON b.id = m.mailbox_id"
-                    " JOIN provider_folders pf ON pf.mailbox_id = m.mailbox_id AND pf.store = m.folder"
-                    " WHERE m.mailbox_id = ?"_s;
-    if (!query.match.isEmpty())
-        sql += u" AND m.id IN (SELECT rowid FROM messages_fts WHERE messages_fts MATCH ?)"_s;
+                  + (indexed ? u" FROM messages_fts CROSS JOIN messages m ON m.id = messages_fts.rowid"_s
+                             : u" FROM messages m"_s)
+                  + u" JOIN mailboxes b ON b.id = m.mailbox_id"
+                    " JOIN provider_folders pf ON pf.mailbox_id = m.mailbox_id AND pf.store = m.folder WHERE "_s
+                  + (indexed ? u"messages_fts MATCH ? AND "_s : QString()) + u"m.mailbox_id = ?"_s;
     if (!query.exclude.isEmpty())
         sql += u" AND m.id NOT IN (SELECT rowid FROM messages_fts WHERE messages_fts MATCH ?)"_s;
     if (query.hasAttachment)
@@ -44,8 +48,8 @@ QString searchSql(const search::Query &query, bool fromCursor)
     if (query.flagged)
         sql += u" AND m.flagged = 1"_s;
     if (fromCursor)
-        sql += u" AND (m.received_at < ? OR (m.received_at = ? AND m.id < ?))"_s;
-    return sql + u" ORDER BY m.received_at DESC, m.id DESC LIMIT "_s + QString::number(kSearchPageSize + 1);
+        sql += u" AND "_s + id + u" < ?"_s;
+    return sql + u" ORDER BY "_s + id + u" DESC LIMIT "_s + QString::number(kSearchPageSize + 1);
 }
 
 } // namespace
@@ -113,15 +117,14 @@ void Service::search(const HttpRequest &request, const Session &session, Reply &
         if (query.isEmpty())
             continue;
         live::ensureFolders(box.id);
-        QVariantList binds{box.id};
+        QVariantList binds;
         if (!query.match.isEmpty())
             binds << query.match;
+        binds << box.id;
         if (!query.exclude.isEmpty())
             binds << query.exclude;
-        if (!box.cursor.isEmpty()) {
-            const live::CursorPosition from = *live::readCursor(box.cursor, kSearchCursorFolder);
-            binds << from.receivedAt << from.receivedAt << from.messageId;
-        }
+        if (!box.cursor.isEmpty())
+            binds << live::readCursor(box.cursor, kSearchCursorFolder)->messageId;
         QSqlQuery found = db::exec(searchSql(query, !box.cursor.isEmpty()), binds);
         int count = 0;
         QString lastTime;
