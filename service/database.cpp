@@ -146,21 +146,25 @@ const char *const kSchema[] = {
 };
 
 // Full-text index over every message; kept in step by triggers. html is left out:
-// its text is in body.
+// its text is in body. box holds "m" + mailbox id, so a search of one mailbox is
+// narrowed inside the index instead of row by row.
 const char *const kSearchIndex[] = {
-    "CREATE VIRTUAL TABLE messages_fts USING fts5(sender, recipients, cc, subject, body,"
-    " content='messages', content_rowid='id', tokenize='unicode61 remove_diacritics 2')",
+    "CREATE VIEW messages_fts_source AS SELECT id, sender, recipients, cc, subject, body,"
+    " 'm' || mailbox_id AS box FROM messages",
+    "CREATE VIRTUAL TABLE messages_fts USING fts5(sender, recipients, cc, subject, body, box,"
+    " content='messages_fts_source', content_rowid='id', tokenize='unicode61 remove_diacritics 2')",
     "CREATE TRIGGER messages_fts_insert AFTER INSERT ON messages BEGIN"
-    " INSERT INTO messages_fts(rowid, sender, recipients, cc, subject, body)"
-    " VALUES (new.id, new.sender, new.recipients, new.cc, new.subject, new.body); END",
+    " INSERT INTO messages_fts(rowid, sender, recipients, cc, subject, body, box)"
+    " VALUES (new.id, new.sender, new.recipients, new.cc, new.subject, new.body, 'm' || new.mailbox_id); END",
     "CREATE TRIGGER messages_fts_delete AFTER DELETE ON messages BEGIN"
-    " INSERT INTO messages_fts(messages_fts, rowid, sender, recipients, cc, subject, body)"
-    " VALUES ('delete', old.id, old.sender, old.recipients, old.cc, old.subject, old.body); END",
-    "CREATE TRIGGER messages_fts_update AFTER UPDATE OF sender, recipients, cc, subject, body ON messages BEGIN"
-    " INSERT INTO messages_fts(messages_fts, rowid, sender, recipients, cc, subject, body)"
-    " VALUES ('delete', old.id, old.sender, old.recipients, old.cc, old.subject, old.body);"
-    " INSERT INTO messages_fts(rowid, sender, recipients, cc, subject, body)"
-    " VALUES (new.id, new.sender, new.recipients, new.cc, new.subject, new.body); END",
+    " INSERT INTO messages_fts(messages_fts, rowid, sender, recipients, cc, subject, body, box)"
+    " VALUES ('delete', old.id, old.sender, old.recipients, old.cc, old.subject, old.body, 'm' || old.mailbox_id); END",
+    "CREATE TRIGGER messages_fts_update AFTER UPDATE OF sender, recipients, cc, subject, body, mailbox_id ON messages"
+    " BEGIN"
+    " INSERT INTO messages_fts(messages_fts, rowid, sender, recipients, cc, subject, body, box)"
+    " VALUES ('delete', old.id, old.sender, old.recipients, old.cc, old.subject, old.body, 'm' || old.mailbox_id);"
+    " INSERT INTO messages_fts(rowid, sender, recipients, cc, subject, body, box)"
+    " VALUES (new.id, new.sender, new.recipients, new.cc, new.subject, new.body, 'm' || new.mailbox_id); END",
     // A database from before the index gets it filled once.
     "INSERT INTO messages_fts(messages_fts) VALUES ('rebuild')",
 };
@@ -211,9 +215,9 @@ bool open(const QString &dataDir, QString *error)
     return true;
 }
 
-QSqlQuery exec(const QString &sql, const QVariantList &binds)
+namespace {
+QSqlQuery run(QSqlQuery query, const QString &sql, const QVariantList &binds)
 {
-    QSqlQuery query;
     if (!query.prepare(sql))
         fail(query.lastError());
     for (const QVariant &value : binds) {
@@ -226,6 +230,19 @@ QSqlQuery exec(const QString &sql, const QVariantList &binds)
     if (!query.exec())
         fail(query.lastError());
     return query;
+}
+} // namespace
+
+QSqlQuery exec(const QString &sql, const QVariantList &binds)
+{
+    return run(QSqlQuery(), sql, binds);
+}
+
+QSqlQuery scan(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    return run(std::move(query), sql, binds);
 }
 
 QVariant scalar(const QString &sql, const QVariantList &binds)

@@ -120,7 +120,7 @@ void Service::browse(qint64 mailboxId, const QString &sub, const HttpRequest &re
             binds << from->receivedAt << from->receivedAt << from->messageId;
         }
         sql += u" ORDER BY m.received_at DESC, m.id DESC LIMIT "_s + QString::number(kLivePageSize + 1);
-        QSqlQuery rows = db::exec(sql, binds);
+        QSqlQuery rows = db::scan(sql, binds);
         QJsonArray messages;
         QJsonObject answer{{u"folder"_s, folder->id}};
         QString lastTime;

@@ -31,14 +31,12 @@ struct Box
 // stops at the page's end, so a common word costs no more than a rare one.
 QString searchSql(const search::Query &query, bool fromCursor)
 {
-    const bool indexed = !query.match.isEmpty();
-    const QString id = indexed ? u"messages_fts.rowid"_s : u"m.id"_s;
+    const QString id = u"messages_fts.rowid"_s;
     QString sql = u"SELECT "_s + mail::messageColumns() + live::folderColumns()
-                  + (indexed ? u" FROM messages_fts CROSS JOIN messages m ON m.id = messages_fts.rowid"_s
-                             : u" FROM messages m"_s)
+                  + u" FROM messages_fts CROSS JOIN messages m ON m.id = messages_fts.rowid"_s
                   + u" JOIN mailboxes b ON b.id = m.mailbox_id"
                     " JOIN provider_folders pf ON pf.mailbox_id = m.mailbox_id AND pf.store = m.folder WHERE "_s
-                  + (indexed ? u"messages_fts MATCH ? AND "_s : QString()) + u"m.mailbox_id = ?"_s;
+                  + u"messages_fts MATCH ? AND m.mailbox_id = ?"_s;
     if (!query.exclude.isEmpty())
         sql += u" AND m.id NOT IN (SELECT rowid FROM messages_fts WHERE messages_fts MATCH ?)"_s;
     if (query.hasAttachment)
@@ -117,15 +115,14 @@ void Service::search(const HttpRequest &request, const Session &session, Reply &
         if (query.isEmpty())
             continue;
         live::ensureFolders(box.id);
-        QVariantList binds;
-        if (!query.match.isEmpty())
-            binds << query.match;
-        binds << box.id;
+        // The mailbox term keeps the walk inside this mailbox's part of the index.
+        const QString scope = u"box : \"m"_s + QString::number(box.id) + u'"';
+        QVariantList binds{query.match.isEmpty() ? scope : scope + u" AND ("_s + query.match + u')', box.id};
         if (!query.exclude.isEmpty())
             binds << query.exclude;
         if (!box.cursor.isEmpty())
             binds << live::readCursor(box.cursor, kSearchCursorFolder)->messageId;
-        QSqlQuery found = db::exec(searchSql(query, !box.cursor.isEmpty()), binds);
+        QSqlQuery found = db::scan(searchSql(query, !box.cursor.isEmpty()), binds);
         int count = 0;
         QString lastTime;
         qint64 lastId = 0;

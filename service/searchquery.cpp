@@ -106,6 +106,7 @@ Query parse(const QString &text)
             query.flagged = true;
             continue;
         } else {
+            column = u"{sender recipients cc subject body} : "_s;
             value = token;
             value.remove(u'"');
         }
