@@ -139,9 +139,13 @@ private Q_SLOTS:
         const QString name = u"%1-%2"_s.arg(width).arg(dark ? u"dark"_s : u"light"_s);
         QVERIFY(scene.window.grab().save(u"/tmp/reading-thread-%1.png"_s.arg(name)));
 
+        // The same web view takes the next message's document.
+        QSignalSpy loaded(scene.reader->body(), &MessageBody::loadFinished);
         scene.store->selectedId = 20;
         scene.store->announce();
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(scene.bodyPainted(), 15000);
+        QTest::qWait(300); // the engine's frame reaches the widget after the load
         QVERIFY(scene.window.grab().save(u"/tmp/reading-newsletter-%1.png"_s.arg(name)));
     }
 };
