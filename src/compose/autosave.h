@@ -6,8 +6,7 @@
 
 // The content of a compose screen as one text: From mailbox (empty when
 // none), To, Cc, Bcc and Subject as typed, the plain body and the HTML body,
-// joined by U+0000 (which none of them can hold, so different contents
-// never join to the same text).
+// joined by U+0000.
 struct ComposeContent
 {
     QString fromMailbox;

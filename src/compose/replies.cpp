@@ -124,7 +124,7 @@ QString replySubject(QStringView prefix, QStringView subject)
             ++end;
         cut = at = end;
     }
-    return prefix.toString() + QStringLiteral(": ") + subject.sliced(cut);
+    return prefix.toString() + QStringLiteral(": ") + subject.sliced(cut).toString();
 }
 
 QString quotedOriginal(const Record &message, const QDateTime &now)

@@ -7,7 +7,7 @@ namespace Signatures {
 
 QString signatureFor(const MailStore &store, const QString &mailboxId)
 {
-    const qsizetype at = indexOfIdText(store.mailboxes, mailboxId);
+    const qsizetype at = SyncMerge::indexOfIdText(store.mailboxes, mailboxId);
     return at < 0 ? QString() : store.mailboxes[at].text(u"signature");
 }
 
@@ -43,5 +43,5 @@ std::optional<SignatureEdit> signatureSwap(QStringView plain, const QString &cur
 
 QString applied(QStringView plain, const SignatureEdit &edit)
 {
-    return plain.first(edit.position).toString() + edit.insert + plain.sliced(edit.position + edit.removeLength);
+    return plain.first(edit.position).toString() + edit.insert + plain.sliced(edit.position + edit.removeLength).toString();
 }
