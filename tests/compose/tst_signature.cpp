@@ -1,5 +1,5 @@
 // Signature blocks in new bodies and their exchange when From changes.
-#include "compose/bodydocument.h"
+#include "compose/composebody.h"
 #include "compose/signature.h"
 #include "composefixture.h"
 

@@ -1,4 +1,4 @@
-#include "bodydocument.h"
+#include "composebody.h"
 
 #include "signature.h"
 
@@ -10,6 +10,8 @@
 #include <QTextDocumentFragment>
 #include <QTextList>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
@@ -88,7 +90,8 @@ void appendBlockContent(QString &out, const QTextBlock &block)
         const bool link = isLink(format);
         const bool bold = isBold(format);
         const bool italic = format.fontItalic();
-        const bool underline = format.fontUnderline();
+        // Every reader underlines a link, and Qt's reader marks one as underlined.
+        const bool underline = format.fontUnderline() && !link;
         const bool strike = format.fontStrikeOut();
         if (link) {
             out += QLatin1String("<a href=\"");
@@ -116,6 +119,108 @@ void appendBlockContent(QString &out, const QTextBlock &block)
         if (link)
             out += QLatin1String("</a>");
     }
+}
+
+// The parent a scratch document asks first for every resource its HTML
+// names (style sheets while reading, images while laying out). An empty
+// answer that is not null stops the document from reading the named file
+// itself, so a draft never makes us open a path it chose.
+class ResourceBlocker : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE QVariant loadResource(int, const QUrl &) { return QVariant(QByteArray("")); }
+};
+
+// Images are not part of a body we write; dropping them also means nothing
+// later asks for their data.
+void dropImages(QTextDocument &document)
+{
+    QList<std::pair<int, int>> images;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                images.append({it.fragment().position(), it.fragment().length()});
+    QTextCursor cursor(&document);
+    for (auto it = images.crbegin(); it != images.crend(); ++it) {
+        cursor.setPosition(it->first);
+        cursor.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+}
+
+// "<p><br></p>" is how an empty paragraph is written; Qt reads it as a
+// paragraph holding one line break.
+void emptyBreakOnlyBlocks(QTextDocument &document)
+{
+    QTextCursor cursor(&document);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.length() == 2 && block.text().front().unicode() == 0x2028) {
+            cursor.setPosition(block.position());
+            cursor.setPosition(block.position() + 1, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+    }
+}
+
+bool isVoidElement(QStringView name)
+{
+    static const char16_t *const names[] = {u"br",  u"img",  u"hr",   u"input", u"meta",  u"link",  u"wbr",
+                                            u"col", u"area", u"base", u"embed", u"param", u"source", u"track"};
+    for (const char16_t *n : names)
+        if (name.compare(QStringView(n), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// How deeply elements nest, counted by one pass over the tags (start tags of
+// elements that hold content, minus end tags), stopping once past `limit`.
+// Qt's HTML reader takes time quadratic in the nesting depth, so a hostile
+// draft is turned away before it is read.
+int nestingDepth(QStringView html, int limit)
+{
+    const qsizetype n = html.size();
+    int depth = 0;
+    int deepest = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        if (html[i] != u'<') {
+            ++i;
+            continue;
+        }
+        ++i;
+        const bool closing = i < n && html[i] == u'/';
+        if (closing)
+            ++i;
+        const qsizetype nameStart = i;
+        while (i < n && (html[i].isLetterOrNumber() || html[i] == u'-'))
+            ++i;
+        const QStringView name = html.sliced(nameStart, i - nameStart);
+        QChar quote;
+        bool selfClosing = false;
+        while (i < n) {
+            const QChar c = html[i++];
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+            } else if (c == u'"' || c == u'\'') {
+                quote = c;
+            } else if (c == u'>') {
+                selfClosing = html[i - 2] == u'/';
+                break;
+            }
+        }
+        if (name.isEmpty())
+            continue; // comments, doctype, stray "<"
+        if (closing) {
+            depth = std::max(0, depth - 1);
+        } else if (!selfClosing && !isVoidElement(name)) {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit)
+                return deepest;
+        }
+    }
+    return deepest;
 }
 
 } // namespace
@@ -168,13 +273,6 @@ QString plainBody(const QTextDocument &document)
     return text;
 }
 
-void lockResources(QTextDocument &document)
-{
-    // A valid empty answer stops the document from falling back to reading
-    // the named file itself.
-    document.setResourceProvider([](const QUrl &) { return QVariant(QByteArray()); });
-}
-
 void setPlainBody(QTextDocument &document, const QString &text)
 {
     document.clear();
@@ -184,15 +282,27 @@ void setPlainBody(QTextDocument &document, const QString &text)
 
 bool importDraftHtml(QTextDocument &document, const QString &html, const QString &plainFallback)
 {
-    lockResources(document);
-    if (html.size() <= kMaxDraftHtml) {
-        document.setHtml(html);
+    if (std::optional<QTextDocumentFragment> fragment = readBodyHtml(html)) {
+        document.clear();
+        QTextCursor(&document).insertFragment(*fragment);
         // A reader that understood nothing leaves no text behind.
         if (!document.toPlainText().trimmed().isEmpty() || plainFallback.trimmed().isEmpty())
             return true;
     }
     setPlainBody(document, plainFallback);
     return false;
+}
+
+std::optional<QTextDocumentFragment> readBodyHtml(const QString &html)
+{
+    if (html.size() > kMaxDraftHtml || nestingDepth(html, kMaxDraftNesting) > kMaxDraftNesting)
+        return std::nullopt;
+    ResourceBlocker blocker;
+    QTextDocument scratch(&blocker);
+    scratch.setHtml(html);
+    dropImages(scratch);
+    emptyBreakOnlyBlocks(scratch);
+    return QTextDocumentFragment(&scratch);
 }
 
 void applySignatureEdit(QTextDocument &document, const SignatureEdit &edit)
@@ -202,3 +312,5 @@ void applySignatureEdit(QTextDocument &document, const SignatureEdit &edit)
     cursor.setPosition(edit.position + edit.removeLength, QTextCursor::KeepAnchor);
     cursor.insertText(edit.insert, QTextCharFormat());
 }
+
+#include "composebody.moc"

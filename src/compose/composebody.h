@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QTextDocumentFragment>
+
+#include <optional>
 
 class QTextDocument;
 struct SignatureEdit;
@@ -31,15 +34,16 @@ QString htmlBody(const QTextDocument &document);
 // The plain text with trailing white space removed.
 QString plainBody(const QTextDocument &document);
 
-// Resources named by HTML in the document (images, style sheets) resolve to
-// nothing, so neither a draft nor a paste makes it read a file.
-void lockResources(QTextDocument &document);
-
 // Fills the document from a stored draft HTML through Qt's HTML reader; when
-// the HTML cannot be read (longer than the bound, or it yields no text while
-// the plain body has some), the document holds the plain body unformatted.
+// the HTML cannot be read (see readBodyHtml, or it yields no text while the
+// plain body has some), the document holds the plain body unformatted.
 // True when the HTML was used.
 bool importDraftHtml(QTextDocument &document, const QString &html, const QString &plainFallback);
+
+// Qt's reading of body HTML (a draft's, or a paste's), with images dropped
+// and no file ever read for a resource it names. Nothing when the HTML is
+// longer than kMaxDraftHtml or nests deeper than kMaxDraftNesting.
+std::optional<QTextDocumentFragment> readBodyHtml(const QString &html);
 
 // The document holds exactly this text, unformatted.
 void setPlainBody(QTextDocument &document, const QString &text);
@@ -49,4 +53,5 @@ void setPlainBody(QTextDocument &document, const QString &text);
 void applySignatureEdit(QTextDocument &document, const SignatureEdit &edit);
 
 // Longest draft HTML that is read.
-inline constexpr qsizetype kMaxDraftHtml = 2 * 1024 * 1024;
+inline constexpr qsizetype kMaxDraftHtml = 512 * 1024;
+inline constexpr int kMaxDraftNesting = 256;
