@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -47,33 +48,71 @@ bool isOrdered(const QTextList *list)
 
 // Text as HTML. Spaces that HTML would collapse (at either end of a line,
 // or after another space) are written as no-break spaces, so what the user
-// spaced out stays spaced out in every reader.
+// spaced out stays spaced out in every reader. Runs of ordinary characters
+// are copied whole.
 void appendEscaped(QString &out, QStringView text, bool &afterSpace, bool blockEnds)
 {
     const qsizetype n = text.size();
+    qsizetype copied = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        switch (c.unicode()) {
+        const char16_t c = text[i].unicode();
+        const bool special = c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == 0x00A0 || c == 0x2028
+            || c == QChar::ObjectReplacementCharacter || c == u' ';
+        if (!special) {
+            afterSpace = false;
+            continue;
+        }
+        if (c == u' ' && !afterSpace && !(blockEnds && i + 1 == n) && !(i + 1 < n && text[i + 1].unicode() == 0x2028)) {
+            afterSpace = true;
+            continue;
+        }
+        out.append(text.sliced(copied, i - copied));
+        copied = i + 1;
+        switch (c) {
         case u'&': out += QLatin1String("&amp;"); break;
         case u'<': out += QLatin1String("&lt;"); break;
         case u'>': out += QLatin1String("&gt;"); break;
         case u'"': out += QLatin1String("&quot;"); break;
-        case 0x00A0: out += QLatin1String("&nbsp;"); break;
         case 0x2028: out += QLatin1String("<br>"); break;
         case QChar::ObjectReplacementCharacter: break; // images are not part of the body
-        case u' ':
-            if (afterSpace || (blockEnds && i + 1 == n) || (i + 1 < n && text[i + 1].unicode() == 0x2028))
-                out += QLatin1String("&nbsp;");
-            else
-                out += u' ';
-            break;
-        default: out += c;
+        default: out += QLatin1String("&nbsp;"); // a no-break space, or a space HTML would collapse
         }
-        afterSpace = c == u' ' || c.unicode() == 0x2028;
+        afterSpace = c == u' ' || c == 0x2028;
     }
+    out.append(text.sliced(copied));
 }
 
-void appendBlockContent(QString &out, const QTextBlock &block)
+// The attributes of each character format, worked out once per format index.
+class Marks
+{
+public:
+    enum : quint8 { Bold = 1, Italic = 2, Underline = 4, Strike = 8, Link = 16, Known = 128 };
+
+    quint8 of(const QTextFragment &fragment)
+    {
+        const int index = fragment.charFormatIndex();
+        if (index < 0)
+            return 0;
+        if (size_t(index) >= m_marks.size())
+            m_marks.resize(size_t(index) + 1, 0);
+        quint8 &marks = m_marks[size_t(index)];
+        if (!(marks & Known)) {
+            const QTextCharFormat format = fragment.charFormat();
+            const bool link = isLink(format);
+            marks = Known | (isBold(format) ? Bold : 0) | (format.fontItalic() ? Italic : 0)
+                | (format.fontStrikeOut() ? Strike : 0) | (link ? Link : 0)
+                // Every reader underlines a link, and Qt's reader marks one as underlined.
+                | (format.fontUnderline() && !link ? Underline : 0);
+        }
+        return marks;
+    }
+
+private:
+    std::vector<quint8> m_marks;
+};
+
+// `raw` is the document's raw text, so fragments are read in place.
+void appendBlockContent(QString &out, const QTextBlock &block, QStringView raw, Marks &marks)
 {
     bool afterSpace = true; // a leading space is kept too
     QTextBlock::iterator it = block.begin();
@@ -81,42 +120,41 @@ void appendBlockContent(QString &out, const QTextBlock &block)
         out += QLatin1String("<br>");
         return;
     }
+    // Fragments of a block are contiguous; counting along avoids asking each
+    // for its position, which walks the document's fragment tree.
+    qsizetype position = block.position();
     while (!it.atEnd()) {
         const QTextFragment fragment = it.fragment();
         ++it;
         if (!fragment.isValid())
             continue;
-        const QTextCharFormat format = fragment.charFormat();
-        const bool link = isLink(format);
-        const bool bold = isBold(format);
-        const bool italic = format.fontItalic();
-        // Every reader underlines a link, and Qt's reader marks one as underlined.
-        const bool underline = format.fontUnderline() && !link;
-        const bool strike = format.fontStrikeOut();
-        if (link) {
+        const qsizetype at = position;
+        position += fragment.length();
+        const quint8 m = marks.of(fragment);
+        if (m & Marks::Link) {
             out += QLatin1String("<a href=\"");
             bool noSpaces = false;
-            appendEscaped(out, format.anchorHref(), noSpaces, false);
+            appendEscaped(out, fragment.charFormat().anchorHref(), noSpaces, false);
             out += QLatin1String("\" target=\"_blank\">");
         }
-        if (bold)
+        if (m & Marks::Bold)
             out += QLatin1String("<strong>");
-        if (italic)
+        if (m & Marks::Italic)
             out += QLatin1String("<em>");
-        if (underline)
+        if (m & Marks::Underline)
             out += QLatin1String("<u>");
-        if (strike)
+        if (m & Marks::Strike)
             out += QLatin1String("<s>");
-        appendEscaped(out, fragment.text(), afterSpace, it.atEnd());
-        if (strike)
+        appendEscaped(out, raw.sliced(at, fragment.length()), afterSpace, it.atEnd());
+        if (m & Marks::Strike)
             out += QLatin1String("</s>");
-        if (underline)
+        if (m & Marks::Underline)
             out += QLatin1String("</u>");
-        if (italic)
+        if (m & Marks::Italic)
             out += QLatin1String("</em>");
-        if (bold)
+        if (m & Marks::Bold)
             out += QLatin1String("</strong>");
-        if (link)
+        if (m & Marks::Link)
             out += QLatin1String("</a>");
     }
 }
@@ -242,7 +280,9 @@ QString htmlBody(const QTextDocument &document)
     if (!hasFormatting(document))
         return {};
     QString out;
-    out.reserve(document.characterCount() * 2);
+    out.reserve(document.characterCount() * 4);
+    const QString raw = document.toRawText();
+    Marks marks;
     const QTextList *openList = nullptr;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const QTextList *list = block.textList();
@@ -255,7 +295,7 @@ QString htmlBody(const QTextDocument &document)
             openList = list;
         }
         out += list ? QLatin1String("<li>") : QLatin1String("<p>");
-        appendBlockContent(out, block);
+        appendBlockContent(out, block, raw, marks);
         out += list ? QLatin1String("</li>") : QLatin1String("</p>");
     }
     if (openList)
