@@ -111,7 +111,41 @@ private:
     std::vector<quint8> m_marks;
 };
 
+void openMarks(QString &out, quint8 m, const QString &href)
+{
+    if (m & Marks::Link) {
+        out += QLatin1String("<a href=\"");
+        bool noSpaces = false;
+        appendEscaped(out, href, noSpaces, false);
+        out += QLatin1String("\" target=\"_blank\">");
+    }
+    if (m & Marks::Bold)
+        out += QLatin1String("<strong>");
+    if (m & Marks::Italic)
+        out += QLatin1String("<em>");
+    if (m & Marks::Underline)
+        out += QLatin1String("<u>");
+    if (m & Marks::Strike)
+        out += QLatin1String("<s>");
+}
+
+void closeMarks(QString &out, quint8 m)
+{
+    if (m & Marks::Strike)
+        out += QLatin1String("</s>");
+    if (m & Marks::Underline)
+        out += QLatin1String("</u>");
+    if (m & Marks::Italic)
+        out += QLatin1String("</em>");
+    if (m & Marks::Bold)
+        out += QLatin1String("</strong>");
+    if (m & Marks::Link)
+        out += QLatin1String("</a>");
+}
+
 // `raw` is the document's raw text, so fragments are read in place.
+// Neighbouring fragments that differ only in what the HTML does not carry
+// share their tags, as they will after the HTML is read back.
 void appendBlockContent(QString &out, const QTextBlock &block, QStringView raw, Marks &marks)
 {
     bool afterSpace = true; // a leading space is kept too
@@ -123,6 +157,8 @@ void appendBlockContent(QString &out, const QTextBlock &block, QStringView raw, 
     // Fragments of a block are contiguous; counting along avoids asking each
     // for its position, which walks the document's fragment tree.
     qsizetype position = block.position();
+    quint8 open = 0;
+    QString openHref;
     while (!it.atEnd()) {
         const QTextFragment fragment = it.fragment();
         ++it;
@@ -131,32 +167,18 @@ void appendBlockContent(QString &out, const QTextBlock &block, QStringView raw, 
         const qsizetype at = position;
         position += fragment.length();
         const quint8 m = marks.of(fragment);
-        if (m & Marks::Link) {
-            out += QLatin1String("<a href=\"");
-            bool noSpaces = false;
-            appendEscaped(out, fragment.charFormat().anchorHref(), noSpaces, false);
-            out += QLatin1String("\" target=\"_blank\">");
-        }
-        if (m & Marks::Bold)
-            out += QLatin1String("<strong>");
-        if (m & Marks::Italic)
-            out += QLatin1String("<em>");
-        if (m & Marks::Underline)
-            out += QLatin1String("<u>");
-        if (m & Marks::Strike)
-            out += QLatin1String("<s>");
-        appendEscaped(out, raw.sliced(at, fragment.length()), afterSpace, it.atEnd());
-        if (m & Marks::Strike)
-            out += QLatin1String("</s>");
-        if (m & Marks::Underline)
-            out += QLatin1String("</u>");
-        if (m & Marks::Italic)
-            out += QLatin1String("</em>");
-        if (m & Marks::Bold)
-            out += QLatin1String("</strong>");
+        QString href;
         if (m & Marks::Link)
-            out += QLatin1String("</a>");
+            href = fragment.charFormat().anchorHref();
+        if (m != open || href != openHref) {
+            closeMarks(out, open);
+            openMarks(out, m, href);
+            open = m;
+            openHref = href;
+        }
+        appendEscaped(out, raw.sliced(at, fragment.length()), afterSpace, it.atEnd());
     }
+    closeMarks(out, open);
 }
 
 // The parent a scratch document asks first for every resource its HTML

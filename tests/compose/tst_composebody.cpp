@@ -126,6 +126,20 @@ private Q_SLOTS:
         QCOMPARE(imported.toPlainText(), original.toPlainText());
     }
 
+    // Fragments that differ only in what the HTML does not carry (here a
+    // font) share their tags, as they do once the HTML is read back.
+    void neighboursShareTags()
+    {
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        QTextCharFormat italic;
+        italic.setFontItalic(true);
+        cursor.insertText(u"a"_s, italic);
+        italic.setFontFamilies({u"Serif"_s});
+        cursor.insertText(u"b"_s, italic);
+        QCOMPARE(htmlBody(document), u"<p><em>ab</em></p>"_s);
+    }
+
     void plainBodyTrimsTheEnd()
     {
         QTextDocument document;
