@@ -56,8 +56,9 @@ void appendEscaped(QString &out, QStringView text, bool &afterSpace, bool blockE
     qsizetype copied = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
-        const bool special = c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == 0x00A0 || c == 0x2028
-            || c == QChar::ObjectReplacementCharacter || c == u' ';
+        constexpr quint64 kSpecialAscii = (1ull << u' ') | (1ull << u'"') | (1ull << u'&') | (1ull << u'<') | (1ull << u'>');
+        const bool special = c < 64 ? bool((kSpecialAscii >> c) & 1)
+                                    : c >= 0xA0 && (c == 0x00A0 || c == 0x2028 || c == QChar::ObjectReplacementCharacter);
         if (!special) {
             afterSpace = false;
             continue;
@@ -93,12 +94,16 @@ public:
         const int index = fragment.charFormatIndex();
         if (index < 0)
             return 0;
-        if (size_t(index) >= m_marks.size())
+        if (size_t(index) >= m_marks.size()) {
             m_marks.resize(size_t(index) + 1, 0);
+            m_hrefs.resize(size_t(index) + 1);
+        }
         quint8 &marks = m_marks[size_t(index)];
         if (!(marks & Known)) {
             const QTextCharFormat format = fragment.charFormat();
             const bool link = isLink(format);
+            if (link)
+                m_hrefs[size_t(index)] = format.anchorHref();
             marks = Known | (isBold(format) ? Bold : 0) | (format.fontItalic() ? Italic : 0)
                 | (format.fontStrikeOut() ? Strike : 0) | (link ? Link : 0)
                 // Every reader underlines a link, and Qt's reader marks one as underlined.
@@ -107,8 +112,12 @@ public:
         return marks;
     }
 
+    // The link target of a fragment whose marks include Link.
+    const QString &href(const QTextFragment &fragment) const { return m_hrefs[size_t(fragment.charFormatIndex())]; }
+
 private:
     std::vector<quint8> m_marks;
+    std::vector<QString> m_hrefs;
 };
 
 void openMarks(QString &out, quint8 m, const QString &href)
@@ -165,18 +174,18 @@ void appendBlockContent(QString &out, const QTextBlock &block, QStringView raw, 
         if (!fragment.isValid())
             continue;
         const qsizetype at = position;
-        position += fragment.length();
+        const qsizetype length = fragment.length();
+        position += length;
         const quint8 m = marks.of(fragment);
-        QString href;
-        if (m & Marks::Link)
-            href = fragment.charFormat().anchorHref();
+        static const QString noHref;
+        const QString &href = (m & Marks::Link) ? marks.href(fragment) : noHref;
         if (m != open || href != openHref) {
             closeMarks(out, open);
             openMarks(out, m, href);
             open = m;
             openHref = href;
         }
-        appendEscaped(out, raw.sliced(at, fragment.length()), afterSpace, it.atEnd());
+        appendEscaped(out, raw.sliced(at, length), afterSpace, it.atEnd());
     }
     closeMarks(out, open);
 }
