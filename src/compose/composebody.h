@@ -52,6 +52,7 @@ void setPlainBody(QTextDocument &document, const QString &text);
 // is unformatted.
 void applySignatureEdit(QTextDocument &document, const SignatureEdit &edit);
 
-// Longest draft HTML that is read.
+// Bounds on draft HTML that is read: its length, and how deeply its elements
+// nest (Qt's reader takes time quadratic in the depth).
 inline constexpr qsizetype kMaxDraftHtml = 512 * 1024;
 inline constexpr int kMaxDraftNesting = 256;

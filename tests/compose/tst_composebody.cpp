@@ -154,6 +154,10 @@ private Q_SLOTS:
         QTest::newRow("readable") << u"<p><strong>Hi</strong></p>"_s << true;
         QTest::newRow("nothing readable") << u"<script>alert(1)</script><style>p{}</style>"_s << false;
         QTest::newRow("too long") << u"<p>"_s + QString(kMaxDraftHtml, u'x') + u"</p>"_s << false;
+        QTest::newRow("nested within the bound") << u"<div>"_s.repeated(kMaxDraftNesting - 1) + u"<b>x</b><br><img src=a>"_s
+                                                 << true;
+        QTest::newRow("nested past the bound") << u"<div>"_s.repeated(kMaxDraftNesting + 1) + u"x"_s << false;
+        QTest::newRow("closed tags do not add up") << u"<p><b>x</b></p>"_s.repeated(1000) << true;
     }
     void fallback()
     {
