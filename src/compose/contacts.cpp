@@ -95,6 +95,9 @@ QList<Contact> buildContacts(const MailStore &store, const QDateTime &now)
     for (Contact &contact : contacts) {
         contact.foldedName = normalizeSearch(contact.name);
         contact.domainAt = contact.address.lastIndexOf(u'@') + 1;
+        for (qsizetype i = 0; i < contact.foldedName.size(); ++i)
+            if (i == 0 || contact.foldedName[i - 1].isSpace())
+                contact.initials |= 1ull << (contact.foldedName[i].unicode() % 64);
     }
     // Equal scores keep the order in which the people were first met.
     std::stable_sort(contacts.begin(), contacts.end(),
@@ -130,10 +133,17 @@ QList<Contact> suggestFrom(const QList<Contact> &ranked, QStringView query, qsiz
     if (q.isEmpty())
         return taken;
     const bool spaced = q.contains(u' ');
+    // Most contacts fail on the first character; that is tested inline.
+    const QChar first = q.front();
+    const quint64 initial = 1ull << (first.unicode() % 64);
     for (const Contact &contact : ranked) {
         const QStringView address(contact.address);
-        if (address.startsWith(q) || address.sliced(contact.domainAt).startsWith(q)
-            || hasWordStartingWith(contact.foldedName, q) || (spaced && contact.foldedName.startsWith(q))) {
+        const bool hit = (!address.isEmpty() && address.front() == first && address.startsWith(q))
+            || (contact.domainAt < address.size() && address[contact.domainAt] == first
+                && address.sliced(contact.domainAt).startsWith(q))
+            || ((contact.initials & initial)
+                && (hasWordStartingWith(contact.foldedName, q) || (spaced && contact.foldedName.startsWith(q))));
+        if (hit) {
             taken.append(contact);
             if (taken.size() >= limit)
                 break;

@@ -17,6 +17,7 @@ struct Contact
     // Matching keys, made once with the index.
     QString foldedName;     // normalizeSearch(name)
     qsizetype domainAt = 0; // where the part after the last "@" starts
+    quint64 initials = 0;   // bit (c % 64) for the first character c of each name word
 };
 
 namespace Contacts {
