@@ -50,7 +50,9 @@ bool isOrdered(const QTextList *list)
 // or after another space) are written as no-break spaces, so what the user
 // spaced out stays spaced out in every reader. Runs of ordinary characters
 // are copied whole.
-void appendEscaped(QString &out, QStringView text, bool &afterSpace, bool blockEnds)
+// `next` is the character after the text in its line: U+2029 at the end of
+// the block, U+2028 before a soft break; `keepSpaces` is off for attributes.
+void appendEscaped(QString &out, QStringView text, bool &afterSpace, QChar next, bool keepSpaces = true)
 {
     const qsizetype n = text.size();
     qsizetype copied = 0;
@@ -63,7 +65,10 @@ void appendEscaped(QString &out, QStringView text, bool &afterSpace, bool blockE
             afterSpace = false;
             continue;
         }
-        if (c == u' ' && !afterSpace && !(blockEnds && i + 1 == n) && !(i + 1 < n && text[i + 1].unicode() == 0x2028)) {
+        const QChar following = i + 1 < n ? text[i + 1] : next;
+        if (c == u' '
+            && (!keepSpaces
+                || (!afterSpace && following.unicode() != 0x2028 && following != QChar::ParagraphSeparator))) {
             afterSpace = true;
             continue;
         }
@@ -124,8 +129,8 @@ void openMarks(QString &out, quint8 m, const QString &href)
 {
     if (m & Marks::Link) {
         out += QLatin1String("<a href=\"");
-        bool noSpaces = false;
-        appendEscaped(out, href, noSpaces, false);
+        bool afterSpace = false;
+        appendEscaped(out, href, afterSpace, QChar(u'x'), false);
         out += QLatin1String("\" target=\"_blank\">");
     }
     if (m & Marks::Bold)
@@ -185,7 +190,9 @@ void appendBlockContent(QString &out, const QTextBlock &block, QStringView raw, 
             open = m;
             openHref = href;
         }
-        appendEscaped(out, raw.sliced(at, length), afterSpace, it.atEnd());
+        const qsizetype end = at + length;
+        const QChar next = it.atEnd() || end >= raw.size() ? QChar(QChar::ParagraphSeparator) : raw[end];
+        appendEscaped(out, raw.sliced(at, length), afterSpace, next);
     }
     closeMarks(out, open);
 }

@@ -138,6 +138,12 @@ private Q_SLOTS:
         italic.setFontFamilies({u"Serif"_s});
         cursor.insertText(u"b"_s, italic);
         QCOMPARE(htmlBody(document), u"<p><em>ab</em></p>"_s);
+        // A space that ends one fragment before a soft break starting the next
+        // would be dropped by a reader, so it is kept as a no-break space.
+        cursor.insertText(u" "_s, italic);
+        italic.setFontFamilies({u"Sans"_s});
+        cursor.insertText(QString(QChar(0x2028)) + u"c"_s, italic);
+        QCOMPARE(htmlBody(document), u"<p><em>ab&nbsp;<br>c</em></p>"_s);
     }
 
     void plainBodyTrimsTheEnd()
