@@ -357,8 +357,9 @@ bool Reader::eventFilter(QObject *watched, QEvent *event)
 void Reader::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // Whether the labels fit follows the pane's own width.
-    rebuild();
+    // Whether the labels fit follows the pane's own width; showing builds anyway.
+    if (isVisible())
+        rebuild();
 }
 
 void Reader::paintEvent(QPaintEvent *)

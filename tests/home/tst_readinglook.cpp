@@ -173,7 +173,10 @@ private Q_SLOTS:
 
         // The thread: attachment chips, the conversation, no banner.
         f.store->choose(9000);
-        QTRY_VERIFY_WITH_TIMEOUT(bodyPixels(reader) > 0, 15000);
+        // The whole letter is drawn (not only its first word), and the picture holds still.
+        QTRY_VERIFY_WITH_TIMEOUT(bodyPixels(reader) > 800, 15000);
+        QImage last;
+        QTRY_VERIFY_WITH_TIMEOUT(std::exchange(last, reader->body()->grab().toImage()) == last, 15000);
         QVERIFY(reader->attachmentBar()->isVisible());
         QVERIFY(reader->conversation()->isVisible());
         QVERIFY(!reader->banner()->isVisible());
