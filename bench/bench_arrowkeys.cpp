@@ -6,6 +6,7 @@
 // (16.7 ms). Target: <= 1x. The longest dispatches are listed with their
 // receiver, to tell our code from the web engine's.
 //   QTWEBENGINE_DISABLE_SANDBOX=1 xvfb-run -a -s "-screen 0 1600x1000x24" bench/bench_arrowkeys
+#include "benchdata.h"
 #include "home/home.h"
 #include "home/topbar.h"
 #include "mailstore.h"
@@ -82,42 +83,6 @@ public:
 private:
     int m_depth = 0;
 };
-
-// A newsletter of nested fixed-width tables with inline styles and pictures
-// (inline, so nothing reaches the network), about `size` characters.
-QString newsletter(int issue, int size)
-{
-    static const QString pixel = QStringLiteral(
-        "data:image/gif;base64,R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==");
-    QString html = QStringLiteral(
-        "<style>.btn{display:inline-block;padding:10px 18px;border-radius:4px;background:#0b6e75;color:#fff}"
-        ".muted{color:#7a8a93;font-size:12px}</style>"
-        "<table width=\"100%\" cellpadding=\"0\" cellspacing=\"0\" style=\"background:#f2f4f5\"><tr><td align=\"center\">"
-        "<table width=\"600\" cellpadding=\"0\" cellspacing=\"0\" style=\"background:#ffffff;border:1px solid #e1e6e8\">"
-        "<tr><td style=\"padding:24px;font:bold 22px Arial,sans-serif\">"
-        "<img src=\"%1\" width=\"120\" height=\"40\" alt=\"Northwind\"> Weekly picks, issue %2</td></tr>")
-                       .arg(pixel)
-                       .arg(issue);
-    for (int item = 0; html.size() < size; ++item) {
-        html += QStringLiteral(
-                    "<tr><td style=\"padding:16px 24px;border-top:1px solid #eef1f2\">"
-                    "<table width=\"100%\" cellpadding=\"0\" cellspacing=\"0\"><tr>"
-                    "<td width=\"160\" valign=\"top\"><a href=\"https://shop.example/item/%1?utm_source=news&amp;utm_medium=email\">"
-                    "<img src=\"%2\" width=\"150\" height=\"100\" alt=\"Item %1\" style=\"display:block;border:0\"></a></td>"
-                    "<td valign=\"top\" style=\"padding-left:16px;font:14px/1.5 Arial,sans-serif;color:#1c2b33\">"
-                    "<h3 style=\"margin:0 0 6px;font-size:16px\">Item %1: the thing you did not know you needed</h3>"
-                    "<p style=\"margin:0 0 10px\">Hand-picked for issue %3. Sturdy, light and made to last, now with a "
-                    "price that makes the decision easy. Free returns within thirty days.</p>"
-                    "<a class=\"btn\" href=\"https://shop.example/cart/add/%1\">Add to cart</a> "
-                    "<span class=\"muted\">&euro;%4.99</span></td></tr></table></td></tr>")
-                    .arg(item)
-                    .arg(pixel)
-                    .arg(issue)
-                    .arg(10 + item % 90);
-    }
-    return html + QStringLiteral("<tr><td class=\"muted\" style=\"padding:24px\">You receive this because you subscribed. "
-                                 "<a href=\"https://shop.example/unsubscribe\">Unsubscribe</a></td></tr></table></td></tr></table>");
-}
 
 // A reply quoting the earlier messages of its thread, nested blockquotes deep.
 QString threadReply(int n, int size)

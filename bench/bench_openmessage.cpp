@@ -25,44 +25,6 @@ namespace {
 constexpr int kRounds = 31;
 constexpr int kTimeoutMs = 30000;
 
-// A newsletter laid out the usual way: nested fixed-width tables, inline
-// styles on every cell, pictures (inline, so no network is timed) and links.
-QString newsletter(int issue)
-{
-    static const QString pixel = QStringLiteral(
-        "data:image/gif;base64,R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==");
-    QString html = QStringLiteral(
-        "<style>.btn{display:inline-block;padding:10px 18px;border-radius:4px;background:#0b6e75;color:#fff}"
-        ".muted{color:#7a8a93;font-size:12px}</style>"
-        "<table width=\"100%\" cellpadding=\"0\" cellspacing=\"0\" style=\"background:#f2f4f5\"><tr><td align=\"center\">"
-        "<table width=\"600\" cellpadding=\"0\" cellspacing=\"0\" style=\"background:#ffffff;border:1px solid #e1e6e8\">"
-        "<tr><td id=\"header\" style=\"padding:24px;font:bold 22px Arial,sans-serif\">"
-        "<img src=\"%1\" width=\"120\" height=\"40\" alt=\"Northwind\"> Weekly picks, issue %2</td></tr>")
-                       .arg(pixel)
-                       .arg(issue);
-    for (int item = 0; html.size() < 50'000; ++item) {
-        html += QStringLiteral(
-                    "<tr><td style=\"padding:16px 24px;border-top:1px solid #eef1f2\">"
-                    "<table width=\"100%\" cellpadding=\"0\" cellspacing=\"0\"><tr>"
-                    "<td width=\"160\" valign=\"top\"><a href=\"https://shop.example/item/%1?utm_source=news&amp;utm_medium=email\">"
-                    "<img src=\"%2\" width=\"150\" height=\"100\" alt=\"Item %1\" style=\"display:block;border:0\"></a></td>"
-                    "<td valign=\"top\" style=\"padding-left:16px;font:14px/1.5 Arial,sans-serif;color:#1c2b33\">"
-                    "<h3 style=\"margin:0 0 6px;font-size:16px\">Item %1: the thing you did not know you needed</h3>"
-                    "<p style=\"margin:0 0 10px\">Hand-picked for issue %3. Sturdy, light and made to last, now with a "
-                    "price that makes the decision easy. Free returns within thirty days.</p>"
-                    "<a class=\"btn\" href=\"https://shop.example/cart/add/%1\">Add to cart</a> "
-                    "<span class=\"muted\">&euro;%4.99</span></td></tr></table></td></tr>")
-                    .arg(item)
-                    .arg(pixel)
-                    .arg(issue)
-                    .arg(10 + item % 90);
-    }
-    html += QStringLiteral(
-        "<tr><td class=\"muted\" style=\"padding:24px\">You receive this because you subscribed. "
-        "<a href=\"https://shop.example/unsubscribe\">Unsubscribe</a></td></tr></table></td></tr></table>");
-    return html;
-}
-
 // Milliseconds from `start` to the next `finished` signal, or -1.
 template<typename Sender, typename Signal, typename Start>
 double timeLoad(Sender *sender, Signal finished, Start start)

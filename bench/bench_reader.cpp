@@ -5,6 +5,7 @@
 //   reading "thread" of every message: target <= 0.2x;
 //   a conversation lookup after the list changed (new records) vs that pass:
 //   target <= 3x.
+#include "benchdata.h"
 #include "mailstore.h"
 #include "reading/bodyengine.h"
 #include "reading/reader.h"
@@ -54,26 +55,6 @@ RecordList makeMessages()
     return list;
 }
 
-double median(int runs, const std::function<void()> &prepare, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-void report(const char *what, double ms, double reference, double target)
-{
-    const double ratio = ms / reference;
-    std::printf("%-58s %8.3f ms  %5.2fx  (target <= %.1fx) %s\n", what, ms, ratio, target,
-                ratio <= target ? "ok" : "OVER");
-}
 
 } // namespace
 
@@ -91,7 +72,7 @@ int main(int argc, char **argv)
     QApplication::processEvents();
 
     int seen = 0;
-    const double reference = median(
+    const double reference = medianMs(
         9, [] {},
         [&] {
             for (const Record &m : std::as_const(store.messages))
@@ -99,12 +80,12 @@ int main(int argc, char **argv)
         });
     std::printf("%-58s %8.3f ms\n", "reference: reading \"thread\" of 50,000 messages", reference);
 
-    const double announce = median(9, [] {}, [&] { store.announce(); });
-    report("announcement, selected message unchanged", announce, reference, 0.2);
+    const double announce = medianMs(9, [] {}, [&] { store.announce(); });
+    reportRatio("announcement, selected message unchanged", announce, reference, 0.2);
 
     const Record selected = *store.selected();
     RecordList fresh;
-    const double lookup = median(
+    const double lookup = medianMs(
         9,
         [&] {
             // A sync brings new records for every message.
@@ -114,6 +95,6 @@ int main(int argc, char **argv)
             store.messages = fresh;
         },
         [&] { seen += int(store.conversation(selected).size()); });
-    report("conversation lookup after a sync", lookup, reference, 3.0);
+    reportRatio("conversation lookup after a sync", lookup, reference, 3.0);
     return seen < 0;
 }

@@ -4,6 +4,7 @@
 //   normalised haystacks: target <= 1.5x warm, <= 5x right after a sync;
 //   one announcement in "All inboxes" (visible, rows, model) vs one pass
 //   copying the 50,000 records: target <= 3x.
+#include "benchdata.h"
 #include "mailstore.h"
 #include "views/messagelistmodel.h"
 #include "views/messagelistpane.h"
@@ -78,27 +79,6 @@ RecordList makeMessages()
     return list;
 }
 
-// Median time in ms of `runs` runs; `prepare` runs untimed before each.
-double median(int runs, const std::function<void()> &prepare, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-void report(const char *what, double ms, double reference, double target)
-{
-    const double ratio = ms / reference;
-    std::printf("%-58s %8.2f ms  %5.2fx  (target <= %.1fx) %s\n", what, ms, ratio, target,
-                ratio <= target ? "ok" : "OVER");
-}
 
 } // namespace
 
@@ -128,7 +108,7 @@ int main(int argc, char **argv)
                                QStringLiteral("invoic"), QStringLiteral("invoice")};
     int keystroke = 0;
     volatile qsizetype sink = 0;
-    const double scan = median(
+    const double scan = medianMs(
         15, [] {},
         [&] {
             const QString needle = normalizeSearch(typed[keystroke++ % typed.size()]);
@@ -139,19 +119,19 @@ int main(int argc, char **argv)
         });
     std::printf("%-58s %8.2f ms\n", "reference: substring scan of 50,000 haystacks", scan);
 
-    const double warm = median(
+    const double warm = medianMs(
         15, [&] { store.searchText = typed[keystroke++ % typed.size()]; }, [&] { sink = store.visible().size(); });
-    report("search keystroke, warm (parse, filter, order)", warm, scan, 1.5);
+    reportRatio("search keystroke, warm (parse, filter, order)", warm, scan, 1.5);
 
-    const double multi = median(
+    const double multi = medianMs(
         15, [&] { store.searchText = typed[keystroke++ % typed.size()] + QStringLiteral(" from:sender subject:e"); },
         [&] { sink = store.visible().size(); });
-    report("search keystroke, warm, three terms", multi, scan, 1.5);
+    reportRatio("search keystroke, warm, three terms", multi, scan, 1.5);
 
     // Right after a sync every record is a new object. The sync's own
     // announcement has listed them (so their view facts exist), but none has
     // been searched yet.
-    const double cold = median(
+    const double cold = medianMs(
         7,
         [&] {
             for (Record &m : store.messages)
@@ -161,8 +141,8 @@ int main(int argc, char **argv)
             store.searchText = typed[keystroke++ % typed.size()];
         },
         [&] { sink = store.visible().size(); });
-    report("search keystroke, cold haystacks (first after a sync)", cold, scan, 5.0);
-    const double colder = median(
+    reportRatio("search keystroke, cold haystacks (first after a sync)", cold, scan, 5.0);
+    const double colder = medianMs(
         5,
         [&] {
             for (Record &m : store.messages)
@@ -177,14 +157,14 @@ int main(int argc, char **argv)
     store.searchText.clear();
     store.view = QStringLiteral("All inboxes");
     RecordList copied;
-    const double deepCopy = median(
+    const double deepCopy = medianMs(
         15, [&] { copied = RecordList(); },
         [&] {
             copied.reserve(store.messages.size());
             for (const Record &m : std::as_const(store.messages))
                 copied.append(m.copy());
         });
-    const double handleCopy = median(
+    const double handleCopy = medianMs(
         15, [&] { copied = RecordList(); },
         [&] {
             copied.reserve(store.messages.size());
@@ -197,12 +177,12 @@ int main(int argc, char **argv)
 
     MessageListModel model(&store);
     int flip = 0;
-    const double announce = median(
+    const double announce = medianMs(
         15, [&] { store.messages[flip++ % 100].set(QStringLiteral("is_read"), flip % 2 == 0); },
         [&] { store.announce(); });
-    report("announcement, model only (visible, rows, model update)", announce, deepCopy, 3.0);
+    reportRatio("announcement, model only (visible, rows, model update)", announce, deepCopy, 3.0);
 
-    const double arrival = median(
+    const double arrival = medianMs(
         7,
         [&] {
             Record fresh = store.messages.first().copy();
@@ -210,9 +190,9 @@ int main(int argc, char **argv)
             store.messages.prepend(fresh);
         },
         [&] { store.announce(); });
-    report("announcement, one new message on top", arrival, deepCopy, 3.0);
+    reportRatio("announcement, one new message on top", arrival, deepCopy, 3.0);
 
-    const double cold2 = median(
+    const double cold2 = medianMs(
         5, [&] {
             for (Record &m : store.messages)
                 m = m.copy();
@@ -226,7 +206,7 @@ int main(int argc, char **argv)
         pane.resize(380, 900);
         pane.show();
         QCoreApplication::processEvents();
-        const double withView = median(
+        const double withView = medianMs(
             9, [&] { store.messages[flip++ % 100].set(QStringLiteral("flagged"), flip % 2 == 0); },
             [&] {
                 store.announce();
