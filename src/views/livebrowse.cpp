@@ -58,7 +58,7 @@ QCoro::Task<void> loadPage(MailStore *store)
     try {
         const HttpAnswer answer = co_await store->http->request("GET", url, store->headers(), std::nullopt, Call::LivePage);
         co_await StopIfGone{self};
-        page = liveJson(*store, answer, mailboxId);
+        page = liveJson(store->mailboxes, answer, mailboxId);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -70,7 +70,7 @@ QCoro::Task<void> loadPage(MailStore *store)
         store->liveError = loadFailureText(failure, kPageFailed);
     } else {
         for (const QJsonObject &message : objectsOf(page.value(u"messages"))) {
-            Record item = newLiveItem(*store, message);
+            Record item = newLiveItem(store->liveIdCounter, message);
             item.set(QStringLiteral("mailbox_id"), mailboxId);
             item.set(QStringLiteral("address"), descriptor.value(u"address"));
             store->liveMessages.append(item);
@@ -126,7 +126,7 @@ QCoro::Task<void> toggleFolders(MailStore *store, Record mailbox)
         const HttpAnswer answer =
             co_await store->http->request("GET", url, store->headers(), std::nullopt, Call::LiveFolderList);
         co_await StopIfGone{self};
-        store->folderLists.insert(*id, rows(liveJson(*store, answer, mailbox.value(u"id")).value(u"folders")));
+        store->folderLists.insert(*id, rows(liveJson(store->mailboxes, answer, mailbox.value(u"id")).value(u"folders")));
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         if (self) {
@@ -184,7 +184,7 @@ QCoro::Task<void> liveAction(MailStore *store, Record item, QString action)
     const QUrl url = browseUrl(*store, mailboxId, QStringLiteral("action/"));
     const HttpAnswer answer = co_await store->http->request("POST", url, store->headers(), body, Call::LiveAction);
     co_await StopIfGone{self};
-    liveJson(*store, answer, mailboxId);
+    liveJson(store->mailboxes, answer, mailboxId);
 }
 
 QCoro::Task<void> openLiveMessage(MailStore *store, qint64 id)
@@ -201,7 +201,7 @@ QCoro::Task<void> openLiveMessage(MailStore *store, qint64 id)
     try {
         const HttpAnswer answer = co_await store->http->request("GET", url, store->headers(), std::nullopt, Call::LiveMessage);
         co_await StopIfGone{self};
-        const QJsonValue message = liveJson(*store, answer, mailboxId).value(u"message");
+        const QJsonValue message = liveJson(store->mailboxes, answer, mailboxId).value(u"message");
         if (message.isObject()) {
             const QJsonObject values = message.toObject();
             const QString html = values.value(u"html").toString();

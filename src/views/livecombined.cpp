@@ -42,7 +42,7 @@ QCoro::Task<void> combinedWorker(MailStore *store, std::shared_ptr<CombinedRun> 
             const HttpAnswer answer =
                 co_await store->http->request("GET", url, store->headers(), std::nullopt, Call::CombinedLive);
             co_await StopIfGone{self};
-            const QJsonObject page = liveJson(*store, answer, mailboxId);
+            const QJsonObject page = liveJson(store->mailboxes, answer, mailboxId);
             for (const QJsonObject &message : objectsOf(page.value(u"messages"))) {
                 Record item(message);
                 item.set(QStringLiteral("live"), true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "liveanswers.h"
 #include "records.h"
 
 #include <QJsonObject>
@@ -12,7 +13,6 @@
 #include <optional>
 
 class MailStore;
-struct HttpAnswer;
 
 // Folders read live from the mail servers, the combined Junk and Trash, the
 // archive and the search across all folders. Live items get negative ids and
@@ -50,26 +50,7 @@ QCoro::Task<void> unarchive(MailStore *store, qint64 id);
 // Searches every folder of every account page by page into the live list.
 QCoro::Task<void> searchEverywhere(MailStore *store);
 
-// --- parts shared by the operations, pure enough to test on their own ---
-
-// The object of a browse answer. A 409 with "reconnect" true marks the
-// mailbox not modifiable and throws ReconnectNeeded; anything else goes
-// through MailboxApi::json.
-QJsonObject liveJson(MailStore &store, const HttpAnswer &answer, const QJsonValue &mailboxId);
 // The live folder is still this descriptor (the same object, not an equal one).
 bool isCurrent(const MailStore &store, const Record &descriptor);
-// A copy of a service record with the next live id and "live" true.
-Record newLiveItem(MailStore &store, const QJsonObject &source);
-// The object elements of a list; anything else in it is skipped.
-QList<QJsonObject> objectsOf(const QJsonValue &list);
-// A cursor or reference as the service expects it back: texts as they are,
-// whole numbers without a fraction, "" for anything else.
-QString asText(const QJsonValue &value);
-// The paging state to send back, when the search goes on.
-std::optional<QJsonObject> nextPages(const QJsonValue &next);
-// Adds a page of search results to the live list, newest first.
-void mergeSearchResults(MailStore &store, const QJsonValue &results);
-QString combinedFailureText(const QString &name, int count);
-QString searchFailureText(int count);
 
 } // namespace LiveFolders

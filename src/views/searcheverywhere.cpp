@@ -69,7 +69,7 @@ QCoro::Task<void> searchEverywhere(MailStore *store)
             store->liveError = *failure;
             break;
         }
-        mergeSearchResults(*store, answer.value(u"results"));
+        mergeSearchResults(store->liveMessages, store->liveIdCounter, answer.value(u"results"));
         for (const QJsonObject &error : objectsOf(answer.value(u"errors")))
             failedAccounts.insert(asText(error.value(u"address")));
         store->liveError = failedAccounts.isEmpty() ? QString() : searchFailureText(int(failedAccounts.size()));

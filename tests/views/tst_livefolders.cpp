@@ -57,14 +57,14 @@ class TestLiveFolders : public QObject
         return device;
     }
 
-    // A provider folder with two listed unread items, as a first page would leave it.
+    // A provider folder with three listed unread items, as a first page would leave it.
     static void fillFolder(MailStore &store)
     {
         finish(LiveFolders::openLiveFolder(&store, store.mailboxes[0], Record(QJsonObject{{u"id"_s, u"INBOX"_s}, {u"name"_s, u"Inbox"_s}})));
         store.liveError.clear();
         for (int i = 0; i < 3; ++i)
             store.liveMessages.append(LiveFolders::newLiveItem(
-                store, {{u"ref"_s, 10 + i}, {u"is_read"_s, false}, {u"preview"_s, u"Preview %1"_s.arg(i)},
+                store.liveIdCounter, {{u"ref"_s, 10 + i}, {u"is_read"_s, false}, {u"preview"_s, u"Preview %1"_s.arg(i)},
                         {u"mailbox_id"_s, 1}}));
     }
 
@@ -105,7 +105,7 @@ private Q_SLOTS:
         const QJsonValue asked = body.contains("gone") ? QJsonValue(7) : QJsonValue(1);
         QString gotError, gotAddress;
         try {
-            LiveFolders::liveJson(**store, answerOf(status, body), asked);
+            LiveFolders::liveJson((*store)->mailboxes, answerOf(status, body), asked);
         } catch (const AccountError &e) {
             gotError = e.message();
         } catch (const ReconnectNeeded &e) {
@@ -159,12 +159,12 @@ private Q_SLOTS:
                                {u"id"_s, 99}, {u"live"_s, false}};
         };
         LiveFolders::mergeSearchResults(
-            *store, QJsonArray{result(u"B"_s, u"2026-03-02T10:00:00Z"_s, u"INBOX"_s), 17, u"x"_s,
+            store->liveMessages, store->liveIdCounter, QJsonArray{result(u"B"_s, u"2026-03-02T10:00:00Z"_s, u"INBOX"_s), 17, u"x"_s,
                                result(u"D"_s, u"2026-01-01T10:00:00Z"_s, u"Архив/2025"_s)});
         LiveFolders::mergeSearchResults(
-            *store, QJsonArray{result(u"A"_s, u"2026-04-01T10:00:00Z"_s, u"[Gmail]/All Mail"_s),
+            store->liveMessages, store->liveIdCounter, QJsonArray{result(u"A"_s, u"2026-04-01T10:00:00Z"_s, u"[Gmail]/All Mail"_s),
                                result(u"C"_s, u"2026-02-01T10:00:00Z"_s, QJsonValue())});
-        LiveFolders::mergeSearchResults(*store, QJsonValue(u"not a list"_s));
+        LiveFolders::mergeSearchResults(store->liveMessages, store->liveIdCounter, QJsonValue(u"not a list"_s));
         QCOMPARE(subjectsOf(store->liveMessages), (QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s}));
         QCOMPARE(idsOf(store->liveMessages), (QList<qint64>{-8, -6, -9, -7}));
         QCOMPARE(store->liveMessages[0].text(u"folder_id"), u"[Gmail]/All Mail"_s);
