@@ -59,6 +59,7 @@ const char *const kSchema[] = {
     " snoozed_until TEXT,"
     " thread TEXT NOT NULL DEFAULT '')",
     "CREATE INDEX IF NOT EXISTS messages_mailbox_folder ON messages(mailbox_id, folder, id)",
+    "CREATE INDEX IF NOT EXISTS messages_folder_time ON messages(mailbox_id, folder, received_at, id)",
 
     "CREATE TABLE IF NOT EXISTS attachments ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -116,6 +117,56 @@ const char *const kSchema[] = {
     " version INTEGER NOT NULL,"
     " sent_at TEXT NOT NULL,"
     " PRIMARY KEY(account_id, draft_id))",
+
+    // The providers' own folders as their servers name them ("[Gmail]/Spam", "Archiv/2025").
+    // store is the messages.folder value holding their mail: a well-known folder
+    // ("inbox", "junk", "trash"…), a folder for moving ("f" + id) or "p" + this row's id.
+    "CREATE TABLE IF NOT EXISTS provider_folders ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " mailbox_id INTEGER NOT NULL REFERENCES mailboxes(id),"
+    " folder_id TEXT NOT NULL,"
+    " name TEXT NOT NULL,"
+    " store TEXT NOT NULL,"
+    " role TEXT NOT NULL DEFAULT '',"
+    " position INTEGER NOT NULL DEFAULT 0,"
+    " UNIQUE(mailbox_id, folder_id))",
+    "CREATE INDEX IF NOT EXISTS provider_folders_store ON provider_folders(mailbox_id, store)",
+
+    // Junk mail up to this id was seen; newer unread junk is counted in "junk_unread".
+    "CREATE TABLE IF NOT EXISTS junk_seen ("
+    " mailbox_id INTEGER PRIMARY KEY REFERENCES mailboxes(id),"
+    " last_id INTEGER NOT NULL)",
+
+    // Simulated trouble with a provider connection: slow answers, failed browsing or search.
+    "CREATE TABLE IF NOT EXISTS mailbox_trouble ("
+    " mailbox_id INTEGER PRIMARY KEY REFERENCES mailboxes(id),"
+    " delay_ms INTEGER NOT NULL DEFAULT 0,"
+    " fail_browse INTEGER NOT NULL DEFAULT 0,"
+    " fail_search INTEGER NOT NULL DEFAULT 0)",
+};
+
+// Full-text index over every message; kept in step by triggers. html is left out:
+// its text is in body. box holds "m" + mailbox id, so a search of one mailbox is
+// narrowed inside the index instead of row by row.
+const char *const kSearchIndex[] = {
+    "CREATE VIEW messages_fts_source AS SELECT id, sender, recipients, cc, subject, body,"
+    " 'm' || mailbox_id AS box FROM messages",
+    "CREATE VIRTUAL TABLE messages_fts USING fts5(sender, recipients, cc, subject, body, box,"
+    " content='messages_fts_source', content_rowid='id', tokenize='unicode61 remove_diacritics 2')",
+    "CREATE TRIGGER messages_fts_insert AFTER INSERT ON messages BEGIN"
+    " INSERT INTO messages_fts(rowid, sender, recipients, cc, subject, body, box)"
+    " VALUES (new.id, new.sender, new.recipients, new.cc, new.subject, new.body, 'm' || new.mailbox_id); END",
+    "CREATE TRIGGER messages_fts_delete AFTER DELETE ON messages BEGIN"
+    " INSERT INTO messages_fts(messages_fts, rowid, sender, recipients, cc, subject, body, box)"
+    " VALUES ('delete', old.id, old.sender, old.recipients, old.cc, old.subject, old.body, 'm' || old.mailbox_id); END",
+    "CREATE TRIGGER messages_fts_update AFTER UPDATE OF sender, recipients, cc, subject, body, mailbox_id ON messages"
+    " BEGIN"
+    " INSERT INTO messages_fts(messages_fts, rowid, sender, recipients, cc, subject, body, box)"
+    " VALUES ('delete', old.id, old.sender, old.recipients, old.cc, old.subject, old.body, 'm' || old.mailbox_id);"
+    " INSERT INTO messages_fts(rowid, sender, recipients, cc, subject, body, box)"
+    " VALUES (new.id, new.sender, new.recipients, new.cc, new.subject, new.body, 'm' || new.mailbox_id); END",
+    // A database from before the index gets it filled once.
+    "INSERT INTO messages_fts(messages_fts) VALUES ('rebuild')",
 };
 
 [[noreturn]] void fail(const QSqlError &error)
@@ -151,6 +202,12 @@ bool open(const QString &dataDir, QString *error)
         exec(u"PRAGMA foreign_keys=ON"_s);
         for (const char *statement : kSchema)
             exec(QString::fromLatin1(statement));
+        if (!scalar(u"SELECT 1 FROM sqlite_master WHERE name = 'messages_fts'"_s).isValid()) {
+            Transaction transaction;
+            for (const char *statement : kSearchIndex)
+                exec(QString::fromLatin1(statement));
+            transaction.commit();
+        }
     } catch (const Error &failure) {
         *error = QString::fromStdString(failure.what());
         return false;
@@ -158,9 +215,9 @@ bool open(const QString &dataDir, QString *error)
     return true;
 }
 
-QSqlQuery exec(const QString &sql, const QVariantList &binds)
+namespace {
+QSqlQuery run(QSqlQuery query, const QString &sql, const QVariantList &binds)
 {
-    QSqlQuery query;
     if (!query.prepare(sql))
         fail(query.lastError());
     for (const QVariant &value : binds) {
@@ -173,6 +230,19 @@ QSqlQuery exec(const QString &sql, const QVariantList &binds)
     if (!query.exec())
         fail(query.lastError());
     return query;
+}
+} // namespace
+
+QSqlQuery exec(const QString &sql, const QVariantList &binds)
+{
+    return run(QSqlQuery(), sql, binds);
+}
+
+QSqlQuery scan(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    return run(std::move(query), sql, binds);
 }
 
 QVariant scalar(const QString &sql, const QVariantList &binds)

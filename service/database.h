@@ -23,6 +23,8 @@ public:
 
 // Runs a statement with positional bound values; throws Error when it fails.
 QSqlQuery exec(const QString &sql, const QVariantList &binds = {});
+// As exec(), for reading rows once in order: the driver keeps no copy of earlier rows.
+QSqlQuery scan(const QString &sql, const QVariantList &binds = {});
 QVariant scalar(const QString &sql, const QVariantList &binds = {});
 
 class Transaction

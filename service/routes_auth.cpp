@@ -99,7 +99,7 @@ void Service::bootstrap(const Session &session, Reply &reply)
     QSqlQuery rows = db::exec(
             u"SELECT b.id, b.address, b.label, b.provider, b.can_modify, b.last_error, b.grp, b.signature,"
             " (SELECT COUNT(*) FROM messages m WHERE m.mailbox_id = b.id AND m.folder = 'junk'"
-            "  AND m.is_read = 0)"
+            "  AND m.is_read = 0 AND m.id > COALESCE((SELECT j.last_id FROM junk_seen j WHERE j.mailbox_id = b.id), 0))"
             " FROM mailboxes b WHERE b.account_id = ? ORDER BY b.position, b.id"_s,
             {session.accountId});
     QJsonArray mailboxes;

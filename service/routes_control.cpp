@@ -1,4 +1,5 @@
 #include "database.h"
+#include "livefolders.h"
 #include "mailstore.h"
 #include "seed.h"
 #include "service.h"
@@ -15,6 +16,13 @@ qint64 mailboxForAddress(const QString &address)
     return db::scalar(u"SELECT id FROM mailboxes WHERE address = ? ORDER BY id LIMIT 1"_s,
                       {address.trimmed().toLower()})
             .toLongLong();
+}
+
+// A provider folder id (or sentinel) of the mailbox names its store; anything else is a store key.
+QString storeFolder(qint64 mailboxId, const QString &folder)
+{
+    const std::optional<live::Folder> provider = live::findFolder(mailboxId, folder);
+    return provider ? provider->store : folder;
 }
 
 } // namespace
@@ -66,7 +74,7 @@ void Service::control(const HttpRequest &request, Reply &reply)
         }
         mail::NewMessage message;
         message.mailboxId = mailbox;
-        message.folder = body.value(u"folder"_s).toString(u"inbox"_s);
+        message.folder = storeFolder(mailbox, body.value(u"folder"_s).toString(u"inbox"_s));
         message.sender = body.value(u"from"_s).toString(u"Pellmora Tester <tester@pellmora.test>"_s);
         message.recipients = body.value(u"recipients"_s).toString(body.value(u"to"_s).toString());
         message.cc = body.value(u"cc"_s).toString();
@@ -109,6 +117,12 @@ void Service::control(const HttpRequest &request, Reply &reply)
                 db::exec(u"UPDATE mailboxes SET can_modify = 0 WHERE id = ?"_s, {id});
             for (const QJsonValue &folder : box.value(u"folders"_s).toArray())
                 mail::addFolder(id, folder.toString());
+            for (const QJsonValue &value : box.value(u"provider_folders"_s).toArray()) {
+                const QJsonObject folder = value.toObject();
+                const QString folderId = folder.value(u"id"_s).toString();
+                live::addFolder(id, folderId, folder.value(u"name"_s).toString(folderId),
+                                folder.value(u"role"_s).toString());
+            }
         }
         transaction.commit();
         reply.json(200, QJsonObject{{u"id"_s, account}});
@@ -128,9 +142,22 @@ void Service::control(const HttpRequest &request, Reply &reply)
             reply.error(400, u"Bulk delivery needs a known mailbox and a positive count."_s);
             return;
         }
-        const auto [first, last] = seed::bulkInsert(mailbox, count);
+        const auto [first, last] =
+                seed::bulkInsert(mailbox, count, storeFolder(mailbox, body.value(u"folder"_s).toString(u"inbox"_s)));
         reply.json(200, QJsonObject{{u"first_id"_s, first}, {u"last_id"_s, last}});
         wakeWaiters({mail::accountOfMailbox(mailbox)});
+    } else if (path == u"/control/mailbox/"_s) {
+        const qint64 mailbox = mailboxForAddress(body.value(u"address"_s).toString());
+        const double delay = body.value(u"delay"_s).toDouble(0);
+        if (mailbox == 0 || delay < 0 || delay > 600) {
+            reply.error(400, u"Trouble needs a known mailbox and a delay of 0 to 600 seconds."_s);
+            return;
+        }
+        const bool fail = body.value(u"fail"_s).toBool(false);
+        db::exec(u"INSERT OR REPLACE INTO mailbox_trouble (mailbox_id, delay_ms, fail_browse, fail_search)"
+                 " VALUES (?, ?, ?, ?)"_s,
+                 {mailbox, int(delay * 1000), fail ? 1 : 0, fail || body.value(u"fail_search"_s).toBool(false) ? 1 : 0});
+        reply.json(200, QJsonObject{{u"mailbox_id"_s, mailbox}});
     } else if (path == u"/control/cookie/"_s) {
         // Sets a cookie and echoes the Cookie header it was sent: shows whether a client keeps cookies.
         const QJsonObject echo{{u"cookie"_s, QString::fromLatin1(request.header("cookie"))}};

@@ -113,6 +113,11 @@ void Service::attachments(qint64 id, const Session &session, Reply &reply)
         reply.error(404, u"Message not found."_s);
         return;
     }
+    reply.json(200, QJsonObject{{u"attachments"_s, attachmentList(id)}});
+}
+
+QJsonArray Service::attachmentList(qint64 id) const
+{
     const qint64 expires = nowMs() / 1000 + kDownloadSeconds;
     QSqlQuery rows = db::exec(u"SELECT id, name, type, LENGTH(data) FROM attachments WHERE message_id = ? ORDER BY id"_s,
                               {id});
@@ -129,7 +134,7 @@ void Service::attachments(qint64 id, const Session &session, Reply &reply)
                                 {u"inline"_s, false},
                                 {u"url"_s, url}});
     }
-    reply.json(200, QJsonObject{{u"attachments"_s, list}});
+    return list;
 }
 
 void Service::download(const HttpRequest &request, Reply &reply)

@@ -626,6 +626,8 @@ bool seedDemo(const ServiceConfig &config)
     const quint16 port = config.port != 0 ? config.port : 8877;
     seedShowcase({boxIds[kHosted], addresses[kHosted], boxIds[kGmail], addresses[kGmail], boxIds[kFastmail]},
                  u"http://127.0.0.1:"_s + QString::number(port));
+    seedProviderFolders({boxIds[kHosted], addresses[kHosted], boxIds[kGmail], addresses[kGmail], boxIds[kFastmail]},
+                        gen.now());
 
     // Two drafts in progress.
     const QList<QJsonObject> drafts{
@@ -662,7 +664,7 @@ bool seedDemo(const ServiceConfig &config)
     return true;
 }
 
-std::pair<qint64, qint64> bulkInsert(qint64 mailboxId, int count)
+std::pair<qint64, qint64> bulkInsert(qint64 mailboxId, int count, const QString &folder)
 {
     static const QStringList subjects{
             u"Weekly status update"_s, u"Re: Budget planning"_s, u"Invoice reminder"_s,
@@ -680,13 +682,14 @@ std::pair<qint64, qint64> bulkInsert(qint64 mailboxId, int count)
     QSqlQuery insert;
     insert.prepare(u"INSERT INTO messages (mailbox_id, folder, sender, recipients, cc, subject, preview, body,"
                    " html, has_attachments, is_read, flagged, received_at, thread)"
-                   " VALUES (?, 'inbox', ?, ?, '', ?, ?, ?, '', 0, ?, 0, ?, '')"_s);
+                   " VALUES (?, ?, ?, ?, '', ?, ?, ?, '', 0, ?, 0, ?, '')"_s);
     qint64 first = 0;
     qint64 last = 0;
     for (int i = 0; i < count; ++i) {
         const QString body = u"Generated message "_s + QString::number(i + 1)
                              + u" for load testing. Nothing to see here, just a realistic amount of text."_s;
         insert.addBindValue(mailboxId);
+        insert.addBindValue(folder);
         insert.addBindValue(senders[i % senders.size()]);
         insert.addBindValue(recipient);
         insert.addBindValue(subjects[i % subjects.size()] + u" #"_s + QString::number(i + 1));

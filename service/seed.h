@@ -2,6 +2,7 @@
 
 #include "config.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <utility>
@@ -26,7 +27,12 @@ struct ShowcaseBoxes
 // a digest of over 2 MB of HTML. Caller holds a transaction.
 void seedShowcase(const ShowcaseBoxes &boxes, const QString &imageOrigin);
 
-// Inserts count generated inbox messages in one transaction; returns {first id, last id}.
-std::pair<qint64, qint64> bulkInsert(qint64 mailboxId, int count);
+// Inserts count generated messages into a stored folder in one transaction; returns
+// {first id, last id}.
+std::pair<qint64, qint64> bulkInsert(qint64 mailboxId, int count, const QString &folder = QStringLiteral("inbox"));
+
+// The providers' own folders of the demo mailboxes with mail in them: junk, deleted
+// newsletters, several pages of business mail in "Archiv/2025". Caller holds a transaction.
+void seedProviderFolders(const ShowcaseBoxes &boxes, const QDateTime &now);
 
 } // namespace seed

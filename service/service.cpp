@@ -196,6 +196,8 @@ void Service::serve(const HttpRequest &request, Reply &reply)
     static const QRegularExpression messagePath(
             u"^/api/native/messages/(\\d{1,18})/(?:(action|undo|state|snooze|attachments)/)?$"_s);
     static const QRegularExpression foldersPath(u"^/api/native/mailboxes/(\\d{1,18})/folders/$"_s);
+    static const QRegularExpression browsePath(
+            u"^/api/native/mailboxes/(\\d{1,18})/browse/(?:(messages|message|action|attachments)/)?$"_s);
     static const QRegularExpression oauthPath(u"^/api/native/oauth/([a-z]{1,32})/start/$"_s);
     const QRegularExpressionMatch match = messagePath.match(path);
     const qint64 messageId = match.hasMatch() ? match.captured(1).toLongLong() : 0;
@@ -219,6 +221,13 @@ void Service::serve(const HttpRequest &request, Reply &reply)
         attachments(messageId, *session, reply);
     else if (const auto folders = foldersPath.match(path); get && folders.hasMatch())
         mailboxFolders(folders.captured(1).toLongLong(), *session, reply);
+    else if (const auto browsing = browsePath.match(path);
+             browsing.hasMatch() && (browsing.captured(2) == u"action"_s ? post : get))
+        browse(browsing.captured(1).toLongLong(), browsing.captured(2), request, *session, reply);
+    else if ((get || post) && path == u"/api/native/search/"_s)
+        search(request, *session, reply);
+    else if (post && path == u"/api/native/junk/seen/"_s)
+        junkSeen(*session, reply);
     else if (const auto oauth = oauthPath.match(path); post && oauth.hasMatch())
         oauthStart(oauth.captured(1), request, *session, reply);
     else if (get && path == u"/api/native/changes/"_s)

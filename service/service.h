@@ -1,11 +1,13 @@
 #pragma once
 
 #include "auth.h"
+#include "livefolders.h"
 #include "config.h"
 #include "http.h"
 #include "loginthrottle.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QObject>
 #include <QSet>
 #include <QThreadPool>
@@ -86,11 +88,31 @@ private:
     void mailboxFolders(qint64 mailboxId, const Session &session, Reply &reply);
     void attachments(qint64 id, const Session &session, Reply &reply);
     void oauthStart(const QString &provider, const HttpRequest &request, const Session &session, Reply &reply);
+    // The providers' own folders (routes_live.cpp); sub is "", "messages", "message",
+    // "action" or "attachments".
+    void browse(qint64 mailboxId, const QString &sub, const HttpRequest &request, const Session &session,
+                Reply &reply);
+    void browseAction(const live::Folder &folder, qint64 id, const QString &action, const QString &address,
+                      bool canModify, int delayMs, Reply &reply);
+    void junkSeen(const Session &session, Reply &reply);
+    void search(const HttpRequest &request, const Session &session, Reply &reply);
+    QJsonArray attachmentList(qint64 messageId) const;
     // Unauthenticated pages: signed downloads, the reconnection page and demo pictures.
     void download(const HttpRequest &request, Reply &reply);
     void oauthGrant(const HttpRequest &request, Reply &reply);
     void demoImage(const QString &name, Reply &reply);
     void control(const HttpRequest &request, Reply &reply);
+
+    // Simulated trouble of a provider connection (test control, demo).
+    struct Trouble
+    {
+        int delayMs = 0;
+        bool failBrowse = false;
+        bool failSearch = false;
+    };
+    Trouble trouble(qint64 mailboxId) const;
+    // Answers now, or after the mailbox's simulated delay; other requests go on meanwhile.
+    void answerAfter(int delayMs, Reply reply, int status, const QJsonObject &body);
 
     bool hasNewerMail(qint64 accountId, qint64 after) const;
     void wakeWaiters(const QSet<qint64> &accounts);

@@ -43,6 +43,167 @@ void flagCloth(QPainterPath &p)
     trace(p, {{5.5, 4}, {18.5, 4}, {15.5, 8.75}, {18.5, 13.5}, {5.5, 13.5}});
 }
 
+// A sheet with a folded corner, the outline of every file icon.
+void sheet(QPainterPath &p)
+{
+    trace(p, {{14, 3}, {6.5, 3}});
+    p.quadTo(5, 3, 5, 4.5);
+    p.lineTo(5, 19.5);
+    p.quadTo(5, 21, 6.5, 21);
+    p.lineTo(17.5, 21);
+    p.quadTo(19, 21, 19, 19.5);
+    p.lineTo(19, 8);
+    p.closeSubpath();
+    trace(p, {{14, 3}, {14, 8}, {19, 8}});
+}
+
+void readerPath(QPainterPath &p, Glyph glyph)
+{
+    switch (glyph) {
+    case Glyph::ReaderReply:
+        trace(p, {{9.5, 6}, {4, 11.5}, {9.5, 17}});
+        p.moveTo(4, 11.5);
+        p.lineTo(14, 11.5);
+        p.quadTo(20, 11.5, 20, 17.5);
+        p.lineTo(20, 19);
+        break;
+    case Glyph::ReaderReplyAll:
+        trace(p, {{7.5, 6}, {2, 11.5}, {7.5, 17}});
+        trace(p, {{12.5, 6}, {7, 11.5}, {12.5, 17}});
+        p.moveTo(7, 11.5);
+        p.lineTo(15, 11.5);
+        p.quadTo(21, 11.5, 21, 17.5);
+        p.lineTo(21, 19);
+        break;
+    case Glyph::ReaderForward:
+        trace(p, {{14.5, 6}, {20, 11.5}, {14.5, 17}});
+        p.moveTo(20, 11.5);
+        p.lineTo(10, 11.5);
+        p.quadTo(4, 11.5, 4, 17.5);
+        p.lineTo(4, 19);
+        break;
+    case Glyph::ReaderMore:
+        for (const qreal x : {5.5, 12.0, 18.5})
+            p.addEllipse(QPointF(x, 12), 0.9, 0.9);
+        break;
+    case Glyph::ReaderCopy:
+        p.addRoundedRect(QRectF(8.5, 8.5, 11.5, 12.5), 2, 2);
+        trace(p, {{15.5, 8.5}, {15.5, 5}});
+        p.quadTo(15.5, 3.5, 14, 3.5);
+        p.lineTo(5.5, 3.5);
+        p.quadTo(4, 3.5, 4, 5);
+        p.lineTo(4, 15);
+        p.quadTo(4, 16.5, 5.5, 16.5);
+        p.lineTo(8.5, 16.5);
+        break;
+    case Glyph::ReaderThumbUp:
+        p.addRoundedRect(QRectF(3, 10, 4, 10.5), 1, 1);
+        trace(p, {{7, 11}, {11, 3.5}});
+        p.quadTo(13.8, 3.8, 13, 7);
+        p.lineTo(12.3, 9.5);
+        p.lineTo(18.5, 9.5);
+        p.quadTo(21, 9.8, 20.5, 12.5);
+        p.lineTo(19, 18.5);
+        p.quadTo(18.4, 20.5, 16.5, 20.5);
+        p.lineTo(7, 20.5);
+        break;
+    case Glyph::ReaderAlarmOff:
+        p.addEllipse(QPointF(12, 13), 7.4, 7.4);
+        trace(p, {{3.8, 6.6}, {6.8, 3.9}});
+        trace(p, {{20.2, 6.6}, {17.2, 3.9}});
+        trace(p, {{3.5, 3.5}, {20.5, 21.5}});
+        break;
+    case Glyph::ReaderMove:
+        trace(p, {{11, 19.5}, {4.5, 19.5}});
+        p.quadTo(3, 19.5, 3, 18);
+        p.lineTo(3, 6);
+        p.quadTo(3, 4.5, 4.5, 4.5);
+        p.lineTo(9, 4.5);
+        p.lineTo(11, 7);
+        p.lineTo(19.5, 7);
+        p.quadTo(21, 7, 21, 8.5);
+        p.lineTo(21, 11);
+        trace(p, {{13, 16}, {21, 16}});
+        trace(p, {{18, 13}, {21, 16}, {18, 19}});
+        break;
+    case Glyph::ReaderLockSync:
+        p.addRoundedRect(QRectF(3.5, 10.5, 11, 9), 1.5, 1.5);
+        p.moveTo(6, 10.5);
+        p.lineTo(6, 8);
+        p.arcTo(QRectF(6, 4.5, 6, 7), 180, -180);
+        p.lineTo(12, 10.5);
+        p.moveTo(21, 13.5);
+        p.arcTo(QRectF(16, 12.5, 5, 6), 0, 270);
+        trace(p, {{21, 11.5}, {21, 13.5}, {19, 13.5}});
+        break;
+    case Glyph::ReaderConversation:
+        p.moveTo(4, 4.5);
+        p.lineTo(15, 4.5);
+        p.quadTo(16.5, 4.5, 16.5, 6);
+        p.lineTo(16.5, 11.5);
+        p.quadTo(16.5, 13, 15, 13);
+        p.lineTo(8, 13);
+        p.lineTo(4.5, 16);
+        p.lineTo(4.5, 13);
+        p.quadTo(2.5, 13, 2.5, 11.5);
+        p.lineTo(2.5, 6);
+        p.quadTo(2.5, 4.5, 4, 4.5);
+        trace(p, {{19, 8.5}, {20, 8.5}});
+        p.quadTo(21.5, 8.5, 21.5, 10);
+        p.lineTo(21.5, 16);
+        p.quadTo(21.5, 17.5, 20, 17.5);
+        p.lineTo(19.5, 17.5);
+        p.lineTo(19.5, 20.5);
+        p.lineTo(16, 17.5);
+        p.lineTo(10.5, 17.5);
+        p.quadTo(9, 17.5, 9, 16);
+        break;
+    case Glyph::ReaderReceived:
+        trace(p, {{18, 6}, {6, 18}});
+        trace(p, {{6, 9}, {6, 18}, {15, 18}});
+        break;
+    case Glyph::ReaderSent:
+        trace(p, {{6, 18}, {18, 6}});
+        trace(p, {{9, 6}, {18, 6}, {18, 15}});
+        break;
+    case Glyph::FileImage:
+        p.addRoundedRect(QRectF(3.5, 4.5, 17, 15), 2, 2);
+        p.addEllipse(QPointF(9, 9.5), 1.6, 1.6);
+        trace(p, {{3.8, 17}, {9, 12.5}, {12.5, 15.5}, {15.5, 12.5}, {20.2, 16.8}});
+        break;
+    case Glyph::FilePdf:
+        sheet(p);
+        trace(p, {{8.5, 17.5}, {8.5, 12.5}, {10.5, 12.5}});
+        p.quadTo(12, 12.5, 12, 14);
+        p.quadTo(12, 15.5, 10.5, 15.5);
+        p.lineTo(8.5, 15.5);
+        trace(p, {{14.5, 17.5}, {14.5, 12.5}, {16, 12.5}});
+        trace(p, {{14.5, 15}, {15.8, 15}});
+        break;
+    case Glyph::FileArchive:
+        sheet(p);
+        for (const qreal y : {5.0, 8.0, 11.0})
+            trace(p, {{10, y}, {11.5, y}});
+        for (const qreal y : {6.5, 9.5})
+            trace(p, {{11.5, y}, {13, y}});
+        p.addRoundedRect(QRectF(9.8, 13, 3.4, 4.5), 0.8, 0.8);
+        break;
+    case Glyph::FileTable:
+        p.addRoundedRect(QRectF(3.5, 4.5, 17, 15), 2, 2);
+        trace(p, {{3.5, 9.5}, {20.5, 9.5}});
+        trace(p, {{3.5, 14.5}, {20.5, 14.5}});
+        trace(p, {{9.5, 4.5}, {9.5, 19.5}});
+        break;
+    case Glyph::FileGeneric:
+        sheet(p);
+        trace(p, {{8.5, 13}, {15.5, 13}});
+        trace(p, {{8.5, 16.5}, {13, 16.5}});
+        break;
+    default:
+        break;
+    }
+}
+
 QPainterPath listPath(Glyph glyph)
 {
     QPainterPath p;
@@ -143,6 +304,7 @@ QPainterPath listPath(Glyph glyph)
         p.lineTo(20, 13.5);
         break;
     default:
+        readerPath(p, glyph);
         break;
     }
     return p;
@@ -160,6 +322,9 @@ void paintListGlyph(QPainter &painter, Glyph glyph, qreal side, const QColor &co
         flagCloth(flag);
         flag.closeSubpath();
         painter.fillPath(flag, color);
+    }
+    if (glyph == Glyph::ReaderMore) {
+        painter.setBrush(color);
     }
     painter.drawPath(listPath(glyph));
 }

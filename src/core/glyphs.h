@@ -67,6 +67,25 @@ enum class Glyph {
     ListDrafts,
     ListDoneAll,
     ListInbox,
+
+    // Icons of the reader: its toolbar, person menu, attachments and conversation.
+    ReaderReply,
+    ReaderReplyAll,
+    ReaderForward,
+    ReaderMore,
+    ReaderCopy,
+    ReaderThumbUp,
+    ReaderAlarmOff,
+    ReaderMove,
+    ReaderLockSync,
+    ReaderConversation,
+    ReaderReceived, // an arrow pointing down-left
+    ReaderSent,     // an arrow pointing up-right
+    FileImage,
+    FilePdf,
+    FileArchive,
+    FileTable,
+    FileGeneric,
 };
 
 // Paints `glyph` centred in the largest square that fits `box`. CloudOff and

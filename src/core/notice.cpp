@@ -1,5 +1,6 @@
 #include "notice.h"
 
+#include "glyphs.h"
 #include "plaintext.h"
 #include "theme.h"
 
@@ -29,6 +30,13 @@ int lifetimeMs(NoticeKind kind)
     return 2000;
 }
 
+// A notice that can be taken back stays until it is used, closed or replaced:
+// a user who looked away must still find the Undo.
+bool persistent(NoticeKind kind)
+{
+    return kind == NoticeKind::Undo;
+}
+
 // The bar sits inside the window (not a window of its own) and follows its size.
 class NoticeBar : public QFrame
 {
@@ -46,7 +54,7 @@ public:
         setStyleSheet(QStringLiteral("#notice { background: %1; border-radius: 8px; }"
                                      "#noticeText { color: %2; font-size: 14px; }"
                                      "#noticeAction { color: %3; min-height: 32px; padding: 0px 10px; }"
-                                     "#noticeAction:hover { background: rgba(128, 128, 128, 40); }")
+                                     "#noticeAction:hover, #noticeClose:hover { background: rgba(128, 128, 128, 40); }")
                           .arg(ink().name(), onTooltip().name(), inverse.brand.name()));
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(16, 8, actionLabel.isEmpty() ? 16 : 8, 8);
@@ -70,6 +78,22 @@ public:
                     action();
             });
         }
+        if (persistent(kind)) {
+            auto *close = new QPushButton(this);
+            close->setObjectName(QStringLiteral("noticeClose"));
+            close->setProperty("kind", QStringLiteral("text"));
+            close->setIcon(glyphIcon(Glyph::Close, onTooltip()));
+            close->setIconSize(QSize(14, 14));
+            close->setFixedSize(32, 32);
+            close->setToolTip(QStringLiteral("Close"));
+            close->setCursor(Qt::PointingHandCursor);
+            layout->addWidget(close, 0, Qt::AlignVCenter);
+            connect(close, &QPushButton::clicked, this, [this] {
+                hide();
+                deleteLater();
+            });
+            layout->setContentsMargins(16, 8, 8, 8);
+        }
         auto *shadow = new QGraphicsDropShadowEffect(this);
         shadow->setBlurRadius(24);
         shadow->setOffset(0, 4);
@@ -77,10 +101,11 @@ public:
         setGraphicsEffect(shadow);
 
         window->installEventFilter(this);
-        QTimer::singleShot(lifetimeMs(kind), this, [this] {
-            hide();
-            deleteLater();
-        });
+        if (!persistent(kind))
+            QTimer::singleShot(lifetimeMs(kind), this, [this] {
+                hide();
+                deleteLater();
+            });
         place();
         show();
         raise();

@@ -6,8 +6,9 @@
 
 class QWidget;
 
-// How long a notice stays: plain results 2 s, failures 4 s, and a notice
-// that can be taken back 6 s (or until its action is used or it is replaced).
+// How long a notice stays: plain results 2 s, failures 4 s; a notice that
+// can be taken back stays until its action is used, it is closed (it has a
+// close button) or it is replaced.
 enum class NoticeKind {
     Result,
     Failure,

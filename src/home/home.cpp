@@ -9,7 +9,7 @@
 #include "mailstore.h"
 #include "notice.h"
 #include "notify.h"
-#include "readerslot.h"
+#include "reading/reader.h"
 #include "searchfield.h"
 #include "signout.h"
 #include "theme.h"
@@ -72,7 +72,24 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
     m_list = new MessageListPane(store, m_body);
     m_list->setChoosesOnOpen(false);
     m_listDivider = paneDivider(m_body);
-    m_reader = new ReaderSlot(store, m_body);
+    {
+        QPointer<MailHome> self(this);
+        Reader::Handlers handlers;
+        handlers.action = [self](const QString &action) {
+            if (self)
+                self->respond(action);
+        };
+        handlers.findMail = [self](const QString &address) {
+            if (self)
+                self->findMailWith(address);
+        };
+        // A new message to an address needs the compose screen.
+        handlers.write = [self](const QString &) {
+            if (self)
+                self->unavailable();
+        };
+        m_reader = new Reader(store, std::move(handlers), false, m_body);
+    }
     m_drawer = new Drawer(HomeMetrics::drawerWidth, this);
 
     m_search = new SearchController(store, this);
@@ -124,7 +141,6 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
     });
     connect(m_list, &MessageListPane::searchAllRequested, this, &MailHome::searchAll);
     connect(m_list, &MessageListPane::loadMoreRequested, this, [this](bool first) { run(m_dispatch.loadMoreLive, first); });
-    connect(m_reader, &ReaderSlot::backRequested, this, [this] { setReadingMode(false); });
 
     bindKeys();
     qApp->installEventFilter(this);
@@ -246,7 +262,6 @@ void MailHome::refresh()
     m_legacy->refresh();
     m_status->refresh();
     m_sidebar->refresh();
-    m_reader->refresh();
     arrange();
 }
 
@@ -281,7 +296,15 @@ void MailHome::arrange()
     const int height = m_body->height();
     const int bodyWidth = m_body->width();
     const bool reading = narrow && m_readingMode && m_store->selected().has_value();
-    m_reader->setBackShown(narrow);
+    if (narrow != m_readerBack) {
+        m_readerBack = narrow;
+        QPointer<MailHome> self(this);
+        m_reader->setBackHandler(narrow ? std::function<void()>([self] {
+            if (self)
+                self->setReadingMode(false);
+        })
+                                        : std::function<void()>());
+    }
     if (narrow) {
         m_sidebarDivider->hide();
         m_listDivider->hide();

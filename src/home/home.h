@@ -16,7 +16,7 @@ class MailStore;
 class MessageListPane;
 class QFrame;
 class QPushButton;
-class ReaderSlot;
+class Reader;
 class SearchController;
 class SearchField;
 class StatusStrip;
@@ -66,7 +66,7 @@ public:
 
     Sidebar *sidebar() const { return m_sidebar; }
     MessageListPane *messageList() const { return m_list; }
-    ReaderSlot *reader() const { return m_reader; }
+    Reader *reader() const { return m_reader; }
     TopBar *topBar() const { return m_topBar; }
     Drawer *drawer() const { return m_drawer; }
     SearchController *searchController() const { return m_search; }
@@ -115,7 +115,8 @@ private:
     QFrame *m_sidebarDivider = nullptr;
     QFrame *m_listDivider = nullptr;
     MessageListPane *m_list = nullptr;
-    ReaderSlot *m_reader = nullptr;
+    Reader *m_reader = nullptr;
+    bool m_readerBack = false;
     Drawer *m_drawer = nullptr;
     QPushButton *m_newMail = nullptr;
     SearchController *m_search = nullptr;

@@ -3,7 +3,7 @@
 #include "messageactions.h"
 
 #include "errors.h"
-#include "home/browser.h"
+#include "browser.h"
 #include "mailboxapi.h"
 #include "mailstore.h"
 #include "neverresume.h"

@@ -58,6 +58,14 @@ void NoticeTest::actionRunsOnceAndCloses()
     QCOMPARE(undone, 1);
     QVERIFY(!currentNotice(&window));
     QTRY_VERIFY(!notice);
+
+    // Closing it instead runs nothing; plain notices have no close button.
+    notice = showNotice(&window, QStringLiteral("Archived"), NoticeKind::Undo, QStringLiteral("Undo"),
+                        [&undone] { ++undone; });
+    QTest::mouseClick(notice->findChild<QPushButton *>(QStringLiteral("noticeClose")), Qt::LeftButton);
+    QTRY_VERIFY(!notice);
+    QCOMPARE(undone, 1);
+    QVERIFY(!showNotice(&window, QStringLiteral("Saved"))->findChild<QPushButton *>(QStringLiteral("noticeClose")));
 }
 
 void NoticeTest::plainNoticeGoesAway()

@@ -4,7 +4,7 @@
 #include "serviceprocess.h"
 
 #include "home/accountsdialog.h"
-#include "home/browser.h"
+#include "browser.h"
 #include "home/signout.h"
 #include "home/topbar.h"
 #include "notice.h"

@@ -3,7 +3,7 @@
 
 #include "home/drawer.h"
 #include "home/navitem.h"
-#include "home/readerslot.h"
+#include "reading/reader.h"
 #include "home/searchfield.h"
 #include "home/topbar.h"
 #include "views/messagelistpane.h"
@@ -95,8 +95,8 @@ void TestHomeLayout::readingModeNarrow()
     QVERIFY(!f.home->messageList()->isVisible());
     QVERIFY(!fab->isVisible());
 
-    auto *back = f.find<QAbstractButton>(QStringLiteral("readerBack"));
-    QVERIFY(back->isVisible());
+    auto *back = f.find<QAbstractButton>(QStringLiteral("tool:Back"));
+    QVERIFY(back && back->isVisible());
     back->click();
     QVERIFY(!f.home->readingMode());
     QVERIFY(f.home->messageList()->isVisible());
@@ -112,7 +112,7 @@ void TestHomeLayout::readingModeSurvivesWidening()
     f.home->resize(1400, 860);
     QVERIFY(f.home->messageList()->isVisible());
     QVERIFY(f.home->reader()->isVisible());
-    QVERIFY(!f.find<QAbstractButton>(QStringLiteral("readerBack"))->isVisible());
+    QVERIFY(!f.find<QAbstractButton>(QStringLiteral("tool:Back")));
     f.home->resize(700, 860);
     QVERIFY(f.home->readingMode());
     QVERIFY(f.home->reader()->isVisible());

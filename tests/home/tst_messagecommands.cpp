@@ -5,7 +5,7 @@
 
 #include "calllimits.h"
 #include "confirmdialog.h"
-#include "home/browser.h"
+#include "browser.h"
 #include "home/home.h"
 #include "home/movedialog.h"
 #include "notice.h"

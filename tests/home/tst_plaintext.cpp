@@ -81,10 +81,17 @@ private Q_SLOTS:
             message.set(u"subject"_s, text);
             message.set(u"sender"_s, sender);
             f.store->choose(*message.id());
-            label = f.find<QLabel>(screen == u"reader subject" ? u"readerSubject"_s : u"readerSender"_s);
-            // A "<" in a name makes the whole text the name.
-            if (screen == u"reader sender")
-                text = parsePerson(sender).name;
+            if (screen == u"reader sender") {
+                // The sender line paints its text itself; a "<" in a name makes the whole text the name.
+                QWidget *line = f.find<QWidget>(u"readerSender"_s);
+                QVERIFY(line && !qobject_cast<QLabel *>(line));
+                const Person person = parsePerson(sender);
+                QCOMPARE(line->accessibleName(), person.address.isEmpty()
+                                                     ? person.name
+                                                     : person.name + u"  <"_s + person.address + u'>');
+                return;
+            }
+            label = f.find<QLabel>(u"readerSubject"_s);
         } else if (screen == u"message window") {
             const QJsonObject arguments{{u"kind"_s, u"pellmora-message"_s},
                                         {u"message"_s, QJsonObject{{u"id"_s, 7}, {u"subject"_s, text}}}};

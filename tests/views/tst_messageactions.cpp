@@ -3,7 +3,7 @@
 // Every change shows at once and is taken back when the request fails.
 #include "calllimits.h"
 #include "errors.h"
-#include "home/browser.h"
+#include "browser.h"
 #include "syncfixture.h"
 #include "views/messageactions.h"
 #include "views/snoozing.h"
