@@ -171,6 +171,8 @@ void MailStore::chooseFolder(const QString &name)
     view = name;
     liveFolder.reset();
     liveMessages = RecordList();
+    // A page still loading for the live view left behind is dropped on arrival.
+    liveLoading = false;
     selectedId.reset();
     announce();
 }

@@ -31,4 +31,22 @@ bool inCombinedTrash(const MailStore &store)
     return liveFolderIs(store, u"__TRASH__");
 }
 
+bool isLive(const Record &message)
+{
+    return message.isTrue(u"live");
+}
+
+std::optional<Record> live(const MailStore &store, qint64 id)
+{
+    for (const Record &item : store.liveMessages)
+        if (item.id() == id && isLive(item))
+            return item;
+    return std::nullopt;
+}
+
+bool isCurrent(const MailStore &store, const Record &descriptor)
+{
+    return store.liveFolder && store.liveFolder->isSame(descriptor);
+}
+
 } // namespace LiveFolders

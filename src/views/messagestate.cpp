@@ -30,8 +30,12 @@ std::optional<Record> MailStore::message(qint64 id) const
 QCoro::Task<void> MailStore::setMessageState(qint64 id, std::optional<bool> isRead, std::optional<bool> flagged)
 {
     // Live messages (negative ids) change through their own folder requests.
-    if (id < 0)
+    if (id < 0) {
+        QPointer<MailStore> self(this);
+        co_await LiveFolders::liveState(this, id, isRead, flagged);
+        co_await StopIfGone{self};
         co_return;
+    }
     std::optional<Record> record = message(id);
     if (!record)
         co_return;
@@ -92,8 +96,12 @@ QCoro::Task<void> MailStore::setMessageState(qint64 id, std::optional<bool> isRe
 QCoro::Task<void> MailStore::openMessage(qint64 id)
 {
     // Live messages open through their own folder requests.
-    if (id < 0)
+    if (id < 0) {
+        QPointer<MailStore> self(this);
+        co_await LiveFolders::openLiveMessage(this, id);
+        co_await StopIfGone{self};
         co_return;
+    }
     choose(id);
     const std::optional<Record> record = message(id);
     if (!record)
