@@ -2,21 +2,13 @@
 
 #include "isotime.h"
 #include "mailstore.h"
+#include "reading/readertext.h"
 #include "views/listtime.h"
 #include "views/person.h"
 
 #include <QVariant>
 
 namespace {
-
-QString lowerText(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString().toLower();
-    if (value.isNull() || value.isUndefined())
-        return {};
-    return value.toVariant().toString().toLower();
-}
 
 // Keeps people with an address that is neither the user's nor already kept.
 QString keptPeople(const QList<Person> &people, const QSet<QString> &own, QSet<QString> &seen)
@@ -49,36 +41,16 @@ bool isAsciiLetter(QChar c)
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
 }
 
-// "Today 14:05", "Yesterday 14:05" or "Tue 4 Mar 2025 09:30"; empty when the
-// time does not parse. Days are counted on the calendar.
+// fullTime with its first " at " as a single space: "Today 14:05".
 QString quoteTime(QStringView text, const QDateTime &now)
 {
-    const std::optional<QDateTime> parsed = parseTime(text);
-    if (!parsed)
-        return {};
-    const QDateTime t = parsed->toLocalTime();
-    const qint64 days = t.date().daysTo(now.toLocalTime().date());
-    const QString clock = TimeText::clock(t);
-    if (days < 1)
-        return QStringLiteral("Today ") + clock;
-    if (days == 1)
-        return QStringLiteral("Yesterday ") + clock;
-    const QDate d = t.date();
-    return TimeText::weekday(d) + u' ' + QString::number(d.day()) + u' ' + TimeText::month(d.month()) + u' '
-        + QString::number(d.year()) + u' ' + clock;
+    QString time = fullTime(text, now);
+    if (const qsizetype at = time.indexOf(QStringLiteral(" at ")); at >= 0)
+        time.replace(at, 4, QStringLiteral(" "));
+    return time;
 }
 
 } // namespace
-
-QSet<QString> ownAddresses(const MailStore &store)
-{
-    QSet<QString> own;
-    for (const Record &mailbox : store.mailboxes)
-        own.insert(lowerText(mailbox.value(u"address")));
-    own.insert(store.email.toLower());
-    own.remove(QString());
-    return own;
-}
 
 ReplyRecipients replyRecipients(const Record &message, const QSet<QString> &own, bool replyAll)
 {

@@ -9,11 +9,7 @@
 
 class MailStore;
 
-// Presets of the compose screen for a reply, a reply to all or a forward.
-
-// Lower-cased addresses of every connected mailbox and of the signed-in account.
-QSet<QString> ownAddresses(const MailStore &store);
-
+// The user's own addresses are ownAddresses() of reading/readertext.h.
 struct ReplyRecipients
 {
     QString to;

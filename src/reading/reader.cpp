@@ -13,6 +13,7 @@
 #include "views/emptylist.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -220,9 +221,33 @@ void Reader::rebuild()
     }
 }
 
+namespace {
+
+// Whether the row with labels fits the pane: beside the list, a wide window
+// can still hold a reader too narrow for them, and clipped labels read worse
+// than icons with tooltips.
+bool labelsFit(const QList<Tool> &row, int paneWidth)
+{
+    const QFontMetrics metrics(readingFont(13, QFont::Medium));
+    int needed = 10 + 12 + 16; // the row's margins and the ring
+    for (const Tool t : row) {
+        if (t == Tool::Divider)
+            needed += 13 + 2;
+        else if (t == Tool::Back || t == Tool::More)
+            needed += 18 + 14 + 2;
+        else
+            needed += 18 + 6 + 20 + metrics.horizontalAdvance(toolLabel(t)) + 2;
+    }
+    return needed <= paneWidth;
+}
+
+} // namespace
+
 void Reader::updateToolbar(const Record &message, int width)
 {
     m_toolbar = readerToolbar(*m_store, message, width, m_inWindow, bool(m_handlers.back));
+    if (m_toolbar.labels && !labelsFit(m_toolbar.row, this->width()))
+        m_toolbar.labels = false;
     QString key = m_toolbar.labels ? QStringLiteral("w") : QStringLiteral("n");
     for (const Tool t : std::as_const(m_toolbar.row))
         key += QString::number(int(t)) + u',';
@@ -327,6 +352,14 @@ bool Reader::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_watchedWindow && event->type() == QEvent::Resize)
         rebuild();
     return QWidget::eventFilter(watched, event);
+}
+
+void Reader::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Whether the labels fit follows the pane's own width; showing builds anyway.
+    if (isVisible())
+        rebuild();
 }
 
 void Reader::paintEvent(QPaintEvent *)

@@ -1,0 +1,295 @@
+// Holding the Down key in the main window: 200 steps through messages whose
+// HTML bodies (10-60 KB newsletters and threads) are already cached, in a
+// 1400x900 window. Per step, the longest single event dispatch on the
+// interface thread and the longest gap between ticks of a 0 ms timer; printed
+// as median, 95th percentile and max, each as a ratio to one frame
+// (16.7 ms). Target: <= 1x. The longest dispatches are listed with their
+// receiver, to tell our code from the web engine's.
+//   QTWEBENGINE_DISABLE_SANDBOX=1 xvfb-run -a -s "-screen 0 1600x1000x24" bench/bench_arrowkeys
+#include "home/home.h"
+#include "home/topbar.h"
+#include "mailstore.h"
+#include "reading/bodyengine.h"
+#include "reading/messagebody.h"
+#include "reading/reader.h"
+#include "theme.h"
+#include "vault.h"
+#include "views/messagelistpane.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonObject>
+#include <QMap>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kMessages = 200;
+constexpr int kSteps = 200;
+constexpr int kStepMs = 100;
+constexpr double kFrameMs = 1000.0 / 60;
+
+class NoVault : public Vault
+{
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
+    QCoro::Task<void> write(QString, QString) override { co_return; }
+    QCoro::Task<void> remove(QString) override { co_return; }
+};
+
+// Times every outermost event dispatch; nested ones count inside it.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    struct Slow
+    {
+        double ms;
+        QString where;
+    };
+
+    double stepLongest = 0;
+    QString stepWhere;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth++ > 0) {
+            const bool done = QApplication::notify(receiver, event);
+            --m_depth;
+            return done;
+        }
+        const int type = event->type();
+        QElapsedTimer timer;
+        timer.start();
+        const bool done = QApplication::notify(receiver, event);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        --m_depth;
+        if (ms > stepLongest) {
+            stepLongest = ms;
+            stepWhere = QStringLiteral("%1 event %2").arg(QString::fromLatin1(receiver->metaObject()->className())).arg(type);
+        }
+        return done;
+    }
+
+private:
+    int m_depth = 0;
+};
+
+// A newsletter of nested fixed-width tables with inline styles and pictures
+// (inline, so nothing reaches the network), about `size` characters.
+QString newsletter(int issue, int size)
+{
+    static const QString pixel = QStringLiteral(
+        "data:image/gif;base64,R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==");
+    QString html = QStringLiteral(
+        "<style>.btn{display:inline-block;padding:10px 18px;border-radius:4px;background:#0b6e75;color:#fff}"
+        ".muted{color:#7a8a93;font-size:12px}</style>"
+        "<table width=\"100%\" cellpadding=\"0\" cellspacing=\"0\" style=\"background:#f2f4f5\"><tr><td align=\"center\">"
+        "<table width=\"600\" cellpadding=\"0\" cellspacing=\"0\" style=\"background:#ffffff;border:1px solid #e1e6e8\">"
+        "<tr><td style=\"padding:24px;font:bold 22px Arial,sans-serif\">"
+        "<img src=\"%1\" width=\"120\" height=\"40\" alt=\"Northwind\"> Weekly picks, issue %2</td></tr>")
+                       .arg(pixel)
+                       .arg(issue);
+    for (int item = 0; html.size() < size; ++item) {
+        html += QStringLiteral(
+                    "<tr><td style=\"padding:16px 24px;border-top:1px solid #eef1f2\">"
+                    "<table width=\"100%\" cellpadding=\"0\" cellspacing=\"0\"><tr>"
+                    "<td width=\"160\" valign=\"top\"><a href=\"https://shop.example/item/%1?utm_source=news&amp;utm_medium=email\">"
+                    "<img src=\"%2\" width=\"150\" height=\"100\" alt=\"Item %1\" style=\"display:block;border:0\"></a></td>"
+                    "<td valign=\"top\" style=\"padding-left:16px;font:14px/1.5 Arial,sans-serif;color:#1c2b33\">"
+                    "<h3 style=\"margin:0 0 6px;font-size:16px\">Item %1: the thing you did not know you needed</h3>"
+                    "<p style=\"margin:0 0 10px\">Hand-picked for issue %3. Sturdy, light and made to last, now with a "
+                    "price that makes the decision easy. Free returns within thirty days.</p>"
+                    "<a class=\"btn\" href=\"https://shop.example/cart/add/%1\">Add to cart</a> "
+                    "<span class=\"muted\">&euro;%4.99</span></td></tr></table></td></tr>")
+                    .arg(item)
+                    .arg(pixel)
+                    .arg(issue)
+                    .arg(10 + item % 90);
+    }
+    return html + QStringLiteral("<tr><td class=\"muted\" style=\"padding:24px\">You receive this because you subscribed. "
+                                 "<a href=\"https://shop.example/unsubscribe\">Unsubscribe</a></td></tr></table></td></tr></table>");
+}
+
+// A reply quoting the earlier messages of its thread, nested blockquotes deep.
+QString threadReply(int n, int size)
+{
+    QString html = QStringLiteral("<div dir=\"ltr\"><p>Thanks all, notes from round %1 below.</p>").arg(n);
+    int depth = 0;
+    while (html.size() < size) {
+        html += QStringLiteral("<div>On Tue, Person %1 &lt;p%1@northwind.example&gt; wrote:</div>"
+                               "<blockquote style=\"margin:0 0 0 .8ex;border-left:1px solid #ccc;padding-left:1ex\">"
+                               "<p>Point %1: the pricing slide needs the EU figures; <b>timeline</b> moves a week. "
+                               "See <a href=\"https://northwind.example/deck/%1\">the deck</a>.</p>")
+                    .arg(depth);
+        ++depth;
+    }
+    for (int i = 0; i < depth; ++i)
+        html += QStringLiteral("</blockquote>");
+    return html + QStringLiteral("</div>");
+}
+
+RecordList makeMessages()
+{
+    RecordList list;
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < kMessages; ++i) {
+        const bool letter = i % 3 != 2;
+        const int size = 10'000 + (i * 7919) % 50'000;
+        QJsonObject o;
+        o.insert(QStringLiteral("id"), 10'000 - i);
+        o.insert(QStringLiteral("mailbox_id"), 1);
+        o.insert(QStringLiteral("address"), QStringLiteral("maya@pellmora.com"));
+        o.insert(QStringLiteral("folder"), QStringLiteral("inbox"));
+        o.insert(QStringLiteral("thread"), letter ? QString() : QStringLiteral("thread-%1").arg(i / 12));
+        o.insert(QStringLiteral("sender"), letter ? QStringLiteral("Northwind Picks <news%1@northwind.example>").arg(i % 7)
+                                                  : QStringLiteral("Person %1 <p%1@northwind.example>").arg(i % 13));
+        o.insert(QStringLiteral("recipients"), QStringLiteral("Maya Lindqvist <maya@pellmora.com>"));
+        o.insert(QStringLiteral("subject"), letter ? QStringLiteral("Weekly picks, issue %1").arg(i)
+                                                   : QStringLiteral("Re: Q3 roadmap review %1").arg(i / 12));
+        o.insert(QStringLiteral("preview"), QStringLiteral("Hand-picked for issue %1. Sturdy, light and made to last.").arg(i));
+        o.insert(QStringLiteral("body"), QStringLiteral("Hand-picked for issue %1.").arg(i));
+        o.insert(QStringLiteral("has_html"), true);
+        o.insert(QStringLiteral("html"), letter ? newsletter(i, size) : threadReply(i, size));
+        o.insert(QStringLiteral("received_at"), start.addSecs(-600 * i).toString(Qt::ISODate));
+        // Read already, so stepping sends no read-state request.
+        o.insert(QStringLiteral("is_read"), true);
+        list.append(Record(o));
+    }
+    return list;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * (values.size() - 1) + 0.5))];
+}
+
+void report(const char *what, const std::vector<double> &values)
+{
+    const double med = percentile(values, 0.5), p95 = percentile(values, 0.95), max = percentile(values, 1.0);
+    std::printf("%-44s median %6.1f ms %5.2fx  p95 %6.1f ms %5.2fx  max %6.1f ms %5.2fx  (target <= 1x) %s\n", what, med,
+                med / kFrameMs, p95, p95 / kFrameMs, max, max / kFrameMs, max <= kFrameMs ? "ok" : "OVER");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    registerBodyScheme();
+    TimedApplication app(argc, argv);
+    pellmoraTheme(false);
+
+    MailStore store(std::make_unique<NoVault>());
+    store.email = QStringLiteral("maya@pellmora.com");
+    // Nothing should reach the service; if something does, it meets a closed port.
+    store.server = QStringLiteral("http://127.0.0.1:1");
+    store.cacheEnabled = false;
+    QJsonObject box{{QStringLiteral("id"), 1},
+                    {QStringLiteral("address"), QStringLiteral("maya@pellmora.com")},
+                    {QStringLiteral("label"), QStringLiteral("Pellmora")},
+                    {QStringLiteral("provider"), QStringLiteral("pellmora")},
+                    {QStringLiteral("can_modify"), true}};
+    store.mailboxes = {Record(box)};
+    store.messages = makeMessages();
+
+    MailHome home(&store);
+    home.resize(1400, 900);
+    home.show();
+    if (!QTest::qWaitForWindowExposed(&home)) {
+        std::printf("arrow keys: FAILED (the window was never shown)\n");
+        return 1;
+    }
+    QWidget *list = home.messageList()->findChild<QWidget *>(QStringLiteral("messageListView"));
+    list->setFocus();
+    store.openMessage(*store.visible().first().id());
+    MessageBody *body = home.reader()->body();
+    {
+        QEventLoop settle;
+        QObject::connect(body, &MessageBody::loadFinished, &settle, &QEventLoop::quit);
+        QTimer::singleShot(15000, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
+
+    // References in the same window: the longest dispatch after updating a
+    // single pixel (the fixed cost of putting any frame on screen: the window
+    // is composed with the web view's texture) and after updating it all.
+    auto frameCost = [&](const std::function<void()> &update) {
+        std::vector<double> t;
+        for (int i = 0; i < 15; ++i) {
+            app.stepLongest = 0;
+            update();
+            QEventLoop loop;
+            QTimer::singleShot(40, &loop, &QEventLoop::quit);
+            loop.exec();
+            t.push_back(app.stepLongest);
+        }
+        return percentile(t, 0.5);
+    };
+    const double pixelFrame = frameCost([&] { home.topBar()->update(QRect(0, 0, 1, 1)); });
+    const double wholeFrame = frameCost([&] { home.update(); });
+
+    // Ticks of a 0 ms timer: the longest gap is how long nothing else could run.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = clock.nsecsElapsed();
+    double stepGap = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        stepGap = std::max(stepGap, (now - lastTick) / 1e6);
+        lastTick = now;
+    });
+    ticker.start();
+
+    std::vector<double> dispatch, gaps, keys;
+    QMap<QString, int> slowest; // receiver of each step's longest dispatch
+    int loaded = 0;
+    const qint64 firstId = *store.selected()->id();
+    for (int step = 0; step < kSteps; ++step) {
+        app.stepLongest = 0;
+        app.stepWhere.clear();
+        stepGap = 0;
+        lastTick = clock.nsecsElapsed();
+
+        QEventLoop loop;
+        QObject::connect(body, &MessageBody::loadFinished, &loop, [&] {
+            ++loaded;
+            loop.quit();
+        });
+        QTimer::singleShot(kStepMs, &loop, &QEventLoop::quit);
+        QElapsedTimer key;
+        key.start();
+        QTest::keyClick(list, Qt::Key_Down);
+        keys.push_back(key.nsecsElapsed() / 1e6);
+        loop.exec();
+
+        dispatch.push_back(app.stepLongest);
+        gaps.push_back(stepGap);
+        ++slowest[app.stepWhere];
+    }
+    ticker.stop();
+
+    const bool moved = store.selected() && *store.selected()->id() != firstId;
+    std::printf("arrow keys: %d steps over %d cached HTML bodies, %d pages loaded, selection moved: %s\n", kSteps,
+                kMessages, loaded, moved ? "yes" : "NO");
+    std::printf("one frame: %.1f ms\n", kFrameMs);
+    std::printf("reference: one pixel updated %.1f ms (%.2fx), whole window updated %.1f ms (%.2fx)\n", pixelFrame,
+                pixelFrame / kFrameMs, wholeFrame, wholeFrame / kFrameMs);
+    report("Down key dispatch (our synchronous work)", keys);
+    report("longest event dispatch per step", dispatch);
+    report("longest 0 ms timer gap per step", gaps);
+    std::printf("where each step's longest dispatch was:\n");
+    for (auto it = slowest.cbegin(); it != slowest.cend(); ++it)
+        std::printf("  %4d  %s\n", it.value(), qPrintable(it.key()));
+    return moved ? 0 : 1;
+}
