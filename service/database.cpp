@@ -110,6 +110,13 @@ const char *const kSchema[] = {
     " position INTEGER NOT NULL DEFAULT 0)",
     "CREATE INDEX IF NOT EXISTS folders_mailbox ON folders(mailbox_id, position)",
 
+    // The Message-ID-like key shared by a sent message's copies, so a reply finds
+    // the answered message in each receiving mailbox.
+    "CREATE TABLE IF NOT EXISTS message_keys ("
+    " message_id INTEGER PRIMARY KEY REFERENCES messages(id),"
+    " mkey TEXT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS message_keys_key ON message_keys(mkey)",
+
     // Drafts that were sent, so that a stale save from another device cannot bring one back.
     "CREATE TABLE IF NOT EXISTS sent_drafts ("
     " account_id INTEGER NOT NULL REFERENCES accounts(id),"

@@ -16,6 +16,7 @@ inline constexpr qsizetype kHtmlChars = 4 * 1000 * 1000;
 inline constexpr qint64 kDraftsPerAccount = 10000;
 inline constexpr qsizetype kAttachments = 20;
 inline constexpr qsizetype kAttachmentNameChars = 255;
+inline constexpr qsizetype kSignatureChars = 10000;
 inline constexpr qint64 kAttachmentBytes = 25 * 1024 * 1024; // all files of one message together
 // A list page ends at this many characters of record text, or at its count,
 // whichever comes first; it always holds at least one record.

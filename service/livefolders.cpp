@@ -226,6 +226,7 @@ qint64 renumber(qint64 messageId)
                                  .toLongLong();
     db::exec(u"UPDATE attachments SET message_id = ? WHERE message_id = ?"_s, {fresh, messageId});
     db::exec(u"UPDATE snoozes SET message_id = ? WHERE message_id = ?"_s, {fresh, messageId});
+    db::exec(u"UPDATE message_keys SET message_id = ? WHERE message_id = ?"_s, {fresh, messageId});
     db::exec(u"DELETE FROM message_moves WHERE message_id = ?"_s, {messageId});
     db::exec(u"DELETE FROM messages WHERE id = ?"_s, {messageId});
     return fresh;
@@ -235,6 +236,7 @@ void expunge(qint64 messageId)
 {
     db::exec(u"DELETE FROM attachments WHERE message_id = ?"_s, {messageId});
     db::exec(u"DELETE FROM snoozes WHERE message_id = ?"_s, {messageId});
+    db::exec(u"DELETE FROM message_keys WHERE message_id = ?"_s, {messageId});
     db::exec(u"DELETE FROM message_moves WHERE message_id = ?"_s, {messageId});
     db::exec(u"DELETE FROM messages WHERE id = ?"_s, {messageId});
 }

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSqlRecord>
+#include <QUuid>
 
 using namespace Qt::StringLiterals;
 
@@ -168,6 +169,17 @@ qint64 accountOfMailbox(qint64 mailboxId)
     return db::scalar(u"SELECT account_id FROM mailboxes WHERE id = ?"_s, {mailboxId}).toLongLong();
 }
 
+// The thread of a stored message, giving it one of its own when it has none yet.
+static QString threadOf(qint64 messageId)
+{
+    QString thread = db::scalar(u"SELECT thread FROM messages WHERE id = ?"_s, {messageId}).toString();
+    if (thread.isEmpty()) {
+        thread = u"m"_s + QString::number(messageId);
+        db::exec(u"UPDATE messages SET thread = ? WHERE id = ?"_s, {thread, messageId});
+    }
+    return thread;
+}
+
 Delivery deliverDraft(qint64 accountId, const QString &draftId)
 {
     Delivery result;
@@ -188,21 +200,36 @@ Delivery deliverDraft(qint64 accountId, const QString &draftId)
     while (files.next())
         attachments.append({files.value(0).toString(), files.value(1).toString(), files.value(2).toByteArray()});
 
+    // A reply joins the answered message's thread; a message of another account is not looked at.
     QString thread = draftId;
+    QString answeredKey;
     const qint64 replyTo = draft.value(u"reply_to_id"_s).toInteger();
     if (replyTo > 0) {
         QSqlQuery original = db::exec(
-                u"SELECT m.thread FROM messages m JOIN mailboxes b ON b.id = m.mailbox_id"
+                u"SELECT m.id, k.mkey FROM messages m JOIN mailboxes b ON b.id = m.mailbox_id"
+                " LEFT JOIN message_keys k ON k.message_id = m.id"
                 " WHERE m.id = ? AND b.account_id = ?"_s,
                 {replyTo, accountId});
         if (original.next()) {
-            thread = original.value(0).toString();
-            if (thread.isEmpty()) {
-                thread = u"m"_s + QString::number(replyTo);
-                db::exec(u"UPDATE messages SET thread = ? WHERE id = ?"_s, {thread, replyTo});
-            }
+            answeredKey = original.value(1).toString();
+            original.finish();
+            thread = threadOf(replyTo);
         }
     }
+    // Each receiving mailbox threads the reply with its own copy of the answered message, if it holds one.
+    auto threadIn = [&](qint64 box) {
+        if (answeredKey.isEmpty())
+            return draftId;
+        const QVariant copy = db::scalar(
+                u"SELECT m.id FROM message_keys k JOIN messages m ON m.id = k.message_id"
+                " WHERE k.mkey = ? AND m.mailbox_id = ? ORDER BY m.id LIMIT 1"_s,
+                {answeredKey, box});
+        return copy.isValid() ? threadOf(copy.toLongLong()) : draftId;
+    };
+    const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces) + u"@pellmora.test"_s;
+    auto keep = [&](qint64 messageId) {
+        db::exec(u"INSERT INTO message_keys (message_id, mkey) VALUES (?, ?)"_s, {messageId, key});
+    };
 
     NewMessage message;
     message.mailboxId = mailboxId;
@@ -220,6 +247,7 @@ Delivery deliverDraft(qint64 accountId, const QString &draftId)
     sent.folder = u"sent"_s;
     sent.isRead = true;
     result.sentId = insertMessage(sent);
+    keep(result.sentId);
     result.accounts.insert(accountId);
 
     QStringList targets = parseAddresses(message.recipients);
@@ -237,7 +265,8 @@ Delivery deliverDraft(qint64 accountId, const QString &draftId)
             copy.mailboxId = box;
             copy.folder = u"inbox"_s;
             copy.isRead = false;
-            insertMessage(copy);
+            copy.thread = threadIn(box);
+            keep(insertMessage(copy));
             result.accounts.insert(boxes.value(1).toLongLong());
         }
     }

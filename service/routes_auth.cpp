@@ -1,5 +1,7 @@
 #include "auth.h"
 #include "database.h"
+#include "limits.h"
+#include "mailstore.h"
 #include "service.h"
 
 #include <QDateTime>
@@ -94,14 +96,17 @@ void Service::logout(const Session &session, Reply &reply)
     reply.json(200, QJsonObject{});
 }
 
-void Service::bootstrap(const Session &session, Reply &reply)
+namespace {
+
+// Mailbox records as the bootstrap lists them: every mailbox of the account, or only the one given.
+QJsonArray mailboxRecords(qint64 accountId, qint64 onlyMailbox = 0)
 {
     QSqlQuery rows = db::exec(
             u"SELECT b.id, b.address, b.label, b.provider, b.can_modify, b.last_error, b.grp, b.signature,"
             " (SELECT COUNT(*) FROM messages m WHERE m.mailbox_id = b.id AND m.folder = 'junk'"
             "  AND m.is_read = 0 AND m.id > COALESCE((SELECT j.last_id FROM junk_seen j WHERE j.mailbox_id = b.id), 0))"
-            " FROM mailboxes b WHERE b.account_id = ? ORDER BY b.position, b.id"_s,
-            {session.accountId});
+            " FROM mailboxes b WHERE b.account_id = ? AND (? = 0 OR b.id = ?) ORDER BY b.position, b.id"_s,
+            {accountId, onlyMailbox, onlyMailbox});
     QJsonArray mailboxes;
     auto nullable = [](const QVariant &value) {
         return value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(value.toString());
@@ -119,5 +124,38 @@ void Service::bootstrap(const Session &session, Reply &reply)
                 {u"signature"_s, rows.value(7).toString()},
         });
     }
-    reply.json(200, QJsonObject{{u"mailboxes"_s, mailboxes}});
+    return mailboxes;
+}
+
+} // namespace
+
+void Service::bootstrap(const Session &session, Reply &reply)
+{
+    reply.json(200, QJsonObject{{u"mailboxes"_s, mailboxRecords(session.accountId)}});
+}
+
+void Service::updateMailbox(qint64 mailboxId, const HttpRequest &request, const Session &session, Reply &reply)
+{
+    QJsonObject body;
+    if (!readJsonBody(request, reply, &body))
+        return;
+    if (!mail::mailboxBelongsTo(mailboxId, session.accountId)) {
+        reply.error(404, u"Mailbox not found."_s);
+        return;
+    }
+    // Members other than these are ignored, so older and newer clients can share the route.
+    if (const QJsonValue signature = body.value(u"signature"_s); !signature.isUndefined()) {
+        if (!signature.isString() && !signature.isNull()) {
+            reply.error(400, u"The signature must be text."_s);
+            return;
+        }
+        const QString text = signature.toString();
+        if (text.size() > limits::kSignatureChars) {
+            reply.error(400, u"The signature is too long (at most %1 characters)."_s.arg(limits::kSignatureChars));
+            return;
+        }
+        db::exec(u"UPDATE mailboxes SET signature = ? WHERE id = ? AND account_id = ?"_s,
+                 {text, mailboxId, session.accountId});
+    }
+    reply.json(200, QJsonObject{{u"mailbox"_s, mailboxRecords(session.accountId, mailboxId).first()}});
 }

@@ -134,6 +134,7 @@ void Service::control(const HttpRequest &request, Reply &reply)
         }
         m_clockOffsetMs += qint64(seconds * 1000);
         wakeDueSnoozes();
+        deliverDueDrafts();
         reply.json(200, QJsonObject{{u"now"_s, db::isoUtc(QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC))}});
     } else if (path == u"/control/bulk/"_s) {
         const qint64 mailbox = mailboxForAddress(body.value(u"to"_s).toString());

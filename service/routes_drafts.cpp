@@ -277,7 +277,7 @@ void Service::send(const HttpRequest &request, const Session &session, Reply &re
         files.append({name, type, *decoded});
     }
 
-    if (sendAt && *sendAt > QDateTime::currentDateTimeUtc()) {
+    if (sendAt && sendAt->toMSecsSinceEpoch() > nowMs()) {
         record.insert(u"send_at"_s, db::isoUtc(*sendAt));
         db::exec(u"UPDATE drafts SET send_at_ms = ?, record = ? WHERE account_id = ? AND draft_id = ?"_s,
                  {sendAt->toMSecsSinceEpoch(), serialize(record), session.accountId, draftId});

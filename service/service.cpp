@@ -195,6 +195,7 @@ void Service::serve(const HttpRequest &request, Reply &reply)
     // Fixed shapes with bounded digit runs: no backtracking on the request path.
     static const QRegularExpression messagePath(
             u"^/api/native/messages/(\\d{1,18})/(?:(action|undo|state|snooze|attachments)/)?$"_s);
+    static const QRegularExpression mailboxPath(u"^/api/native/mailboxes/(\\d{1,18})/$"_s);
     static const QRegularExpression foldersPath(u"^/api/native/mailboxes/(\\d{1,18})/folders/$"_s);
     static const QRegularExpression browsePath(
             u"^/api/native/mailboxes/(\\d{1,18})/browse/(?:(messages|message|action|attachments)/)?$"_s);
@@ -219,6 +220,8 @@ void Service::serve(const HttpRequest &request, Reply &reply)
         snooze(messageId, request, *session, reply);
     else if (get && match.hasMatch() && sub == u"attachments"_s)
         attachments(messageId, *session, reply);
+    else if (const auto mailbox = mailboxPath.match(path); request.method == "PATCH" && mailbox.hasMatch())
+        updateMailbox(mailbox.captured(1).toLongLong(), request, *session, reply);
     else if (const auto folders = foldersPath.match(path); get && folders.hasMatch())
         mailboxFolders(folders.captured(1).toLongLong(), *session, reply);
     else if (const auto browsing = browsePath.match(path);
@@ -318,7 +321,7 @@ void Service::deliverDueDrafts()
 
 void Service::deliverDueDraftsOnce()
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = nowMs();
     QSqlQuery due = db::exec(
             u"SELECT account_id, draft_id FROM drafts WHERE send_at_ms IS NOT NULL AND send_at_ms <= ?"
             " ORDER BY send_at_ms, seq"_s,

@@ -74,6 +74,7 @@ private:
     void finishLogin(quint64 key, bool passwordMatches);
     void logout(const Session &session, Reply &reply);
     void bootstrap(const Session &session, Reply &reply);
+    void updateMailbox(qint64 mailboxId, const HttpRequest &request, const Session &session, Reply &reply);
     void messages(const HttpRequest &request, const Session &session, Reply &reply);
     void message(qint64 id, const Session &session, Reply &reply);
     void changes(const HttpRequest &request, const Session &session, Reply &reply);
