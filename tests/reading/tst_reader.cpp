@@ -241,6 +241,20 @@ private Q_SLOTS:
             QCOMPARE(f.find<QLabel>(u"readerEmptyTitle"_s)->text(), u"Select an item to read"_s);
     }
 
+    // 50,000 characters of markup, quotes, commas and brackets in every
+    // header field: shown as typed, and the person menu is still built.
+    void hugeHostileHeader()
+    {
+        const QString junk = u"<b>\"a,\" <"_s.repeated(5000) + u"x@y.z>"_s;
+        ReaderFixture f({{u"subject"_s, junk}, {u"sender"_s, junk}, {u"recipients"_s, junk}, {u"cc"_s, junk}});
+        auto *subject = f.find<QLabel>(u"readerSubject"_s);
+        QCOMPARE(subject->textFormat(), Qt::PlainText);
+        QCOMPARE(subject->text(), junk.trimmed());
+        for (const QLabel *label : f.reader->findChildren<QLabel *>())
+            QVERIFY(label->textFormat() == Qt::PlainText || !label->text().contains(u'<'));
+        (void)::personMenuEntries(menuPeople(*f.store->selected(), {}), true);
+    }
+
     void hostileTextStaysPlain()
     {
         ReaderFixture f({{u"subject"_s, u"<h1>Account locked</h1>"_s},

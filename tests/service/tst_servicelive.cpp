@@ -206,6 +206,22 @@ private slots:
         QVERIFY(newestFirst(all));
     }
 
+    // The path patterns stay linear: 50,000-character paths are refused, not matched slowly.
+    void hugePathsAreRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("digits") << u"/api/native/mailboxes/"_s + u"1"_s.repeated(50000) + u"/browse/"_s;
+        QTest::newRow("segments") << u"/api/native/mailboxes/1/browse/"_s + u"messages/"_s.repeated(6000);
+        QTest::newRow("slashes") << u"/api/native/mailboxes/"_s + u"/"_s.repeated(50000);
+    }
+    void hugePathsAreRefused()
+    {
+        QFETCH(QString, path);
+        const Account a = makeAccount(QJsonArray{QJsonObject{{u"address"_s, u"box"_s}}});
+        const int answer = status(m_service.call("GET", path, a.token, {}, 10000));
+        QVERIFY2(answer >= 400 && answer < 500, qPrintable(QString::number(answer)));
+    }
+
     void sentinelsAnswerTheRealFolder_data()
     {
         QTest::addColumn<QString>("provider");
