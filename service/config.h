@@ -10,6 +10,8 @@ struct ServiceConfig
     bool demo = false;
     QString demoEmail = QStringLiteral("demo@pellmora.test");
     QString demoPassword = QStringLiteral("pellmora-demo");
+    // What the simulated IMAP servers accept as a mailbox's password.
+    QString mailboxPassword = QStringLiteral("pellmora-demo");
     QString friendEmail = QStringLiteral("friend@pellmora.test");
     bool testControl = false;
     int waitSeconds = 25;

@@ -150,6 +150,35 @@ const char *const kSchema[] = {
     " delay_ms INTEGER NOT NULL DEFAULT 0,"
     " fail_browse INTEGER NOT NULL DEFAULT 0,"
     " fail_search INTEGER NOT NULL DEFAULT 0)",
+
+    // Rules of an account; mailbox_id NULL watches every mailbox of the account.
+    "CREATE TABLE IF NOT EXISTS rules ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " account_id INTEGER NOT NULL REFERENCES accounts(id),"
+    " mailbox_id INTEGER REFERENCES mailboxes(id),"
+    " field TEXT NOT NULL,"
+    " contains TEXT NOT NULL,"
+    " action TEXT NOT NULL,"
+    " folder TEXT NOT NULL DEFAULT '',"
+    " folder_name TEXT NOT NULL DEFAULT '',"
+    " enabled INTEGER NOT NULL DEFAULT 1,"
+    " hits INTEGER NOT NULL DEFAULT 0)",
+    "CREATE INDEX IF NOT EXISTS rules_account ON rules(account_id, id)",
+
+    // The preferences document of an account, as JSON text.
+    "CREATE TABLE IF NOT EXISTS preferences ("
+    " account_id INTEGER PRIMARY KEY REFERENCES accounts(id),"
+    " document TEXT NOT NULL)",
+
+    // Server settings of a mailbox connected by IMAP (the password is not kept).
+    "CREATE TABLE IF NOT EXISTS imap_settings ("
+    " mailbox_id INTEGER PRIMARY KEY REFERENCES mailboxes(id),"
+    " username TEXT NOT NULL,"
+    " imap_host TEXT NOT NULL,"
+    " imap_port INTEGER NOT NULL,"
+    " smtp_host TEXT NOT NULL,"
+    " smtp_port INTEGER NOT NULL,"
+    " smtp_ssl INTEGER NOT NULL)",
 };
 
 // Full-text index over every message; kept in step by triggers. html is left out:

@@ -2,6 +2,7 @@
 
 #include "auth.h"
 #include "database.h"
+#include "rules.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -266,7 +267,9 @@ Delivery deliverDraft(qint64 accountId, const QString &draftId)
             copy.folder = u"inbox"_s;
             copy.isRead = false;
             copy.thread = threadIn(box);
-            keep(insertMessage(copy));
+            const qint64 copyId = insertMessage(copy);
+            keep(copyId);
+            rules::applyOnArrival(copyId, copy);
             result.accounts.insert(boxes.value(1).toLongLong());
         }
     }

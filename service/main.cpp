@@ -70,8 +70,11 @@ int main(int argc, char *argv[])
                                         u"25"_s);
     const QCommandLineOption iterationsOption(u"pbkdf2-iterations"_s, u"PBKDF2 rounds for new passwords."_s,
                                               u"count"_s, u"600000"_s);
+    const QCommandLineOption mailboxPasswordOption(
+            u"mailbox-password"_s, u"Password the simulated IMAP servers accept (default: the demo password)."_s,
+            u"password"_s);
     parser.addOptions({dataOption, hostOption, portOption, demoOption, demoEmailOption, demoPasswordOption,
-                       friendEmailOption, controlOption, waitOption, iterationsOption});
+                       friendEmailOption, controlOption, waitOption, iterationsOption, mailboxPasswordOption});
     parser.process(app);
 
     ServiceConfig config;
@@ -80,6 +83,8 @@ int main(int argc, char *argv[])
     config.demo = parser.isSet(demoOption);
     config.demoEmail = parser.value(demoEmailOption).trimmed().toLower();
     config.demoPassword = parser.value(demoPasswordOption);
+    config.mailboxPassword = parser.isSet(mailboxPasswordOption) ? parser.value(mailboxPasswordOption)
+                                                                 : config.demoPassword;
     config.friendEmail = parser.value(friendEmailOption).trimmed().toLower();
     config.testControl = parser.isSet(controlOption);
 

@@ -144,6 +144,7 @@ void Service::updateMailbox(qint64 mailboxId, const HttpRequest &request, const 
         return;
     }
     // Members other than these are ignored, so older and newer clients can share the route.
+    db::Transaction transaction; // nothing is kept when one member is refused
     if (const QJsonValue signature = body.value(u"signature"_s); !signature.isUndefined()) {
         if (!signature.isString() && !signature.isNull()) {
             reply.error(400, u"The signature must be text."_s);
@@ -157,5 +158,21 @@ void Service::updateMailbox(qint64 mailboxId, const HttpRequest &request, const 
         db::exec(u"UPDATE mailboxes SET signature = ? WHERE id = ? AND account_id = ?"_s,
                  {text, mailboxId, session.accountId});
     }
+    // An empty group (or null) takes the mailbox out of its group.
+    if (const QJsonValue group = body.value(u"group"_s); !group.isUndefined()) {
+        constexpr qsizetype kGroupChars = 60;
+        if (!group.isString() && !group.isNull()) {
+            reply.error(400, u"The group must be text."_s);
+            return;
+        }
+        const QString name = group.toString().trimmed();
+        if (name.size() > kGroupChars) {
+            reply.error(400, u"The group name is too long (at most %1 characters)."_s.arg(kGroupChars));
+            return;
+        }
+        db::exec(u"UPDATE mailboxes SET grp = NULLIF(?, '') WHERE id = ? AND account_id = ?"_s,
+                 {name, mailboxId, session.accountId});
+    }
+    transaction.commit();
     reply.json(200, QJsonObject{{u"mailbox"_s, mailboxRecords(session.accountId, mailboxId).first()}});
 }

@@ -1,6 +1,7 @@
 #include "database.h"
 #include "livefolders.h"
 #include "mailstore.h"
+#include "rules.h"
 #include "seed.h"
 #include "service.h"
 
@@ -89,7 +90,10 @@ void Service::control(const HttpRequest &request, Reply &reply)
             message.attachments.append({file.value(u"name"_s).toString(), file.value(u"type"_s).toString(),
                                         QByteArray::fromBase64(file.value(u"data"_s).toString().toLatin1())});
         }
+        db::Transaction transaction;
         const qint64 id = mail::insertMessage(message);
+        rules::applyOnArrival(id, message);
+        transaction.commit();
         reply.json(200, QJsonObject{{u"id"_s, id}});
         wakeWaiters({mail::accountOfMailbox(mailbox)});
     } else if (path == u"/control/account/"_s) {

@@ -170,7 +170,7 @@ void Service::oauthStart(const QString &provider, const HttpRequest &request, co
     }
     const QString hint = request.queryValue(u"login_hint"_s).trimmed().toLower();
     if (hint.isEmpty()) {
-        reply.error(400, u"Adding accounts from the app is not available here."_s);
+        startConnection(provider, session, reply);
         return;
     }
     const QVariant mailbox = db::scalar(
@@ -197,6 +197,10 @@ void Service::oauthGrant(const HttpRequest &request, Reply &reply)
         reply.raw(404, "text/html; charset=utf-8",
                   page(u"Link expired"_s, u"Start again from Pellmora to allow it to manage this mailbox."_s),
                   kPageHeaders);
+        return;
+    }
+    if (it->mailboxId == 0) { // a new connection is confirmed on its page
+        connectionPage(it.key(), reply);
         return;
     }
     const qint64 mailbox = it->mailboxId;

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "mailstore.h"
+#include "rules.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -703,6 +704,8 @@ std::pair<qint64, qint64> bulkInsert(qint64 mailboxId, int count, const QString 
             first = last;
     }
     transaction.commit();
+    if (folder == u"inbox"_s)
+        rules::applyOnArrival(mailboxId, first, last);
     return {first, last};
 }
 

@@ -180,6 +180,10 @@ void Service::serve(const HttpRequest &request, Reply &reply)
         oauthGrant(request, reply);
         return;
     }
+    if (post && path == u"/oauth/grant/"_s) {
+        confirmConnection(request, reply);
+        return;
+    }
     static const QString imagePrefix = u"/demo-images/"_s;
     if (get && path.startsWith(imagePrefix)) {
         demoImage(path.mid(imagePrefix.size()), reply);
@@ -245,7 +249,7 @@ void Service::serve(const HttpRequest &request, Reply &reply)
         send(request, *session, reply);
     else if (post && path == u"/api/native/logout/"_s)
         logout(*session, reply);
-    else
+    else if (!serveAccounts(request, *session, reply))
         reply.error(404, u"Not found."_s);
 }
 

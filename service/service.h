@@ -104,6 +104,17 @@ private:
     void demoImage(const QString &name, Reply &reply);
     void control(const HttpRequest &request, Reply &reply);
 
+    // Accounts, rules, preferences, summaries and translation (routes_accounts.cpp,
+    // routes_ai.cpp); false when the request is none of theirs.
+    bool serveAccounts(const HttpRequest &request, const Session &session, Reply &reply);
+    void addImapMailbox(const HttpRequest &request, const Session &session, Reply &reply);
+    // A provider sign-in for a mailbox not connected yet: a page of this service stands in for it.
+    void startConnection(const QString &provider, const Session &session, Reply &reply);
+    void connectionPage(const QString &state, Reply &reply);
+    void confirmConnection(const HttpRequest &request, Reply &reply);
+    void summarizeMessage(qint64 id, const HttpRequest &request, const Session &session, Reply &reply);
+    void translateMessage(qint64 id, const HttpRequest &request, const Session &session, Reply &reply);
+
     // Simulated trouble of a provider connection (test control, demo).
     struct Trouble
     {
@@ -142,13 +153,16 @@ private:
     QByteArray m_downloadKey; // signs download addresses; new for every process
     struct Grant
     {
-        qint64 mailboxId = 0;
+        qint64 mailboxId = 0; // 0: a new connection of the account to the provider
         qint64 expiresMs = 0;
+        qint64 accountId = 0;
+        QString provider;
     };
     QHash<QString, Grant> m_grants; // reconnection pages by their random state
     // Real time of each account's last snooze wake: a poll arriving just after it
     // (between two polls of a device) still hears of it.
     QHash<qint64, qint64> m_snoozeWokeMs;
+    class Translator *m_translator = nullptr;
 };
 
 // The answer's "error" text when storage failed.
