@@ -8,6 +8,7 @@ packages=(
   libqt6sql6-sqlite qcoro-qt6-dev qtkeychain-qt6-dev libssl-dev libgl-dev
   xvfb xauth dbus dbus-x11 gnome-keyring
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
+  apertium apertium-eng-spa apertium-eng-cat apertium-fr-es apertium-es-pt
 )
 
 missing=()
