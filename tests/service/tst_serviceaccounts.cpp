@@ -135,6 +135,8 @@ private slots:
 
         const QJsonArray boxes = mailboxes(m_service, account);
         QCOMPARE(boxes.size(), 2);
+        QCOMPARE(body(m_service.call("GET", u"/api/native/mailboxes/"_s, account.token)).value(u"mailboxes"_s).toArray(),
+                 boxes); // what a message window reads
         const QJsonObject box = boxes.last().toObject();
         QCOMPARE(box.value(u"address"_s).toString(), u"ops@acme.example"_s);
         QCOMPARE(box.value(u"label"_s).toString(), u"Work mail"_s);
