@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
+#include <memory>
+
 
 using namespace Qt::StringLiterals;
 
@@ -247,16 +249,17 @@ QSqlQuery run(QSqlQuery query, const QString &sql, const QVariantList &binds)
 QSqlQuery &prepared(const QString &sql)
 {
     // Never freed: the driver finalizes the statements when the connection closes.
-    static auto *statements = new QHash<QString, QSqlQuery>();
-    auto it = statements->find(sql);
-    if (it == statements->end()) {
-        QSqlQuery statement;
-        statement.setForwardOnly(true);
-        if (!statement.prepare(sql))
-            fail(statement.lastError());
-        it = statements->insert(sql, statement);
+    // Held by pointer, so a statement stays put while others are added.
+    static auto *statements = new QHash<QString, std::shared_ptr<QSqlQuery>>();
+    std::shared_ptr<QSqlQuery> &statement = (*statements)[sql];
+    if (!statement) {
+        auto fresh = std::make_shared<QSqlQuery>();
+        fresh->setForwardOnly(true);
+        if (!fresh->prepare(sql))
+            fail(fresh->lastError());
+        statement = fresh;
     }
-    return *it;
+    return *statement;
 }
 
 void run(QSqlQuery &statement, const QVariantList &binds)
