@@ -1,8 +1,11 @@
 #include "database.h"
 
 #include <QDir>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
+
+#include <memory>
 
 
 using namespace Qt::StringLiterals;
@@ -252,22 +255,49 @@ bool open(const QString &dataDir, QString *error)
 }
 
 namespace {
+// A null QString would bind as SQL NULL; text columns want "" instead.
+QVariant bindable(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QString(u""_s);
+    return value;
+}
+
 QSqlQuery run(QSqlQuery query, const QString &sql, const QVariantList &binds)
 {
     if (!query.prepare(sql))
         fail(query.lastError());
-    for (const QVariant &value : binds) {
-        // A null QString would bind as SQL NULL; text columns want "" instead.
-        if (value.typeId() == QMetaType::QString && value.toString().isNull())
-            query.addBindValue(QString(u""_s));
-        else
-            query.addBindValue(value);
-    }
+    for (const QVariant &value : binds)
+        query.addBindValue(bindable(value));
     if (!query.exec())
         fail(query.lastError());
     return query;
 }
 } // namespace
+
+QSqlQuery &prepared(const QString &sql)
+{
+    // Never freed: the driver finalizes the statements when the connection closes.
+    // Held by pointer, so a statement stays put while others are added.
+    static auto *statements = new QHash<QString, std::shared_ptr<QSqlQuery>>();
+    std::shared_ptr<QSqlQuery> &statement = (*statements)[sql];
+    if (!statement) {
+        auto fresh = std::make_shared<QSqlQuery>();
+        fresh->setForwardOnly(true);
+        if (!fresh->prepare(sql))
+            fail(fresh->lastError());
+        statement = fresh;
+    }
+    return *statement;
+}
+
+void run(QSqlQuery &statement, const QVariantList &binds)
+{
+    for (qsizetype i = 0; i < binds.size(); ++i)
+        statement.bindValue(int(i), bindable(binds[i]));
+    if (!statement.exec())
+        fail(statement.lastError());
+}
 
 QSqlQuery exec(const QString &sql, const QVariantList &binds)
 {

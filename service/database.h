@@ -26,6 +26,11 @@ QSqlQuery exec(const QString &sql, const QVariantList &binds = {});
 // As exec(), for reading rows once in order: the driver keeps no copy of earlier rows.
 QSqlQuery scan(const QString &sql, const QVariantList &binds = {});
 QVariant scalar(const QString &sql, const QVariantList &binds = {});
+// A forward-only statement compiled once and kept for the process, for hot paths
+// where compiling costs more than running. Bind and run it with run(); finish()
+// it before the next use of the same text.
+QSqlQuery &prepared(const QString &sql);
+void run(QSqlQuery &statement, const QVariantList &binds);
 
 class Transaction
 {

@@ -137,6 +137,9 @@ void Reply::raw(int status, const QByteArray &contentType, const QByteArray &bod
         head += "Connection: close\r\n";
     head += "\r\n";
     QTcpSocket *socket = m_state->socket;
+    // An answer goes out whole at once: with Nagle's algorithm its last part would
+    // wait for the client's delayed acknowledgement (40 ms on Linux).
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     socket->write(head);
     socket->write(body);
     if (m_state->closeAfter)

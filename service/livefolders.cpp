@@ -104,13 +104,17 @@ qint64 messageOfNumber(quint64 number, qint64 folderRow)
 
 void ensureFolders(qint64 mailboxId)
 {
-    // Mostly nothing is missing: one read instead of six writes.
-    if (db::scalar(u"SELECT 1 WHERE (SELECT COUNT(DISTINCT store) FROM provider_folders WHERE mailbox_id = ?"
-                   " AND store IN ('inbox', 'sent', 'archive', 'junk', 'trash')) = 5"
-                   " AND NOT EXISTS (SELECT 1 FROM folders f WHERE f.mailbox_id = ? AND NOT EXISTS"
-                   " (SELECT 1 FROM provider_folders p WHERE p.mailbox_id = f.mailbox_id AND p.store = 'f' || f.id))"_s,
-                   {mailboxId, mailboxId})
-                .isValid())
+    // Mostly nothing is missing: one read instead of six writes, compiled once
+    // since every browse and search asks.
+    QSqlQuery &complete = db::prepared(
+            u"SELECT 1 WHERE (SELECT COUNT(DISTINCT store) FROM provider_folders WHERE mailbox_id = ?"
+            " AND store IN ('inbox', 'sent', 'archive', 'junk', 'trash')) = 5"
+            " AND NOT EXISTS (SELECT 1 FROM folders f WHERE f.mailbox_id = ? AND NOT EXISTS"
+            " (SELECT 1 FROM provider_folders p WHERE p.mailbox_id = f.mailbox_id AND p.store = 'f' || f.id))"_s);
+    db::run(complete, {mailboxId, mailboxId});
+    const bool nothingMissing = complete.next();
+    complete.finish();
+    if (nothingMissing)
         return;
     const QString provider = db::scalar(u"SELECT provider FROM mailboxes WHERE id = ?"_s, {mailboxId}).toString();
     if (provider == u"google"_s)

@@ -116,8 +116,10 @@ void Service::browse(qint64 mailboxId, const QString &sub, const HttpRequest &re
                 reply.error(400, u"Invalid page cursor."_s);
                 return;
             }
-            sql += u" AND (m.received_at < ? OR (m.received_at = ? AND m.id < ?))"_s;
-            binds << from->receivedAt << from->receivedAt << from->messageId;
+            // A row value, so the page starts by a seek in the folder's time index
+            // instead of passing over every earlier page.
+            sql += u" AND (m.received_at, m.id) < (?, ?)"_s;
+            binds << from->receivedAt << from->messageId;
         }
         sql += u" ORDER BY m.received_at DESC, m.id DESC LIMIT "_s + QString::number(kLivePageSize + 1);
         QSqlQuery rows = db::scan(sql, binds);

@@ -6,6 +6,7 @@
 #include "mailboxapi.h"
 #include "mailstore.h"
 #include "neverresume.h"
+#include "syncmerge.h"
 
 #include <QPointer>
 
@@ -19,6 +20,12 @@ namespace {
 const QString kArchiveFailed = QStringLiteral("Could not load the archive. Try again.");
 const QString kNotReached = QStringLiteral("Could not reach Pellmora. Try again.");
 constexpr int kCombinedWorkers = 6;
+
+// The folders the service's recent list ("/messages/") is made of.
+bool recentFolder(const QString &folder)
+{
+    return folder == u"inbox" || folder == u"sent";
+}
 
 struct CombinedRun
 {
@@ -176,12 +183,13 @@ QCoro::Task<void> loadArchive(MailStore *store)
 QCoro::Task<void> unarchive(MailStore *store, qint64 id)
 {
     QPointer<MailStore> self(store);
+    QJsonValue back;
     try {
         const HttpAnswer answer = co_await store->http->request(
             "POST", store->url(QStringLiteral("/api/native/messages/%1/undo/").arg(id)), store->headers(),
             std::nullopt, Call::Undo);
         co_await StopIfGone{self};
-        MailboxApi::json(answer);
+        back = MailboxApi::json(answer).value(u"message");
     } catch (const AccountError &) {
         throw;
     } catch (...) {
@@ -194,9 +202,22 @@ QCoro::Task<void> unarchive(MailStore *store, qint64 id)
         store->liveMessages.removeAt(at);
     if (store->selectedId == id)
         store->selectedId.reset();
+    // The message keeps its id, and a refresh asks only for newer ones: the
+    // answer's record joins the recent list itself when it went back there.
+    const bool listed = back.isObject() && back.toObject().value(u"id") == QJsonValue(id)
+                        && recentFolder(back.toObject().value(u"folder").toString());
+    if (listed)
+        SyncMerge::mergeNewMessages(store->messages, {Record(back.toObject())});
     store->announce();
     auto refresh = store->refreshIfReady();
     Q_UNUSED(refresh);
+    if (listed) {
+        try {
+            co_await store->saveCache();
+        } catch (...) {
+        }
+        co_await StopIfGone{self};
+    }
 }
 
 } // namespace LiveFolders

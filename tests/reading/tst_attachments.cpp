@@ -5,9 +5,11 @@
 #include "reading/attachments.h"
 #include "syncfixture.h"
 #include "theme.h"
+#include "views/livefolders.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -196,6 +198,68 @@ private Q_SLOTS:
         opens = true;
         bar->open(1);
         QCOMPARE(opened.size(), 2);
+    }
+
+    // A message read live from a provider folder or a combined view is named by
+    // its folder and ref; its list comes from the browse path, with signed
+    // addresses that serve the file, and a refusal for want of rights marks the account.
+    void liveMessageThroughItsFolder_data()
+    {
+        QTest::addColumn<bool>("combined");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("provider folder") << false << false;
+        QTest::newRow("combined junk") << true << false;
+        QTest::newRow("rights missing") << false << true;
+    }
+
+    void liveMessageThroughItsFolder()
+    {
+        QFETCH(bool, combined);
+        QFETCH(bool, refused);
+        MailStore *store = device->store.get();
+        static int n = 0;
+        const QString subject = u"Live files %1"_s.arg(++n);
+        const QByteArray pdf(700, 'p');
+        fixture.deliver(store->email, subject,
+                        {{u"folder"_s, combined ? u"__JUNK__"_s : u"Archive"_s},
+                         {u"attachments"_s, QJsonArray{file(u"scan.pdf"_s, u"application/pdf"_s, pdf)}}});
+        const Record mailbox = store->mailboxes.first();
+        if (combined)
+            finish(LiveFolders::openJunk(store));
+        else
+            finish(LiveFolders::openLiveFolder(store, mailbox,
+                                               Record(QJsonObject{{u"id"_s, u"Archive"_s}, {u"name"_s, u"Archive"_s}})));
+        Record item;
+        for (const Record &m : std::as_const(store->liveMessages))
+            if (m.text(u"subject") == subject)
+                item = m;
+        QVERIFY(item.isTrue(u"live"));
+        QCOMPARE(item.has(u"folder_id"), combined);
+        const QString browse = u"/api/native/mailboxes/%1/browse/attachments/"_s.arg(mailbox.idText());
+        if (refused)
+            QVERIFY(fixture.service.fault(
+                    {{u"path"_s, browse}, {u"count"_s, 1}, {u"status"_s, 409},
+                     {u"body"_s, u"{\"error\":\"Allow Pellmora to manage mail.\",\"reconnect\":true,\"mailbox_id\":%1}"_s
+                                         .arg(mailbox.idText())}}));
+
+        finish(Attachments::loadAttachments(store, item));
+        const MailStore::AttachmentEntry *entry = Attachments::attachmentsOf(*store, item);
+        QVERIFY(entry);
+        if (refused) {
+            QCOMPARE(entry->state, MailStore::AttachmentEntry::Failed);
+            QVERIFY(store->mailboxes.first().isFalse(u"can_modify"));
+            store->mailboxes.first().set(u"can_modify"_s, true);
+        } else {
+            QCOMPARE(entry->state, MailStore::AttachmentEntry::Loaded);
+            QCOMPARE(entry->list.size(), 1);
+            QCOMPARE(entry->list[0].text(u"name"), u"scan.pdf"_s);
+            std::unique_ptr<QNetworkReply> download(
+                    fixture.service.network()->get(QNetworkRequest(QUrl(entry->list[0].text(u"url")))));
+            QVERIFY(ServiceProcess::waitFor(download.get(), 10000));
+            QCOMPARE(download->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            QCOMPARE(download->readAll(), pdf);
+        }
+        store->chooseFolder(u"All inboxes"_s);
     }
 
     void chipWithRemoveAction()

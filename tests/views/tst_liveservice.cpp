@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "syncfixture.h"
 #include "views/livefolders.h"
+#include "views/messageactions.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -177,6 +178,45 @@ private Q_SLOTS:
         QCOMPARE(store.liveMessages.size(), 2);
         open();
         QCOMPARE(store.liveMessages.size(), 2);
+    }
+
+    // Out of the archive a message keeps its id, which a refresh (newer ids only)
+    // never brings: it is back in the recent list at once, whether it was
+    // archived here or arrived there, and a refresh keeps one copy.
+    void unarchiveListsTheMessageAtOnce_data()
+    {
+        QTest::addColumn<bool>("archivedHere");
+        QTest::newRow("archived on this device") << true;
+        QTest::newRow("arrived in the archive") << false;
+    }
+    void unarchiveListsTheMessageAtOnce()
+    {
+        QFETCH(bool, archivedHere);
+        Signed s = signIn({box(u"unarchive"_s, u"pellmora"_s)});
+        MailStore &store = **s.device;
+        deliver(s.addresses[0], archivedHere ? u"inbox"_s : u"archive"_s, u"Old contract"_s);
+        deliver(s.addresses[0], u"inbox"_s, u"Newer mail"_s);
+        finish(store.sync());
+        if (archivedHere) {
+            const Record contract = store.messages.last();
+            QCOMPARE(contract.text(u"subject"), u"Old contract"_s);
+            QVERIFY(finish(MailboxApi::messageAction(&store, contract.id().value(), u"archive"_s)));
+        }
+        QCOMPARE(store.messages.size(), 1);
+
+        finish(LiveFolders::openArchive(&store));
+        QCOMPARE(store.liveMessages.size(), 1);
+        const qint64 id = store.liveMessages[0].id().value();
+        finish(LiveFolders::unarchive(&store, id));
+        QVERIFY(store.liveMessages.isEmpty());
+        const std::optional<Record> back = store.message(id);
+        QVERIFY(back);
+        QCOMPARE(back->text(u"folder"), u"inbox"_s);
+        QCOMPARE(store.messages.size(), 2);
+
+        finish(store.refreshIfReady());
+        QCOMPARE(store.messages.size(), 2);
+        QCOMPARE(store.messages.last().id(), id);
     }
 
     void refusedDeleteComesBack()
