@@ -15,6 +15,7 @@
 #include "theme.h"
 #include "topbar.h"
 #include "views/accountcolors.h"
+#include "views/livefolders.h"
 #include "views/messageactions.h"
 #include "views/messagelistpane.h"
 
@@ -119,7 +120,6 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
     connect(m_search, &SearchController::searchAllRequested, this, &MailHome::searchAll);
 
     connect(m_sidebar, &Sidebar::picked, this, &MailHome::pickDone);
-    connect(m_sidebar, &Sidebar::liveViewRequested, this, [this](const QString &name) { run(m_dispatch.openLiveView, name); });
     connect(m_sidebar, &Sidebar::composeRequested, this, &MailHome::compose);
     connect(m_sidebar, &Sidebar::rulesRequested, this, [this] { run(m_dispatch.openRules); });
     connect(m_sidebar, &Sidebar::addAccountRequested, this, [this] { run(m_dispatch.addAccount); });
@@ -140,7 +140,8 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
         m_store->setMessageState(message.id().value_or(0), std::nullopt, flagged);
     });
     connect(m_list, &MessageListPane::searchAllRequested, this, &MailHome::searchAll);
-    connect(m_list, &MessageListPane::loadMoreRequested, this, [this](bool first) { run(m_dispatch.loadMoreLive, first); });
+    connect(m_list, &MessageListPane::loadMoreRequested, this,
+            [this](bool first) { LiveFolders::loadMoreLive(m_store, first); });
 
     bindKeys();
     qApp->installEventFilter(this);
@@ -423,8 +424,7 @@ void MailHome::searchAll()
         return;
     if (QWidget *focus = QApplication::focusWidget(); focus && qobject_cast<SearchField *>(focus))
         setFocus(Qt::OtherFocusReason);
-    if (m_dispatch.searchEverywhere)
-        m_dispatch.searchEverywhere();
+    LiveFolders::searchEverywhere(m_store);
 }
 
 void MailHome::findMailWith(const QString &address)

@@ -17,8 +17,6 @@
 
 namespace {
 
-const QString kUnavailable = QStringLiteral("This isn't available yet.");
-
 QString accountErrorOr(const std::exception_ptr &failure, const QString &fallback)
 {
     try {
@@ -69,6 +67,30 @@ QCoro::Task<void> moveAndTell(QPointer<MailHome> home, MailStore *store, Record 
     } catch (...) {
         if (home)
             queueNotice(home, failureText(std::current_exception()), NoticeKind::Failure);
+    }
+}
+
+// Archive items go back to the inbox; live items are deleted or moved to the
+// inbox in their provider folder. Both are taken off the list at once.
+QCoro::Task<void> liveMoveAndTell(QPointer<MailHome> home, MailStore *store, qint64 id, QString action, bool archive,
+                                  QString done)
+{
+    try {
+        if (archive)
+            co_await LiveFolders::unarchive(store, id);
+        else
+            co_await LiveFolders::liveMove(store, id, action);
+        if (home)
+            queueNotice(home, done, NoticeKind::Result);
+    } catch (const ReconnectNeeded &needed) {
+        if (home)
+            home->askReconnect(needed.mailbox());
+    } catch (...) {
+        if (home)
+            queueNotice(home,
+                        accountErrorOr(std::current_exception(),
+                                       QStringLiteral("Could not move the message to the inbox. Try again.")),
+                        NoticeKind::Failure);
     }
 }
 
@@ -128,17 +150,23 @@ QCoro::Task<void> snoozeAndTell(QPointer<MailHome> home, MailStore *store, qint6
 void MailHome::act(const Record &message, const QString &action, std::optional<QString> folder,
                    const QString &folderName)
 {
-    // The archive view and the live folders move their messages themselves,
-    // which is not built yet.
+    const qint64 id = message.id().value_or(0);
+    // The archive view and the live folders move their messages with their
+    // own requests; the rest of the actions do not apply there.
     if (LiveFolders::inArchive(*m_store)) {
         if (action == u"inbox")
-            queueNotice(this, kUnavailable, NoticeKind::Result);
+            liveMoveAndTell(QPointer<MailHome>(this), m_store, id, action, true, QStringLiteral("Moved to Inbox"));
         return;
     }
     if (message.isTrue(u"live")) {
         const bool moves = action == u"inbox" || (action == u"delete" && !LiveFolders::inCombinedTrash(*m_store));
-        if (moves)
-            queueNotice(this, kUnavailable, NoticeKind::Result);
+        if (!moves)
+            return;
+        // Named now: the view may change before the service answers.
+        const QString done = action == u"delete"             ? QStringLiteral("Moved to Trash")
+                : LiveFolders::inCombinedJunk(*m_store) ? QStringLiteral("Not junk · moved to Inbox")
+                                                         : QStringLiteral("Moved to Inbox");
+        liveMoveAndTell(QPointer<MailHome>(this), m_store, id, action, false, done);
         return;
     }
     moveAndTell(QPointer<MailHome>(this), m_store, message, action, std::move(folder), folderName);

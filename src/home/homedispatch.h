@@ -25,11 +25,6 @@ struct HomeDispatch
     std::function<void(const Record &draft)> openDraft;
     // False when the message could not be opened in a window of its own.
     std::function<bool(const Record &message)> openInWindow;
-    // "Trash", "Junk" or "Archive", read live from the servers.
-    std::function<void(const QString &name)> openLiveView;
-    // The search across all folders, and the next page of a live folder.
-    std::function<void()> searchEverywhere;
-    std::function<void(bool first)> loadMoreLive;
     std::function<void()> openRules;
     std::function<void()> addAccount;
     std::function<void()> editAccountGroups;

@@ -8,6 +8,9 @@
 #include "sidebarparts.h"
 #include "theme.h"
 #include "views/accountcolors.h"
+#include "views/liveanswers.h"
+#include "views/livefolders.h"
+#include "views/messageactions.h"
 
 #include <QActionGroup>
 #include <QFrame>
@@ -100,8 +103,14 @@ Sidebar::Sidebar(MailStore *store, SidebarState *state, QWidget *parent)
         } else {
             connect(item, &NavItem::chosen, this, [this, label] {
                 pick(label);
-                if (label == u"Trash" || label == u"Junk" || label == u"Archive")
-                    Q_EMIT liveViewRequested(label);
+                // Read live from the servers; the view was chosen first so the
+                // list shows its empty, loading state at once.
+                if (label == u"Trash")
+                    LiveFolders::openTrash(m_store);
+                else if (label == u"Junk")
+                    LiveFolders::openJunk(m_store);
+                else if (label == u"Archive")
+                    LiveFolders::openArchive(m_store);
             });
         }
     }
@@ -207,7 +216,6 @@ void Sidebar::refreshAccounts()
     const QString filter = filterShown ? m_state->accountFilter : QString();
     const bool filtering = !filter.trimmed().isEmpty();
 
-    const SidebarCounts &counts = m_counts;
     const QList<AccountGroup> groups = groupAccounts(mailboxes, Organizing::accountGrouping(*m_store), filter);
 
     QList<QWidget *> wanted;
@@ -239,26 +247,8 @@ void Sidebar::refreshAccounts()
             wanted.append(header);
         }
         if (group.name.isEmpty() || filtering || !collapsed) {
-            for (const Record &mailbox : group.boxes) {
-                const QString key = mailboxKey(mailbox);
-                auto *row = static_cast<NavItem *>(reuse(key));
-                if (!row) {
-                    row = new NavItem(mailbox.text(u"address"), m_accounts);
-                    row->setObjectName(QStringLiteral("account:") + mailbox.text(u"address"));
-                    const QString address = mailbox.text(u"address");
-                    connect(row, &NavItem::chosen, this, [this, address] { pick(address); });
-                    kept.insert(key, row);
-                }
-                const QString address = mailbox.text(u"address");
-                const QString label = mailbox.text(u"label");
-                row->setLabel(address);
-                row->setDot(accountColor(address));
-                row->setHint(label.isEmpty() ? address : label + QStringLiteral(" · ") + address);
-                row->setError(mailbox.text(u"last_error"));
-                row->setCount(counts.unreadOf(address), false);
-                row->setSelected(m_store->view == address);
-                wanted.append(row);
-            }
+            for (const Record &mailbox : group.boxes)
+                addAccountEntries(mailbox, wanted, reuse, kept);
         }
     }
 
@@ -279,6 +269,80 @@ void Sidebar::refreshAccounts()
 
     const bool noMatch = filtering && groupAccounts(mailboxes, u"none", filter).constFirst().boxes.isEmpty();
     m_noMatch->setVisible(noMatch);
+}
+
+void Sidebar::addAccountEntries(const Record &mailbox, QList<QWidget *> &wanted,
+                                const std::function<QWidget *(const QString &)> &reuse,
+                                QHash<QString, QPointer<QWidget>> &kept)
+{
+    const QString key = mailboxKey(mailbox);
+    const QString address = mailbox.text(u"address");
+    const std::optional<qint64> id = mailbox.integer(u"id");
+    auto *row = static_cast<NavItem *>(reuse(key));
+    if (!row) {
+        row = new NavItem(address, m_accounts);
+        row->setObjectName(QStringLiteral("account:") + address);
+        connect(row, &NavItem::chosen, this, [this, address] { pick(address); });
+        if (id) {
+            auto *toggle = new FolderToggle(row);
+            toggle->setObjectName(QStringLiteral("folderToggle:") + address);
+            const qint64 mailboxId = *id;
+            connect(toggle, &QAbstractButton::clicked, this, [this, mailboxId] { toggleFolders(mailboxId); });
+            row->setTrailing(toggle);
+        }
+        kept.insert(key, row);
+    }
+    const QString label = mailbox.text(u"label");
+    row->setLabel(address);
+    row->setDot(accountColor(address));
+    row->setHint(label.isEmpty() ? address : label + QStringLiteral(" · ") + address);
+    row->setError(mailbox.text(u"last_error"));
+    row->setCount(m_counts.unreadOf(address), false);
+    row->setSelected(m_store->view == address);
+    wanted.append(row);
+    if (!id)
+        return;
+    const bool shown = m_store->shownFolders.contains(*id);
+    if (auto *toggle = row->findChild<FolderToggle *>())
+        toggle->setState(m_store->loadingFolders.contains(*id), shown);
+    if (!shown)
+        return;
+
+    for (const Record &folder : m_store->folderLists.value(*id)) {
+        const QString folderId = LiveFolders::asText(folder.value(u"id"));
+        const QString viewName = QStringLiteral("live:") + QString::number(*id) + u':' + folderId;
+        const QString folderKey = QStringLiteral("folder:") + key + u'|' + folderId;
+        auto *entry = static_cast<NavItem *>(reuse(folderKey));
+        if (!entry) {
+            entry = new NavItem(QString(), m_accounts);
+            entry->setObjectName(viewName);
+            entry->setIcon(Glyph::Folder, Glyph::FolderFilled);
+            entry->setIndent(22);
+            const qint64 mailboxId = *id;
+            connect(entry, &NavItem::chosen, this, [this, mailboxId, folder] { openFolder(mailboxId, folder); });
+            kept.insert(folderKey, entry);
+        }
+        // A long provider path is cut in the row; the hint shows it whole.
+        entry->setLabel(LiveFolders::asText(folder.value(u"name")));
+        entry->setHint(entry->label());
+        entry->setSelected(m_store->view == viewName);
+        wanted.append(entry);
+    }
+}
+
+void Sidebar::toggleFolders(qint64 mailboxId)
+{
+    if (const std::optional<Record> mailbox = MailboxApi::mailboxById(*m_store, QJsonValue(mailboxId)))
+        LiveFolders::toggleFolders(m_store, *mailbox);
+}
+
+void Sidebar::openFolder(qint64 mailboxId, const Record &folder)
+{
+    const std::optional<Record> mailbox = MailboxApi::mailboxById(*m_store, QJsonValue(mailboxId));
+    if (!mailbox)
+        return;
+    LiveFolders::openLiveFolder(m_store, *mailbox, folder);
+    Q_EMIT picked(m_store->view);
 }
 
 void Sidebar::showGroupingMenu()

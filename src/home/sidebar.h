@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records.h"
 #include "sidebarcounts.h"
 
 #include <QHash>
@@ -7,6 +8,8 @@
 #include <QSet>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class AccountFilterField;
 class MailStore;
@@ -37,10 +40,9 @@ public:
     void pick(const QString &name);
 
 Q_SIGNALS:
-    // A view was chosen: the home screen scrolls the list up, leaves reading and closes the drawer.
+    // A view or a provider folder was chosen: the home screen scrolls the
+    // list up, leaves reading and closes the drawer.
     void picked(const QString &name);
-    // "Trash", "Junk" or "Archive" was chosen; it is read live from the servers.
-    void liveViewRequested(const QString &name);
     void composeRequested();
     void rulesRequested();
     void addAccountRequested();
@@ -49,6 +51,12 @@ Q_SIGNALS:
 private:
     void refreshViews();
     void refreshAccounts();
+    // The account's row with its fold arrow, then its folders when they are shown.
+    void addAccountEntries(const Record &mailbox, QList<QWidget *> &wanted,
+                           const std::function<QWidget *(const QString &)> &reuse,
+                           QHash<QString, QPointer<QWidget>> &kept);
+    void toggleFolders(qint64 mailboxId);
+    void openFolder(qint64 mailboxId, const Record &folder);
     void showGroupingMenu();
     void chooseGrouping(const QString &value);
 

@@ -1,6 +1,7 @@
 #include "sidebarparts.h"
 
 #include "homewidgets.h"
+#include "progressring.h"
 #include "theme.h"
 #include "views/avatar.h"
 #include "views/emptylist.h"
@@ -152,4 +153,70 @@ void SyncStatusBar::setStatus(bool offline, const QString &text)
 QString SyncStatusBar::text() const
 {
     return m_text->text();
+}
+
+namespace {
+constexpr int kToggleSize = 22;
+constexpr int kToggleGlyph = 14;
+} // namespace
+
+FolderToggle::FolderToggle(QWidget *parent)
+    : QAbstractButton(parent)
+    , m_ring(new ProgressRing(14, this))
+{
+    setFixedSize(kToggleSize, kToggleSize);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(QStringLiteral("Folders"));
+    m_ring->setStrokeWidth(1.5);
+    m_ring->move((kToggleSize - 14) / 2, (kToggleSize - 14) / 2);
+    m_ring->hide();
+}
+
+void FolderToggle::setState(bool loading, bool shown)
+{
+    if (m_loading == loading && m_shown == shown)
+        return;
+    m_loading = loading;
+    m_shown = shown;
+    m_ring->setVisible(loading);
+    update();
+}
+
+QSize FolderToggle::sizeHint() const
+{
+    return {kToggleSize, kToggleSize};
+}
+
+void FolderToggle::paintEvent(QPaintEvent *)
+{
+    if (m_loading)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_hovered || hasFocus()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(hoverTint());
+        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+    // Up is the down chevron turned half a circle.
+    const QPixmap chevron = glyphPixmap(Glyph::ChevronDown, kToggleGlyph, sub(), devicePixelRatioF());
+    p.translate(width() / 2.0, height() / 2.0);
+    if (m_shown)
+        p.rotate(180);
+    p.drawPixmap(QPointF(-kToggleGlyph / 2.0, -kToggleGlyph / 2.0), chevron);
+}
+
+void FolderToggle::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void FolderToggle::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QWidget>
 
+class ProgressRing;
 class QHBoxLayout;
 class ElidedLabel;
 class QLabel;
@@ -69,4 +71,28 @@ public:
 private:
     QLabel *m_icon;
     ElidedLabel *m_text;
+};
+
+// The fold arrow after an account: down while its folders are hidden, up
+// while they are shown, and a small ring while their list is being fetched.
+class FolderToggle : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit FolderToggle(QWidget *parent = nullptr);
+    void setState(bool loading, bool shown);
+    bool isLoading() const { return m_loading; }
+    bool isShown() const { return m_shown; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    ProgressRing *m_ring;
+    bool m_loading = false;
+    bool m_shown = false;
+    bool m_hovered = false;
 };

@@ -2,6 +2,8 @@
 // routing of action names.
 #include "homefixture.h"
 
+#include "views/livefolders.h"
+
 #include "home/homeactions.h"
 #include "home/searchfield.h"
 #include "home/sidebarparts.h"
@@ -168,8 +170,11 @@ void TestHomeKeys::commandFInNarrowReading()
 void TestHomeKeys::searchEnterAndClear()
 {
     HomeFixture f(1400);
-    int everywhere = 0;
-    f.home->dispatch().searchEverywhere = [&everywhere] { ++everywhere; };
+    // The search across all folders is open for exactly this text.
+    const auto everywhere = [&f](const QString &text) {
+        return LiveFolders::inSearchEverywhere(*f.store) && f.store->view == u"All folders"
+                && f.store->liveFolder->text(u"query") == text;
+    };
     SearchField *search = f.home->searchField();
     search->setFocus();
     QTRY_VERIFY(search->hasFocus());
@@ -178,7 +183,7 @@ void TestHomeKeys::searchEnterAndClear()
     QTest::keyClicks(search, QStringLiteral("j"));
     QTest::keyClick(search, Qt::Key_Return);
     QCOMPARE(f.store->searchText, QStringLiteral("j"));
-    QCOMPARE(everywhere, 0);
+    QVERIFY(!f.store->liveFolder);
     QVERIFY(search->hasFocus());
 
     QTest::keyClicks(search, QStringLiteral("onas"));
@@ -186,7 +191,7 @@ void TestHomeKeys::searchEnterAndClear()
     QTest::keyClick(search, Qt::Key_Return);
     QVERIFY(!f.home->searchController()->isPending());
     QCOMPARE(f.store->searchText, QStringLiteral("jonas"));
-    QCOMPARE(everywhere, 1);
+    QVERIFY(everywhere(QStringLiteral("jonas")));
     QVERIFY(!search->hasFocus());
 
     QAction *clear = search->findChild<QAction *>(QStringLiteral("topSearchClear"));
@@ -195,13 +200,16 @@ void TestHomeKeys::searchEnterAndClear()
     QCOMPARE(search->text(), QString());
     QCOMPARE(f.store->searchText, QString());
     QVERIFY(!f.home->searchController()->isPending());
+    // Emptying the field leaves the search for the view it started from.
+    QVERIFY(!f.store->liveFolder);
+    QCOMPARE(f.store->view, QStringLiteral("All inboxes"));
 
     // The reader's "All mail with": the address goes into the field and is searched everywhere.
     f.home->setReadingMode(true);
     f.home->findMailWith(QStringLiteral("jonas.berg@northwind.io"));
     QCOMPARE(search->text(), QStringLiteral("jonas.berg@northwind.io"));
     QCOMPARE(f.store->searchText, QStringLiteral("jonas.berg@northwind.io"));
-    QCOMPARE(everywhere, 2);
+    QVERIFY(everywhere(QStringLiteral("jonas.berg@northwind.io")));
     QVERIFY(!f.home->readingMode());
 }
 

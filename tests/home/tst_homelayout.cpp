@@ -142,6 +142,19 @@ void TestHomeLayout::drawerClosesOnlyOnChoice()
     f.find<QAbstractButton>(QStringLiteral("addAccountButton"))->click();
     QVERIFY(drawer->isOpen());
 
+    // The folder arrow leaves it open too; a provider folder is a choice.
+    f.store->folderLists.insert(2, {Record(QJsonObject{{QStringLiteral("id"), QStringLiteral("[Gmail]/Starred")},
+                                                       {QStringLiteral("name"), QStringLiteral("Starred")}})});
+    QTest::mouseClick(f.find<QWidget>(QStringLiteral("folderToggle:maya.lindqvist@gmail.com")), Qt::LeftButton);
+    QVERIFY(drawer->isOpen());
+    f.home->setReadingMode(true);
+    QTest::mouseClick(f.find<NavItem>(QStringLiteral("live:2:[Gmail]/Starred")), Qt::LeftButton);
+    QVERIFY(!drawer->isOpen());
+    QCOMPARE(f.store->view, QStringLiteral("live:2:[Gmail]/Starred"));
+    QVERIFY(!f.home->readingMode());
+    f.find<QAbstractButton>(QStringLiteral("foldersButton"))->click();
+    QVERIFY(drawer->isOpen());
+
     f.home->setReadingMode(true);
     QTest::mouseClick(f.find<NavItem>(QStringLiteral("nav:Flagged")), Qt::LeftButton);
     QVERIFY(!drawer->isOpen());

@@ -133,8 +133,8 @@ private Q_SLOTS:
         setBrowserOpener({});
         fixture.service.clearFaults();
     }
-    void liveMovesNotBuiltYet_data();
-    void liveMovesNotBuiltYet();
+    void liveMovesUseTheirOwnRequests_data();
+    void liveMovesUseTheirOwnRequests();
     void moveAndUndo_data();
     void moveAndUndo();
     void refusedMoveWaitsItsTurn();
@@ -158,11 +158,11 @@ private:
     QList<QUrl> opened;
 };
 
-void TestMessageCommands::liveMovesNotBuiltYet_data()
+void TestMessageCommands::liveMovesUseTheirOwnRequests_data()
 {
     QTest::addColumn<QString>("folder"); // the open live view
     QTest::addColumn<QString>("action");
-    QTest::addColumn<bool>("told");
+    QTest::addColumn<bool>("moves");
     QTest::newRow("archive view, to the inbox") << "__ARCHIVE__" << "inbox" << true;
     QTest::newRow("archive view, archive") << "__ARCHIVE__" << "archive" << false;
     QTest::newRow("archive view, delete") << "__ARCHIVE__" << "delete" << false;
@@ -173,13 +173,14 @@ void TestMessageCommands::liveMovesNotBuiltYet_data()
     QTest::newRow("trash, to the inbox") << "__TRASH__" << "inbox" << true;
 }
 
-// Moves of the archive view and of live folders are not carried out yet: the
-// user is told so, and nothing reaches the service for the recent list.
-void TestMessageCommands::liveMovesNotBuiltYet()
+// Only "inbox" and "delete" (not in Trash) move a live item, and only
+// "inbox" an archive item; they go through the live requests, never the
+// recent list's. An item the service does not know comes back with its text.
+void TestMessageCommands::liveMovesUseTheirOwnRequests()
 {
     QFETCH(QString, folder);
     QFETCH(QString, action);
-    QFETCH(bool, told);
+    QFETCH(bool, moves);
     static int n = 0;
     Session s(fixture, box(QStringLiteral("live%1@pellmora.test").arg(++n), QStringLiteral("pellmora"), true));
     Record message = s.device->messages.first();
@@ -191,8 +192,17 @@ void TestMessageCommands::liveMovesNotBuiltYet()
     descriptor.set(QStringLiteral("id"), folder);
     s.device->liveFolder = descriptor;
     s.device->liveMessages = {live};
+    live.set(QStringLiteral("ref"), QStringLiteral("no-such-ref"));
+    s.device->liveMessages = {live};
     s.home->act(live, action);
-    QCOMPARE(noticeText(s.home.get()), told ? QStringLiteral("This isn't available yet.") : QString());
+    if (moves) {
+        QTRY_VERIFY_WITH_TIMEOUT(!noticeText(s.home.get()).isEmpty(), 10000);
+        QCOMPARE(s.device->liveMessages.size(), 1);
+    } else {
+        QTest::qWait(200);
+        QCOMPARE(noticeText(s.home.get()), QString());
+        QCOMPARE(s.device->liveMessages.size(), 1);
+    }
     QVERIFY(indexOfId(s.device->messages, *message.id()) >= 0);
 }
 

@@ -6,6 +6,7 @@
 #include "home/navitem.h"
 #include "home/sidebarcounts.h"
 #include "home/sidebarparts.h"
+#include "progressring.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void counts();
     void viewEntries();
     void accountRows();
+    void folderRowsFollowTheLiveState();
     void filterAppearsFromSixMailboxes();
     void filterAndCollapsedGroups();
     void groupingMenuChoosesLocally();
@@ -245,6 +247,57 @@ void TestSidebar::accountRows()
     // A rebuild keeps the row widget itself.
     f.store->announce();
     QCOMPARE(f.find<NavItem>(QStringLiteral("account:maya.lindqvist@gmail.com")), gmail);
+}
+
+// The rows a fetched folder list gives, and the fold arrow of each state.
+void TestSidebar::folderRowsFollowTheLiveState()
+{
+    HomeFixture f;
+    MailStore &store = *f.store;
+    store.folderLists.insert(1, {Record(QJsonObject{{QStringLiteral("id"), QStringLiteral("INBOX/Projekte")},
+                                                    {QStringLiteral("name"), QStringLiteral("<b>Projekte</b>")}}),
+                                 Record(QJsonObject{{QStringLiteral("id"), 7}, {QStringLiteral("name"), 2025}})});
+    store.folderLists.insert(2, {Record(QJsonObject{{QStringLiteral("id"), QStringLiteral("[Gmail]/All Mail")},
+                                                    {QStringLiteral("name"), QStringLiteral("All Mail")}})});
+    store.shownFolders = {1};
+    store.loadingFolders = {3};
+    store.view = QStringLiteral("live:1:7");
+    store.announce();
+
+    const auto toggle = [&f](const char *address) {
+        return f.find<FolderToggle>(QStringLiteral("folderToggle:") + QString::fromLatin1(address));
+    };
+    QVERIFY(toggle("maya@pellmora.com")->isShown() && !toggle("maya@pellmora.com")->isLoading());
+    QVERIFY(!toggle("maya.lindqvist@gmail.com")->isShown());
+    QVERIFY(toggle("maya@fastmail.com")->isLoading());
+    QVERIFY(toggle("maya@fastmail.com")->findChild<ProgressRing *>()->isVisible());
+
+    NavItem *projects = f.find<NavItem>(QStringLiteral("live:1:INBOX/Projekte"));
+    NavItem *year = f.find<NavItem>(QStringLiteral("live:1:7"));
+    QVERIFY(projects && projects->isVisible() && year && year->isVisible());
+    // Service text as typed; a name that is a number is shown as its digits.
+    QCOMPARE(projects->label(), QStringLiteral("<b>Projekte</b>"));
+    QCOMPARE(year->label(), QStringLiteral("2025"));
+    QVERIFY(year->isSelected() && !projects->isSelected());
+    QVERIFY(!f.find<NavItem>(QStringLiteral("account:maya@pellmora.com"))->isSelected());
+    QCOMPARE(year->count(), 0);
+    // Hidden folders have no rows.
+    QVERIFY(!f.find<NavItem>(QStringLiteral("live:2:[Gmail]/All Mail")));
+    const auto top = [&f](const QString &name) {
+        return f.find<QWidget>(name)->mapTo(f.home->sidebar(), QPoint()).y();
+    };
+    QVERIFY(top(QStringLiteral("account:maya@pellmora.com")) < top(QStringLiteral("live:1:INBOX/Projekte")));
+    QVERIFY(top(QStringLiteral("live:1:INBOX/Projekte")) < top(QStringLiteral("live:1:7")));
+    QVERIFY(top(QStringLiteral("live:1:7")) < top(QStringLiteral("account:maya.lindqvist@gmail.com")));
+
+    // Folding takes the rows away; a ring that ends shows the arrow again.
+    store.shownFolders.clear();
+    store.loadingFolders.clear();
+    store.announce();
+    QTRY_VERIFY(!f.find<NavItem>(QStringLiteral("live:1:7")) || !f.find<NavItem>(QStringLiteral("live:1:7"))->isVisible());
+    QVERIFY(!toggle("maya@pellmora.com")->isShown());
+    QVERIFY(!toggle("maya@fastmail.com")->isLoading());
+    QVERIFY(!toggle("maya@fastmail.com")->findChild<ProgressRing *>()->isVisible());
 }
 
 void TestSidebar::filterAppearsFromSixMailboxes()
