@@ -12,6 +12,8 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kHeight = 34;
@@ -131,10 +133,13 @@ QRectF NavItem::shape() const
 
 int NavItem::countWidth() const
 {
-    if (m_count <= 0)
-        return 0;
     const QFont font = homeFont(12, m_quiet ? QFont::Normal : QFont::Bold);
-    return QFontMetrics(font).horizontalAdvance(QString::number(m_count));
+    // Rows with a trailing control keep room for two digits, so the controls
+    // of neighbouring rows stand in one column.
+    const int room = m_trailing ? QFontMetrics(font).horizontalAdvance(QStringLiteral("00")) : 0;
+    if (m_count <= 0)
+        return room;
+    return std::max(room, QFontMetrics(font).horizontalAdvance(QString::number(m_count)));
 }
 
 QRect NavItem::labelRect() const
@@ -142,7 +147,7 @@ QRect NavItem::labelRect() const
     const QRectF box = shape();
     const int left = int(box.left()) + kPadding + m_indent + kIcon + kGap;
     int right = int(box.right()) - kPadding;
-    if (m_count > 0)
+    if (m_count > 0 || m_trailing)
         right -= countWidth() + 8;
     if (m_trailing)
         right -= m_trailing->width() + 4;
@@ -167,7 +172,7 @@ void NavItem::placeTrailing()
         return;
     const QRectF box = shape();
     int right = int(box.right()) - kPadding + 4;
-    if (m_count > 0)
+    if (m_count > 0 || m_trailing)
         right -= countWidth() + 8;
     m_trailing->move(right - m_trailing->width(), (height() - m_trailing->height()) / 2);
 }

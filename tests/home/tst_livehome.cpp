@@ -97,8 +97,15 @@ struct DemoHome
     }
     void clickTool(const QString &label)
     {
-        auto *button = home->reader()->findChild<QToolButton *>(u"tool:"_s + label);
-        QVERIFY2(button && button->isVisible(), qPrintable(label));
+        QToolButton *button = nullptr;
+        const auto shown = [&] {
+            button = nullptr;
+            for (QToolButton *b : home->reader()->findChildren<QToolButton *>(u"tool:"_s + label))
+                if (b->isVisible())
+                    button = b;
+            return button != nullptr;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(shown(), qPrintable(label), 10000);
         QTest::mouseClick(button, Qt::LeftButton);
     }
     bool settled() { return !store().liveLoading && store().liveFolder; }
@@ -114,11 +121,20 @@ struct DemoHome
             }
         return std::nullopt;
     }
+    // The search field with the keyboard focus, as a click into it gives it.
+    SearchField *focusSearch()
+    {
+        SearchField *search = home->searchField();
+        home->activateWindow();
+        search->setFocus(Qt::MouseFocusReason);
+        return QTest::qWaitFor([search] { return search->hasFocus(); }, 5000) ? search : nullptr;
+    }
     void shot(const QString &name)
     {
         const QString dir = qEnvironmentVariable("PELLMORA_SHOTS", QDir::tempPath() + u"/pellmora-shots"_s);
         QDir().mkpath(dir);
-        QTest::qWait(150);
+        // The web view paints a new document a few frames after it is given.
+        QTest::qWait(800);
         QVERIFY(home->grab().save(dir + u'/' + name + u".png"_s));
     }
 };
@@ -281,6 +297,14 @@ void TestLiveHome::demoWalk()
     QTRY_VERIFY_WITH_TIMEOUT(hasSubject(store.messages, junk.text(u"subject")), 15000);
     d.shot(u"04-not-junk"_s);
 
+    // The Delete key moves a junk item to the account's Trash.
+    const std::optional<Record> spam = d.openFirst(fromHosted);
+    QVERIFY(spam);
+    QTRY_VERIFY(store.selectedId == spam->id());
+    QTest::keyClick(d.home.get(), Qt::Key_Delete);
+    QVERIFY(indexOfId(store.liveMessages, *spam->id()) < 0);
+    QTRY_COMPARE_WITH_TIMEOUT(noticeText(d.home.get()), u"Moved to Trash"_s, 15000);
+
     // An account's own folder, page after page.
     QTest::mouseClick(d.toggle(kHosted), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(d.folderRow(kHosted, u"Archiv/2025"_s), 15000);
@@ -316,9 +340,8 @@ void TestLiveHome::demoWalk()
     d.shot(u"08-trash-to-inbox"_s);
 
     // Every folder of every account: only the archived message has the word.
-    SearchField *search = d.home->searchField();
-    search->setFocus();
-    QTRY_VERIFY(search->hasFocus());
+    SearchField *search = d.focusSearch();
+    QVERIFY(search);
     QTest::keyClicks(search, u"kickoff"_s);
     QTest::keyClick(search, Qt::Key_Return);
     QCOMPARE(store.view, u"All folders"_s);
@@ -332,8 +355,7 @@ void TestLiveHome::demoWalk()
     d.shot(u"09-search-kickoff"_s);
 
     // A word found nowhere: the failed account is what the list says.
-    search->setFocus();
-    QTRY_VERIFY(search->hasFocus());
+    QVERIFY(d.focusSearch());
     search->selectAll();
     QTest::keyClicks(search, u"quetzalcoatl"_s);
     QTest::keyClick(search, Qt::Key_Return);
@@ -346,8 +368,7 @@ void TestLiveHome::demoWalk()
     d.shot(u"10-search-one-account-failed"_s);
 
     // Typing leaves the search for the view it started from.
-    search->setFocus();
-    QTRY_VERIFY(search->hasFocus());
+    QVERIFY(d.focusSearch());
     QTest::keyClick(search, Qt::Key_Backspace);
     QTRY_VERIFY(!store.liveFolder);
     QCOMPARE(store.view, u"All inboxes"_s);

@@ -286,9 +286,10 @@ void TestSidebar::folderRowsFollowTheLiveState()
     const auto top = [&f](const QString &name) {
         return f.find<QWidget>(name)->mapTo(f.home->sidebar(), QPoint()).y();
     };
-    QVERIFY(top(QStringLiteral("account:maya@pellmora.com")) < top(QStringLiteral("live:1:INBOX/Projekte")));
-    QVERIFY(top(QStringLiteral("live:1:INBOX/Projekte")) < top(QStringLiteral("live:1:7")));
-    QVERIFY(top(QStringLiteral("live:1:7")) < top(QStringLiteral("account:maya.lindqvist@gmail.com")));
+    // Laid out on the next pass of the event loop.
+    QTRY_VERIFY(top(QStringLiteral("account:maya@pellmora.com")) < top(QStringLiteral("live:1:INBOX/Projekte"))
+                && top(QStringLiteral("live:1:INBOX/Projekte")) < top(QStringLiteral("live:1:7"))
+                && top(QStringLiteral("live:1:7")) < top(QStringLiteral("account:maya.lindqvist@gmail.com")));
 
     // Folding takes the rows away; a ring that ends shows the arrow again.
     store.shownFolders.clear();
