@@ -173,6 +173,7 @@ void TestLiveHome::folderRowsFoldAndOpen()
     QTest::mouseClick(toggle, Qt::LeftButton);
     QVERIFY(toggle->isLoading());
     QVERIFY(toggle->findChild<ProgressRing *>()->isVisible());
+    d.shot(u"11-folders-loading"_s);
     QTRY_VERIFY_WITH_TIMEOUT(!toggle->isLoading(), 15000);
     QVERIFY(toggle->isShown());
     service.control(u"/control/mailbox/"_s, {{u"address"_s, kHosted}, {u"delay"_s, 0}});
@@ -195,6 +196,7 @@ void TestLiveHome::folderRowsFoldAndOpen()
     QTRY_VERIFY_WITH_TIMEOUT(d.settled(), 15000);
     QVERIFY(!d.store().liveMessages.isEmpty());
     QCOMPARE(d.home->messageList()->findChild<QLabel *>(u"listTitle"_s)->text(), u"Archiv/2025"_s);
+    d.shot(u"12-folder-open"_s);
 
     // Folded and shown again from what was fetched: a failing service changes nothing.
     service.control(u"/control/mailbox/"_s, {{u"address"_s, kHosted}, {u"fail"_s, true}});
