@@ -91,7 +91,7 @@ Compose::Compose(QWidget *parent, MailStore *store, std::optional<Record> draft,
                              static_cast<QLineEdit *>(m_bcc), m_subject})
         connect(field, &QLineEdit::textChanged, this, &Compose::changed);
     connect(m_editor->document(), &QTextDocument::contentsChanged, this, &Compose::changed);
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, &Compose::lifecycle);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &Compose::applicationStateChanged);
     m_quiet = false;
     refreshState();
 }
@@ -248,7 +248,7 @@ void Compose::closeEvent(QCloseEvent *event)
     closeScreen();
 }
 
-void Compose::lifecycle(Qt::ApplicationState state)
+void Compose::applicationStateChanged(Qt::ApplicationState state)
 {
     // A save while sending would race the send's own save of the same draft.
     if (state != Qt::ApplicationActive && m_autoSave.unsaved() && !m_sending && !m_leaving)

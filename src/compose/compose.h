@@ -80,6 +80,8 @@ public:
     QCoro::Task<void> attach();
     void removeAttachment(int index);
     void changed();
+    // Leaving the foreground with unsaved changes saves on the device only.
+    void applicationStateChanged(Qt::ApplicationState state);
 
     // The file picker: the chosen paths, none when cancelled; it throws when
     // it fails. Tests put their own in place.
@@ -108,7 +110,6 @@ private:
     void setStatus(const QString &text);
     void showRow(bool cc);
     void fromChosen(int index);
-    void lifecycle(Qt::ApplicationState state);
     void finish(int result);
     DraftContent capture() const;
 
