@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QTextCursor>
 #include <QTextDocument>
 
 namespace {
@@ -121,6 +122,8 @@ void Compose::startingDocument()
     }
     document.clearUndoRedoStacks();
     document.setModified(false);
+    // The user's own text goes above the signature and any quote.
+    m_editor->moveCursor(QTextCursor::Start);
 }
 
 std::optional<Record> Compose::currentDraft() const

@@ -152,6 +152,8 @@ void Compose::build()
                           .arg(surface().name(), line().name()));
 
     auto *column = new QVBoxLayout(this);
+    // A small window gets a screen as small as the window: the editor shrinks.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
     column->addWidget(buildTitleBar());

@@ -1,5 +1,6 @@
 #include "draftsaver.h"
 
+#include "drafts.h"
 #include "mailstore.h"
 
 #include <QCoro/QCoroSignal>
@@ -69,6 +70,10 @@ QCoro::Task<void> DraftSaver::drain()
         const std::shared_ptr<Slot> slot = std::exchange(m_waiting, nullptr);
         bool ok = false;
         if (m_store) {
+            // The id is fixed before the first save: a save that failed after
+            // putting the draft in the list is retried on the same draft.
+            if (!m_draft)
+                m_draft = Record(QJsonObject{{QStringLiteral("id"), uuid()}, {QStringLiteral("version"), 0}});
             const DraftContent &c = slot->content;
             try {
                 m_draft = co_await m_store->saveLocalDraft(c.mailboxId, c.to, c.cc, c.bcc, c.subject, c.body, c.html,

@@ -313,7 +313,7 @@ private Q_SLOTS:
         c->applicationStateChanged(Qt::ApplicationInactive);
         QTRY_COMPARE(s.device->drafts.size(), 1);
         QVERIFY(s.device->drafts[0].text(u"body").startsWith(u"Half a thought"_s));
-        QVERIFY(!c->hasUnsavedChanges());
+        QTRY_VERIFY(!c->hasUnsavedChanges());
         QVERIFY(!c->isSaveTimerActive());
     }
 

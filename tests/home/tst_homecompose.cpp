@@ -211,7 +211,7 @@ private Q_SLOTS:
             const QString body = compose->plainBody();
             QVERIFY(body.indexOf(u"-- \nMaya Lindqvist"_s) < body.indexOf(u"____"_s));
         }
-        shoot(f, compose, action.isEmpty() ? u"new"_s + (width < 720 ? u"-narrow"_s : QString()) : QString(QTest::currentDataTag()));
+        shoot(f, compose, QString::fromUtf8(QTest::currentDataTag()));
         compose->closeScreen();
         QTRY_VERIFY(!f.home->window()->findChild<Compose *>());
         pellmoraTheme(false);
