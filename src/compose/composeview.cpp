@@ -45,17 +45,19 @@ const QString kLaterBlockedTip = QStringLiteral("Messages with attachments canno
 class Dimmer : public QWidget
 {
 public:
-    Dimmer(QWidget *window, Compose *compose)
+    Dimmer(QWidget *window, Compose *compose, MailStore *store)
         : QWidget(window)
         , m_compose(compose)
     {
         setObjectName(QStringLiteral("composeDimmer"));
-        setAttribute(Qt::WA_TransparentForMouseEvents, false);
         setGeometry(window->rect());
         window->installEventFilter(this);
+        // The window raises its own floating parts when it rebuilds; the shade stays above them.
+        connect(store, &MailStore::changed, this, &Dimmer::raiseLater);
         show();
         raise();
     }
+    void raiseLater() { QMetaObject::invokeMethod(this, &QWidget::raise, Qt::QueuedConnection); }
 
     void place()
     {
@@ -72,8 +74,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
             place();
+            raiseLater();
+        }
         return false;
     }
     void paintEvent(QPaintEvent *) override
@@ -134,7 +138,7 @@ Compose *Compose::open(QWidget *parent, MailStore *store, std::optional<Record> 
 {
     QWidget *window = parent->window();
     auto *compose = new Compose(window, store, std::move(draft), std::move(preset));
-    auto *dimmer = new Dimmer(window, compose);
+    auto *dimmer = new Dimmer(window, compose, store);
     compose->m_dimmer = dimmer;
     dimmer->place();
     compose->QDialog::open();
