@@ -232,6 +232,25 @@ private Q_SLOTS:
         QVERIFY(s.device->drafts.isEmpty());
     }
 
+    void ctrlEnterSends()
+    {
+        Screen s;
+        Compose *c = s.open(std::nullopt, QJsonObject{{u"mailbox_id"_s, 2}});
+        c->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(c));
+        QTest::keyClicks(s.find<QLineEdit>(u"toField"_s), u"ann@x.org"_s);
+        c->editor()->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(c->editor(), u"Hello"_s);
+        QTest::keyClick(c->editor(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(c->isSending());
+        QCOMPARE(c->plainBody(), u"Hello"_s);
+        QCOMPARE(c->statusText(), u"Sending…"_s);
+        // Offline: the save stays on the device and the send finds no service.
+        QTRY_VERIFY(!c->isSending());
+        QCOMPARE(c->errorText(), u"Connection lost. Check Sent before retrying."_s);
+        QCOMPARE(s.device->drafts.size(), 1);
+    }
+
     void closingWithoutTypingSavesNothing()
     {
         Screen s;

@@ -123,6 +123,8 @@ private Q_SLOTS:
         desk.write();
         auto *send = c->findChild<QPushButton *>(u"sendButton"_s);
         if (how == u"keys") {
+            c->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), c);
             QTest::keyClick(c->editor(), Qt::Key_Return, Qt::ControlModifier);
             QVERIFY(c->isSending());
             QTest::keyClick(c->editor(), Qt::Key_Enter, Qt::ControlModifier);
@@ -164,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(desk.closed());
         QCOMPARE(desk.sentCount(), 0);
         QCOMPARE(desk.device->drafts.size(), 1);
-        QVERIFY(desk.device->drafts[0].isFalse(u"local"));
+        QVERIFY(!desk.device->drafts[0].isTrue(u"local"));
         QVERIFY(parseTime(desk.device->drafts[0].text(u"send_at")).has_value());
     }
 
@@ -193,16 +195,16 @@ private Q_SLOTS:
                                   {u"body"_s, uR"({"current":{"id":"elsewhere","version":4,"subject":"Theirs","body":"Their text","recipient":""}})"_s}})
                 << QString() << u"A draft changed on another device. Both versions were kept."_s;
         QTest::newRow("upload stalls") << u"save"_s << fault(drafts, {{u"stall"_s, 3.0}}) << QString() << offline;
-        QTest::newRow("upload dropped") << u"save"_s << fault(drafts, {{u"drop"_s, true}}) << QString() << offline;
+        QTest::newRow("upload dropped") << u"save"_s << fault(drafts, {{u"drop"_s, true}, {u"count"_s, 3}}) << QString() << offline;
         QTest::newRow("close, upload 500") << u"close"_s << fault(drafts, {{u"status"_s, 500}}) << QString()
                                            << u"A draft is saved on this device but could not sync (500)."_s;
-        QTest::newRow("close, upload dropped") << u"close"_s << fault(drafts, {{u"drop"_s, true}}) << QString() << offline;
+        QTest::newRow("close, upload dropped") << u"close"_s << fault(drafts, {{u"drop"_s, true}, {u"count"_s, 3}}) << QString() << offline;
         QTest::newRow("send refused") << u"send"_s << fault(send, {{u"status"_s, 500}}) << u"Injected failure."_s
                                       << QString();
         QTest::newRow("send 401") << u"send"_s << fault(send, {{u"status"_s, 401}, {u"body"_s, u"{}"_s}})
                                   << u"Could not send"_s << QString();
         QTest::newRow("send stalls") << u"send"_s << fault(send, {{u"stall"_s, 5.0}}) << lost << QString();
-        QTest::newRow("send dropped") << u"send"_s << fault(send, {{u"drop"_s, true}}) << lost << QString();
+        QTest::newRow("send dropped") << u"send"_s << fault(send, {{u"drop"_s, true}, {u"count"_s, 3}}) << lost << QString();
         QTest::newRow("draft refused before send")
                 << u"send"_s << fault(drafts, {{u"status"_s, 500}, {u"count"_s, 2}})
                 << u"Injected failure."_s << u"A draft is saved on this device but could not sync (500)."_s;
@@ -288,12 +290,14 @@ private Q_SLOTS:
         fixture.service.clearFaults();
 
         device.reopen();
+        finish(device->readCredentials());
         finish(device->loadCache());
         QCOMPARE(device->drafts.size(), 1);
         const Record draft = device->drafts[0];
         QVERIFY(draft.isTrue(u"local"));
         QCOMPARE(draft.text(u"body"), last);
         finish(device->uploadDrafts());
+        QCOMPARE(device->status, QString());
         QCOMPARE(device->unsyncedDraftCount(), 0);
         const QJsonArray onService = fixture.service.call("GET", u"/api/native/drafts/"_s, *device->token)
                                              .value(u"body"_s).toObject().value(u"drafts"_s).toArray();
