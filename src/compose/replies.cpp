@@ -131,3 +131,15 @@ QJsonObject responsePreset(const MailStore &store, const Record &message, QStrin
     preset.insert(QStringLiteral("body"), quotedOriginal(message, now));
     return preset;
 }
+
+QJsonObject newMessagePreset(const QString &address, const QString &mailboxId)
+{
+    QJsonObject preset;
+    preset.insert(QStringLiteral("title"), QStringLiteral("New message"));
+    if (!mailboxId.isEmpty())
+        preset.insert(QStringLiteral("mailbox_id"), mailboxId);
+    preset.insert(QStringLiteral("recipient"), address);
+    preset.insert(QStringLiteral("subject"), QString());
+    preset.insert(QStringLiteral("body"), QString());
+    return preset;
+}

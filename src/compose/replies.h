@@ -28,3 +28,7 @@ QString quotedOriginal(const Record &message, const QDateTime &now = QDateTime::
 // "reply", "reply_all" or "forward" (anything else is treated as a forward).
 QJsonObject responsePreset(const MailStore &store, const Record &message, QStringView action,
                            const QDateTime &now = QDateTime::currentDateTime());
+
+// A new message to one address (a mailto link, "New mail to"): "New message"
+// from the given mailbox (none when empty), with an empty subject and body.
+QJsonObject newMessagePreset(const QString &address, const QString &mailboxId);

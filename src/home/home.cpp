@@ -1,6 +1,8 @@
 #include "home.h"
 
 #include "accountsdialog.h"
+#include "compose/compose.h"
+#include "compose/replies.h"
 #include "drawer.h"
 #include "homeactions.h"
 #include "homebanners.h"
@@ -84,10 +86,12 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
             if (self)
                 self->findMailWith(address);
         };
-        // A new message to an address needs the compose screen.
-        handlers.write = [self](const QString &) {
-            if (self)
-                self->unavailable();
+        handlers.write = [self](const QString &address) {
+            if (!self)
+                return;
+            const std::optional<Record> selected = self->m_store->selected();
+            const QString mailbox = selected ? selected->value(u"mailbox_id").toVariant().toString() : QString();
+            self->compose(std::nullopt, newMessagePreset(address, mailbox));
         };
         m_reader = new Reader(store, std::move(handlers), false, m_body);
     }
@@ -112,7 +116,7 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
     lift->setOffset(0, 3);
     lift->setColor(QColor(0, 0, 0, 70));
     m_newMail->setGraphicsEffect(lift);
-    connect(m_newMail, &QPushButton::clicked, this, &MailHome::compose);
+    connect(m_newMail, &QPushButton::clicked, this, [this] { compose(); });
 
     connect(m_topBar, &TopBar::foldersRequested, m_drawer, &Drawer::open);
     connect(m_topBar, &TopBar::accountsRequested, this, &MailHome::accounts);
@@ -120,7 +124,7 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
     connect(m_search, &SearchController::searchAllRequested, this, &MailHome::searchAll);
 
     connect(m_sidebar, &Sidebar::picked, this, &MailHome::pickDone);
-    connect(m_sidebar, &Sidebar::composeRequested, this, &MailHome::compose);
+    connect(m_sidebar, &Sidebar::composeRequested, this, [this] { compose(); });
     connect(m_sidebar, &Sidebar::rulesRequested, this, [this] { run(m_dispatch.openRules); });
     connect(m_sidebar, &Sidebar::addAccountRequested, this, [this] { run(m_dispatch.addAccount); });
     connect(m_sidebar, &Sidebar::editGroupsRequested, this, [this] { run(m_dispatch.editAccountGroups); });
@@ -130,7 +134,7 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
         if (!m_dispatch.openInWindow || !m_dispatch.openInWindow(message))
             showNotice(this, kWindowFailed, NoticeKind::Failure);
     });
-    connect(m_list, &MessageListPane::draftOpenRequested, this, [this](const Record &draft) { run(m_dispatch.openDraft, draft); });
+    connect(m_list, &MessageListPane::draftOpenRequested, this, [this](const Record &draft) { compose(draft); });
     connect(m_list, &MessageListPane::actionRequested, this,
             [this](const Record &message, const QString &action) { run(m_dispatch.act, message, action); });
     connect(m_list, &MessageListPane::readStateRequested, this, [this](const Record &message, bool read) {
@@ -408,14 +412,14 @@ void MailHome::respond(const QString &action)
             run(m_dispatch.askReconnect, *mailbox);
         return;
     case ActionRoute::Compose:
-        run(m_dispatch.answer, message, action);
+        compose(std::nullopt, responsePreset(*m_store, message, action));
         return;
     }
 }
 
-void MailHome::compose()
+void MailHome::compose(std::optional<Record> draft, QJsonObject preset)
 {
-    run(m_dispatch.compose);
+    Compose::open(this, m_store, std::move(draft), std::move(preset));
 }
 
 void MailHome::searchAll()

@@ -5,6 +5,7 @@
 #include "homelayout.h"
 #include "sidebar.h"
 
+#include <QJsonObject>
 #include <QTimer>
 #include <QWidget>
 
@@ -53,7 +54,8 @@ public:
     void moveMessage(const Record &message);
     void askReconnect(const Record &mailbox);
     void snoozeMessage(const Record &message, const QString &action);
-    void compose();
+    // The compose screen over the dimmed window: a new message, a draft, or a preset.
+    void compose(std::optional<Record> draft = std::nullopt, QJsonObject preset = {});
     // Searches all mail for an address (the reader's person menu).
     void findMailWith(const QString &address);
     void accounts();

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-// The work the home screen hands on: message actions, the compose screen and
-// the dialogs of accounts and rules. Each entry is filled by the code that
+// The work the home screen hands on: message actions and the dialogs of
+// accounts and rules. Each entry is filled by the code that
 // carries it out; the home screen fills the ones it can do itself, and an
 // entry left empty is reported to the user as not available.
 struct HomeDispatch
@@ -18,11 +18,6 @@ struct HomeDispatch
     // "snooze" or "unsnooze".
     std::function<void(const Record &message, const QString &action)> snoozeMessage;
     std::function<void(const Record &message)> makeRule;
-    // "reply", "reply_all" or "forward".
-    std::function<void(const Record &message, const QString &action)> answer;
-    // A new message, or the compose screen on a draft.
-    std::function<void()> compose;
-    std::function<void(const Record &draft)> openDraft;
     // False when the message could not be opened in a window of its own.
     std::function<bool(const Record &message)> openInWindow;
     std::function<void()> openRules;

@@ -26,9 +26,7 @@ struct Calls
         dispatch.snoozeMessage = [this](const Record &m, const QString &action) {
             log << action + QLatin1Char(':') + m.idText();
         };
-        dispatch.answer = [this](const Record &m, const QString &action) { log << action + QLatin1Char(':') + m.idText(); };
         dispatch.moveMessage = [this](const Record &m) { log << QStringLiteral("move:") + m.idText(); };
-        dispatch.compose = [this] { log << QStringLiteral("compose"); };
     }
 };
 
@@ -143,17 +141,12 @@ void TestHomeKeys::commandShortcutsWorkWhileTyping()
     QTest::keyClick(search, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(first.isFalse(u"is_read"));
 
+    // The compose keys open the compose screen (tst_homecompose).
     const QString id = first.idText();
-    QTest::keyClick(search, Qt::Key_R, Qt::ControlModifier);
-    QTest::keyClick(search, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
-    QTest::keyClick(search, Qt::Key_J, Qt::ControlModifier);
     QTest::keyClick(search, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
-    QTest::keyClick(search, Qt::Key_N, Qt::ControlModifier);
     // Option held as well: not a shortcut.
-    QTest::keyClick(search, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
-    QCOMPARE(calls.log, QStringList({QStringLiteral("reply:") + id, QStringLiteral("reply_all:") + id,
-                                     QStringLiteral("forward:") + id, QStringLiteral("move:") + id,
-                                     QStringLiteral("compose")}));
+    QTest::keyClick(search, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    QCOMPARE(calls.log, QStringList({QStringLiteral("move:") + id}));
 }
 
 void TestHomeKeys::commandFInNarrowReading()
