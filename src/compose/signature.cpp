@@ -20,9 +20,10 @@ QCoro::Task<void> saveSignature(MailStore *store, Record mailbox, QString text)
     QPointer<MailStore> self(store);
     const QString id = mailbox.idText();
     const QString path = QStringLiteral("/api/native/mailboxes/%1/").arg(QString::fromUtf8(QUrl::toPercentEncoding(id)));
-    const HttpAnswer answer = co_await store->http->request("PATCH", store->url(path), store->headers(),
-                                                            QJsonObject{{QStringLiteral("signature"), text}},
-                                                            Call::Signature);
+    QJsonObject body;
+    body.insert(QStringLiteral("signature"), text);
+    const HttpAnswer answer =
+        co_await store->http->request(QByteArrayLiteral("PATCH"), store->url(path), store->headers(), body, Call::Signature);
     co_await StopIfGone{self};
     const QJsonValue saved = MailboxApi::json(answer).value(u"mailbox");
     if (!saved.isObject())

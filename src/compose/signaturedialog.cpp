@@ -1,6 +1,7 @@
 #include "signaturedialog.h"
 
 #include "errors.h"
+#include "mailstore.h"
 #include "plaintext.h"
 #include "signature.h"
 #include "views/emptylist.h"
