@@ -189,7 +189,6 @@ void AddressInputPopup::showUnder(QWidget *field)
     setGeometry(QRect(at, QSize(width, height)));
     if (!isVisible())
         show();
-    raise();
 }
 
 void AddressInputPopup::paintEvent(QPaintEvent *)

@@ -12,7 +12,12 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <bit>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -86,9 +91,38 @@ public:
         char16_t *w = reinterpret_cast<char16_t *>(m_at);
         bool spaceBefore = afterSpace;
         for (qsizetype i = 0; i < n; ++i) {
+            // Letters and most punctuation lie between ">" and U+00A0: copied
+            // in a tight loop, the rest is looked at one by one.
+            if (in[i] > u'>' && in[i] < 0xA0) {
+#if defined(__SSE2__)
+                // Eight at a time: all eight are stored (there is room for
+                // six times the text), as many as are plain are kept.
+                while (i + 8 <= n) {
+                    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+                    const __m128i beyond =
+                        _mm_subs_epu16(_mm_sub_epi16(chars, _mm_set1_epi16(u'>' + 1)), _mm_set1_epi16(0xA0 - u'>' - 2));
+                    const int plain = _mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128()));
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(w), chars);
+                    if (plain != 0xFFFF) {
+                        const int kept = std::countr_one(unsigned(plain)) / 2;
+                        i += kept;
+                        w += kept;
+                        break;
+                    }
+                    i += 8;
+                    w += 8;
+                }
+#endif
+                while (i < n && in[i] > u'>' && in[i] < 0xA0)
+                    *w++ = in[i++];
+                spaceBefore = false;
+                if (i == n)
+                    break;
+            }
             const char16_t c = in[i];
-            if ((c > u'>' && c < 0xA0) || (c < 64 && !((kSpecialAscii >> c) & 1))
-                || (c > 0xA0 && c != 0x2028 && c != QChar::ObjectReplacementCharacter)) {
+            if ((c < 64 && !((kSpecialAscii >> c) & 1)) || (c >= 0xA0 && c != 0x00A0 && c != 0x2028
+                                                              && c != QChar::ObjectReplacementCharacter)
+                || (c > u'>' && c < 0xA0)) {
                 *w++ = c;
                 spaceBefore = false;
                 continue;
@@ -288,7 +322,7 @@ void appendBlockContent(HtmlWriter &out, const QTextBlock &block, QStringView ra
         openIndex = index;
         const quint8 m = marks.of(index);
         const QString *href = (m & Link) ? &marks.href(index) : &noHref;
-        if (openHref && m == open && *href == *openHref)
+        if (openHref && m == open && (href == openHref || *href == *openHref))
             continue;
         if (at > runStart) {
             out.escaped(raw.sliced(runStart, at - runStart), afterSpace, raw[at]);
@@ -430,14 +464,16 @@ QString htmlBody(const QTextDocument &document)
     thread_local FormatMarks marks;
     marks.begin(document);
     const QTextList *openList = nullptr;
+    bool ordered = false;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const QTextList *list = block.textList();
         if (openList && list != openList) {
-            out.put(isOrdered(openList) ? u"</ol>" : u"</ul>");
+            out.put(ordered ? u"</ol>" : u"</ul>");
             openList = nullptr;
         }
         if (list && !openList) {
-            out.put(isOrdered(list) ? u"<ol>" : u"<ul>");
+            ordered = isOrdered(list);
+            out.put(ordered ? u"<ol>" : u"<ul>");
             openList = list;
         }
         out.put(list ? u"<li>" : u"<p>");
@@ -445,7 +481,7 @@ QString htmlBody(const QTextDocument &document)
         out.put(list ? u"</li>" : u"</p>");
     }
     if (openList)
-        out.put(isOrdered(openList) ? u"</ol>" : u"</ul>");
+        out.put(ordered ? u"</ol>" : u"</ul>");
     marks.end();
     return out.take();
 }

@@ -7,7 +7,9 @@
 #include "views/emptylist.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -52,6 +54,57 @@ QCoro::Task<void> saveInBackground(QPointer<SignatureDialog> dialog, MailStore *
         done(failure);
 }
 
+// The field takes no more than the limit: typing stops there and a paste or
+// drop keeps its beginning. (A longer signature written elsewhere is shown
+// whole; it can only shrink.)
+class LimitedField : public QPlainTextEdit
+{
+public:
+    explicit LimitedField(QWidget *parent)
+        : QPlainTextEdit(parent)
+    {
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QString typed = event->text();
+        const bool inserts = !typed.isEmpty() && (typed.front().isPrint() || typed.front() == u'\r')
+            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (inserts && room() < typed.size()) {
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+
+    void insertFromMimeData(const QMimeData *source) override
+    {
+        if (!source->hasText())
+            return;
+        QString text = source->text();
+        const qsizetype left = std::max<qsizetype>(room(), 0);
+        if (text.size() > left) {
+            qsizetype keep = left;
+            // Never half a character outside the basic plane.
+            if (keep > 0 && text[keep - 1].isHighSurrogate())
+                --keep;
+            text.truncate(keep);
+        }
+        if (!text.isEmpty() || textCursor().hasSelection())
+            insertPlainText(text);
+    }
+
+private:
+    // What may still be added, counting the selection that the input replaces.
+    qsizetype room() const
+    {
+        const QTextCursor cursor = textCursor();
+        return SignatureDialog::kMaxChars - (document()->characterCount() - 1)
+            + (cursor.selectionEnd() - cursor.selectionStart());
+    }
+};
+
 } // namespace
 
 SignatureDialog::SignatureDialog(MailStore *store, Record mailbox, QWidget *parent)
@@ -85,7 +138,7 @@ SignatureDialog::SignatureDialog(MailStore *store, Record mailbox, QWidget *pare
     column->addWidget(note);
     column->addSpacing(14);
 
-    m_field = new QPlainTextEdit(this);
+    m_field = new LimitedField(this);
     m_field->setObjectName(QStringLiteral("signatureField"));
     m_field->setPlaceholderText(QStringLiteral("Name\nCompany · phone"));
     m_field->setTabChangesFocus(true);
@@ -192,9 +245,10 @@ void SignatureDialog::setSaving(bool saving)
     m_field->setReadOnly(saving);
 }
 
-// Typing or pasting past the limit drops what goes beyond it, from the end of
-// what was just put in, so text already there is never cut. The document is
-// only read here: it is changed once the edit has finished (textChanged).
+// Whatever else puts text in (an input method) and goes past the limit loses
+// what goes beyond it, from the end of what was just put in, so text already
+// there is never cut. The document is only read here: it is changed once the
+// edit has finished (textChanged).
 void SignatureDialog::keepWithinLimit(int position, int, int added)
 {
     if (m_trimming || added <= 0)

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
@@ -55,7 +56,7 @@ struct Screen
             mail(u"Me <me@home.test>"_s, u"sent"_s, u"Priya Raman <Priya.Raman@acme.test>"_s),
             mail(u"Pri Second <pri.second@acme.test>"_s),
             mail(u"Prakash Iyer <prakash@beta.test>"_s),
-            mail(u"R&amp;D Team <rd@gamma.test>"_s),
+            mail(u"Ops & Co <ops@gamma.test>"_s),
             mail(u"Updates <no-reply@acme.test>"_s),
             mail(u"plain@acme.test"_s),
         };
@@ -131,9 +132,9 @@ private Q_SLOTS:
         // A domain fragment offers that domain's people; a name word offers its person.
         s.to->clear();
         QTest::keyClicks(s.to, u"gam"_s);
-        QCOMPARE(addresses(s.to->suggestions()), QStringList({u"rd@gamma.test"_s}));
+        QCOMPARE(addresses(s.to->suggestions()), QStringList({u"ops@gamma.test"_s}));
         QTest::keyClick(s.to, Qt::Key_Return);
-        QCOMPARE(s.to->text(), u"R&amp;D Team <rd@gamma.test>, "_s);
+        QCOMPARE(s.to->text(), u"Ops & Co <ops@gamma.test>, "_s);
     }
 
     void whenTheListStaysClosed_data()
@@ -229,8 +230,10 @@ private Q_SLOTS:
         QTest::keyClicks(s.to, u"pr"_s);
         QListView *list = s.to->popup()->list();
         const QRect third = list->visualRect(list->model()->index(2, 0));
-        QTest::mouseMove(list->viewport(), third.center());
-        QTRY_COMPARE(s.to->highlightedRow(), 2);
+        QMouseEvent move(QEvent::MouseMove, third.center(), list->viewport()->mapToGlobal(third.center()), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &move);
+        QCOMPARE(s.to->highlightedRow(), 2);
         const QRect second = list->visualRect(list->model()->index(1, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
         QCOMPARE(s.to->text(), u"Pri Second <pri.second@acme.test>, "_s);
@@ -249,11 +252,14 @@ private Q_SLOTS:
         QVERIFY(!s.to->isPopupVisible());
         QTest::keyClick(s.to, Qt::Key_End);
         QVERIFY(s.to->isPopupVisible());
+        // A selection counts by where it ends.
+        QTest::keyClick(s.to, Qt::Key_Left, Qt::ShiftModifier);
+        QVERIFY(s.to->isPopupVisible());
+        QTest::keyClick(s.to, Qt::Key_Left);
         QTest::keyClick(s.to, Qt::Key_Left, Qt::ShiftModifier);
         QVERIFY(!s.to->isPopupVisible());
         QTest::keyClick(s.to, Qt::Key_End, Qt::ShiftModifier);
         QVERIFY(s.to->isPopupVisible());
-        // A selection that ends at the end is replaced by the choice's text.
         QTest::keyClick(s.to, Qt::Key_Return);
         QCOMPARE(s.to->text(), u"ann@x.test, Priya Raman <priya.raman@acme.test>, "_s);
     }
@@ -270,8 +276,11 @@ private Q_SLOTS:
         s.to->setReadOnly(true); // sending
         QVERIFY(!s.to->isPopupVisible());
         QTest::keyClick(s.to, Qt::Key_Backspace);
+        QCOMPARE(s.to->text(), u"pr"_s);
         QVERIFY(!s.to->isPopupVisible());
         s.to->setReadOnly(false);
+        QTest::keyClick(s.to, Qt::Key_Backspace);
+        QVERIFY(!s.to->isPopupVisible());
         QTest::keyClicks(s.to, u"r"_s);
         QVERIFY(s.to->isPopupVisible());
         s.cc->setFocus(Qt::TabFocusReason);

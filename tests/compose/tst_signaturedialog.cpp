@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -97,6 +98,10 @@ private Q_SLOTS:
     void cleanup()
     {
         fixture.service.clearFaults();
+        // A failed test may leave its dialog open.
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible())
+                dialog->reject();
         QTRY_VERIFY(!QApplication::activeModalWidget());
     }
 
@@ -151,21 +156,30 @@ private Q_SLOTS:
         QTest::keyClicks(o.field, u"abcd"_s);
         QCOMPARE(o.field->toPlainText(), QString(1998, u'x') + u"ab"_s);
         QCOMPARE(o.counter->text(), u"2000/2000"_s);
-        // A paste keeps its beginning, and what stood after the caret stays.
+        // A paste keeps its beginning, what stood after the caret stays, and
+        // one undo takes the paste away.
         o.field->setPlainText(u"<>"_s);
         QTextCursor at = o.field->textCursor();
         at.setPosition(1);
         o.field->setTextCursor(at);
-        o.field->insertPlainText(QString(2500, u'p'));
+        QApplication::clipboard()->setText(QString(2500, u'p'));
+        QTest::keyClick(o.field, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(o.field->toPlainText(), u"<"_s + QString(1998, u'p') + u">"_s);
-        // One undo takes the whole paste away.
-        o.field->undo();
+        QTest::keyClick(o.field, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(o.field->toPlainText(), u"<>"_s);
         // A character outside the basic plane is never cut in half.
-        o.field->setPlainText(QString(1999, u'x'));
-        o.field->moveCursor(QTextCursor::End);
-        o.field->insertPlainText(u"\U0001F600"_s);
+        o.field->clear();
+        QApplication::clipboard()->setText(QString(1999, u'x') + u"\U0001F600"_s);
+        QTest::keyClick(o.field, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(o.field->toPlainText(), QString(1999, u'x'));
+        // Text put in any other way is cut back the same way.
+        o.field->setPlainText(u"<>"_s);
+        QTextCursor middle = o.field->textCursor();
+        middle.setPosition(1);
+        o.field->setTextCursor(middle);
+        o.field->insertPlainText(QString(2500, u'q'));
+        QCOMPARE(o.field->toPlainText(), u"<"_s + QString(1998, u'q') + u">"_s);
+        QCOMPARE(o.counter->text(), u"2000/2000"_s);
         o.dialog->reject();
     }
 
