@@ -175,6 +175,11 @@ SignatureDialog::SignatureDialog(MailStore *store, Record mailbox, QWidget *pare
     // The field takes Return for new lines; Save is clicked or reached by Tab.
     m_save->setAutoDefault(false);
     m_cancel->setAutoDefault(false);
+    // As wide as "Saving…" from the start, so the buttons never move.
+    m_save->ensurePolished();
+    m_save->setText(QStringLiteral("Saving…"));
+    m_save->setMinimumWidth(m_save->sizeHint().width());
+    m_save->setText(QStringLiteral("Save"));
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
     column->addLayout(buttons);

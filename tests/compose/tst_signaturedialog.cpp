@@ -130,6 +130,7 @@ private Q_SLOTS:
         Opened o = open(device->store.get(), box());
         QVERIFY(QTest::qWaitForWindowExposed(o.dialog));
         const int four = o.field->height();
+        grab(o.dialog, u"signature-dialog-empty.png"_s);
         QTest::keyClicks(o.field, u"a"_s);
         for (int line = 0; line < 5; ++line)
             QTest::keyClick(o.field, Qt::Key_Return);
@@ -229,6 +230,8 @@ private Q_SLOTS:
         QCOMPARE(o.save->text(), u"Saving…"_s);
         QVERIFY(!o.save->isEnabled());
         QVERIFY(!o.cancel->isEnabled());
+        if (QTest::currentDataTag() == QByteArrayLiteral("a new signature"))
+            grab(o.dialog, u"signature-dialog-saving.png"_s);
         QVERIFY(finished.wait(5000));
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
         QVERIFY(!announced.isEmpty());
