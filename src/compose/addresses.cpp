@@ -2,8 +2,6 @@
 
 namespace {
 
-constexpr qsizetype kMaxContactsText = 65536;
-
 bool isAsciiLetter(char16_t c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
@@ -25,65 +23,55 @@ bool isNameStop(char16_t c)
     return c == u'"' || c == u'<' || c == u'>' || c == u',' || c == u';';
 }
 
+} // namespace
+
+AddressMatcher::AddressMatcher(QStringView text)
+    : m_text(text.size() > kMaxContactsText ? text.first(kMaxContactsText) : text)
+{
+}
+
 // Finds where an address starting at a position ends. The candidate
 // positions it is asked about never move backwards, so it remembers the last
 // run of local-part characters and the last "@" it looked at, and every
 // character is read a bounded number of times.
-class AddressScanner
+qsizetype AddressMatcher::addressEnd(qsizetype from)
 {
-public:
-    explicit AddressScanner(QStringView text) : m_text(text) {}
-
-    // The end of the address starting at `from`, or -1.
-    qsizetype addressEnd(qsizetype from)
-    {
-        const qsizetype n = m_text.size();
-        if (from >= n || !isLocalChar(m_text[from].unicode()))
-            return -1;
-        if (from < m_runStart || from >= m_runEnd) {
-            m_runStart = from;
-            m_runEnd = from;
-            while (m_runEnd < n && isLocalChar(m_text[m_runEnd].unicode()))
-                ++m_runEnd;
-        }
-        if (m_runEnd >= n || m_text[m_runEnd] != u'@')
-            return -1;
-        if (m_at != m_runEnd) {
-            m_at = m_runEnd;
-            m_domainEnd = domainEnd(m_at + 1);
-        }
-        return m_domainEnd;
-    }
-
-private:
-    // [A-Za-z0-9.-]+\.[A-Za-z]{2,} from `from`: the greedy run backs off to
-    // its last "." that has two letters after it and one character before.
-    qsizetype domainEnd(qsizetype from) const
-    {
-        const qsizetype n = m_text.size();
-        qsizetype end = from;
-        while (end < n && isDomainChar(m_text[end].unicode()))
-            ++end;
-        for (qsizetype dot = end - 3; dot > from; --dot) {
-            if (m_text[dot] != u'.' || !isAsciiLetter(m_text[dot + 1].unicode())
-                || !isAsciiLetter(m_text[dot + 2].unicode()))
-                continue;
-            qsizetype tld = dot + 3;
-            while (tld < end && isAsciiLetter(m_text[tld].unicode()))
-                ++tld;
-            return tld;
-        }
+    const qsizetype n = m_text.size();
+    if (from >= n || !isLocalChar(m_text[from].unicode()))
         return -1;
+    if (from < m_runStart || from >= m_runEnd) {
+        m_runStart = from;
+        m_runEnd = from;
+        while (m_runEnd < n && isLocalChar(m_text[m_runEnd].unicode()))
+            ++m_runEnd;
     }
+    if (m_runEnd >= n || m_text[m_runEnd] != u'@')
+        return -1;
+    if (m_at != m_runEnd) {
+        m_at = m_runEnd;
+        m_domainEnd = domainEnd(m_at + 1);
+    }
+    return m_domainEnd;
+}
 
-    QStringView m_text;
-    qsizetype m_runStart = 0;
-    qsizetype m_runEnd = 0;
-    qsizetype m_at = -1;
-    qsizetype m_domainEnd = -1;
-};
-
-} // namespace
+// [A-Za-z0-9.-]+\.[A-Za-z]{2,} from `from`: the greedy run backs off to its
+// last "." that has two letters after it and one character before.
+qsizetype AddressMatcher::domainEnd(qsizetype from) const
+{
+    const qsizetype n = m_text.size();
+    qsizetype end = from;
+    while (end < n && isDomainChar(m_text[end].unicode()))
+        ++end;
+    for (qsizetype dot = end - 3; dot > from; --dot) {
+        if (m_text[dot] != u'.' || !isAsciiLetter(m_text[dot + 1].unicode()) || !isAsciiLetter(m_text[dot + 2].unicode()))
+            continue;
+        qsizetype tld = dot + 3;
+        while (tld < end && isAsciiLetter(m_text[tld].unicode()))
+            ++tld;
+        return tld;
+    }
+    return -1;
+}
 
 // How the pattern finds its leftmost match from a start s: the optional quote,
 // then the lazy name grows one character at a time over characters other
@@ -92,21 +80,17 @@ private:
 // the same address position, so it is tried once. When no q works, no start
 // inside the same name run can work either (its choices are a subset), so
 // the search goes on at the character that stopped the run.
-QList<ParsedAddress> parseContacts(QStringView text)
+bool AddressMatcher::next()
 {
-    if (text.size() > kMaxContactsText)
-        text = text.first(kMaxContactsText);
+    const QStringView text = m_text;
     const qsizetype n = text.size();
-    QList<ParsedAddress> found;
-    AddressScanner scanner(text);
-    qsizetype s = 0;
+    qsizetype s = m_start;
     while (s < n) {
         const qsizetype a = text[s] == u'"' ? s + 1 : s;
         qsizetype stop = a;
         while (stop < n && !isNameStop(text[stop].unicode()))
             ++stop;
         qsizetype q = a;
-        bool matched = false;
         for (;;) {
             qsizetype p = q;
             if (p < n && text[p] == u'"')
@@ -117,26 +101,31 @@ QList<ParsedAddress> parseContacts(QStringView text)
             p = afterSpace;
             if (p < n && text[p] == u'<')
                 ++p;
-            qsizetype end = scanner.addressEnd(p);
+            qsizetype end = addressEnd(p);
             if (end >= 0) {
-                ParsedAddress parsed;
-                parsed.address = text.sliced(p, end - p).toString().toLower();
-                parsed.name = text.sliced(a, q - a).trimmed().toString();
-                found.append(parsed);
+                m_address = text.sliced(p, end - p);
+                m_name = text.sliced(a, q - a).trimmed();
                 if (end < n && text[end] == u'>')
                     ++end;
-                s = end;
-                matched = true;
-                break;
+                m_start = end;
+                return true;
             }
             if (q >= stop)
                 break;
             // White space never reaches past `stop`, so the jump stays in the run.
             q = afterSpace > q ? afterSpace : q + 1;
         }
-        if (!matched)
-            s = stop < n && text[stop] == u'"' ? stop : stop + 1;
+        s = stop < n && text[stop] == u'"' ? stop : stop + 1;
     }
+    m_start = n;
+    return false;
+}
+
+QList<ParsedAddress> parseContacts(QStringView text)
+{
+    QList<ParsedAddress> found;
+    for (AddressMatcher matches(text); matches.next();)
+        found.append({matches.address().toString().toLower(), matches.name().toString()});
     return found;
 }
 

@@ -16,8 +16,37 @@ struct ParsedAddress
 // Every address in a free text with its display name: the matches, left to
 // right and not overlapping, of
 //   (?:"?([^"<>,;]*?)"?\s*)?<?([A-Za-z0-9._%+'-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,})>?
-// Text past the first 65,536 characters is ignored.
+// Text past the first kMaxContactsText characters is ignored.
 QList<ParsedAddress> parseContacts(QStringView text);
+
+inline constexpr qsizetype kMaxContactsText = 65536;
+
+// The same matches one at a time, as views into the text (the address as
+// written, the name trimmed), for callers that keep only some of them.
+class AddressMatcher
+{
+public:
+    explicit AddressMatcher(QStringView text);
+
+    // Finds the next match; false when there is none.
+    bool next();
+    QStringView address() const { return m_address; }
+    QStringView name() const { return m_name; }
+
+private:
+    qsizetype addressEnd(qsizetype from);
+    qsizetype domainEnd(qsizetype from) const;
+
+    QStringView m_text;
+    qsizetype m_start = 0;
+    QStringView m_address;
+    QStringView m_name;
+    // The last run of local-part characters and the last "@" looked at.
+    qsizetype m_runStart = 0;
+    qsizetype m_runEnd = 0;
+    qsizetype m_at = -1;
+    qsizetype m_domainEnd = -1;
+};
 
 // Automatic senders: a local part that is no-reply, do-not-reply,
 // mailer-daemon, postmaster, bounce or notification(s), followed by one of

@@ -12,7 +12,12 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <bit>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -46,154 +51,289 @@ bool isOrdered(const QTextList *list)
     }
 }
 
-// Text as HTML. Spaces that HTML would collapse (at either end of a line,
-// or after another space) are written as no-break spaces, so what the user
-// spaced out stays spaced out in every reader. Runs of ordinary characters
-// are copied whole.
-// `next` is the character after the text in its line: U+2029 at the end of
-// the block, U+2028 before a soft break; `keepSpaces` is off for attributes.
-void appendEscaped(QString &out, QStringView text, bool &afterSpace, QChar next, bool keepSpaces = true)
-{
-    const qsizetype n = text.size();
-    qsizetype copied = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        constexpr quint64 kSpecialAscii = (1ull << u' ') | (1ull << u'"') | (1ull << u'&') | (1ull << u'<') | (1ull << u'>');
-        const bool special = c < 64 ? bool((kSpecialAscii >> c) & 1)
-                                    : c >= 0xA0 && (c == 0x00A0 || c == 0x2028 || c == QChar::ObjectReplacementCharacter);
-        if (!special) {
-            afterSpace = false;
-            continue;
-        }
-        const QChar following = i + 1 < n ? text[i + 1] : next;
-        if (c == u' '
-            && (!keepSpaces
-                || (!afterSpace && following.unicode() != 0x2028 && following != QChar::ParagraphSeparator))) {
-            afterSpace = true;
-            continue;
-        }
-        out.append(text.sliced(copied, i - copied));
-        copied = i + 1;
-        switch (c) {
-        case u'&': out += QLatin1String("&amp;"); break;
-        case u'<': out += QLatin1String("&lt;"); break;
-        case u'>': out += QLatin1String("&gt;"); break;
-        case u'"': out += QLatin1String("&quot;"); break;
-        case 0x2028: out += QLatin1String("<br>"); break;
-        case QChar::ObjectReplacementCharacter: break; // images are not part of the body
-        default: out += QLatin1String("&nbsp;"); // a no-break space, or a space HTML would collapse
-        }
-        afterSpace = c == u' ' || c == 0x2028;
-    }
-    out.append(text.sliced(copied));
-}
-
-// The attributes of each character format, worked out once per format index.
-class Marks
+// The HTML is written through a pointer into a buffer made large enough at
+// the start: the pieces are many and short, and QString::append's checks per
+// call cost more than the copying.
+class HtmlWriter
 {
 public:
-    enum : quint8 { Bold = 1, Italic = 2, Underline = 4, Strike = 8, Link = 16, Known = 128 };
-
-    quint8 of(const QTextFragment &fragment)
+    explicit HtmlWriter(qsizetype expected)
     {
-        const int index = fragment.charFormatIndex();
-        if (index < 0)
-            return 0;
-        if (size_t(index) >= m_marks.size()) {
-            m_marks.resize(size_t(index) + 1, 0);
-            m_hrefs.resize(size_t(index) + 1);
-        }
-        quint8 &marks = m_marks[size_t(index)];
-        if (!(marks & Known)) {
-            const QTextCharFormat format = fragment.charFormat();
-            const bool link = isLink(format);
-            if (link)
-                m_hrefs[size_t(index)] = format.anchorHref();
-            marks = Known | (isBold(format) ? Bold : 0) | (format.fontItalic() ? Italic : 0)
-                | (format.fontStrikeOut() ? Strike : 0) | (link ? Link : 0)
-                // Every reader underlines a link, and Qt's reader marks one as underlined.
-                | (format.fontUnderline() && !link ? Underline : 0);
-        }
-        return marks;
+        m_buffer.resize(expected);
+        m_at = m_buffer.data();
+        m_end = m_at + expected;
     }
 
-    // The link target of a fragment whose marks include Link.
-    const QString &href(const QTextFragment &fragment) const { return m_hrefs[size_t(fragment.charFormatIndex())]; }
+    void put(QStringView text)
+    {
+        room(text.size());
+        for (const QChar c : text)
+            *m_at++ = c;
+    }
+    template<size_t N>
+    void put(const char16_t (&literal)[N])
+    {
+        put(QStringView(literal, N - 1));
+    }
+
+    // Text as HTML. Spaces that HTML would collapse (at either end of a line,
+    // or after another space) are written as no-break spaces, so what the
+    // user spaced out stays spaced out in every reader. `afterSpace` tells
+    // whether the character before the text was a space or a soft break, and
+    // is updated; `next` is the character after the text in its line: U+2029
+    // at the end of the block, U+2028 before a soft break. `keepSpaces` is off
+    // for attributes.
+    void escaped(QStringView text, bool &afterSpace, QChar next, bool keepSpaces = true)
+    {
+        const qsizetype n = text.size();
+        room(n * 6);
+        const char16_t *in = text.utf16();
+        char16_t *w = reinterpret_cast<char16_t *>(m_at);
+        bool spaceBefore = afterSpace;
+        for (qsizetype i = 0; i < n; ++i) {
+            // Letters and most punctuation lie between ">" and U+00A0: copied
+            // in a tight loop, the rest is looked at one by one.
+            if (in[i] > u'>' && in[i] < 0xA0) {
+#if defined(__SSE2__)
+                // Eight at a time: all eight are stored (there is room for
+                // six times the text), as many as are plain are kept.
+                while (i + 8 <= n) {
+                    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+                    const __m128i beyond =
+                        _mm_subs_epu16(_mm_sub_epi16(chars, _mm_set1_epi16(u'>' + 1)), _mm_set1_epi16(0xA0 - u'>' - 2));
+                    const int plain = _mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128()));
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(w), chars);
+                    if (plain != 0xFFFF) {
+                        const int kept = std::countr_one(unsigned(plain)) / 2;
+                        i += kept;
+                        w += kept;
+                        break;
+                    }
+                    i += 8;
+                    w += 8;
+                }
+#endif
+                while (i < n && in[i] > u'>' && in[i] < 0xA0)
+                    *w++ = in[i++];
+                spaceBefore = false;
+                if (i == n)
+                    break;
+            }
+            const char16_t c = in[i];
+            if ((c < 64 && !((kSpecialAscii >> c) & 1)) || (c >= 0xA0 && c != 0x00A0 && c != 0x2028
+                                                              && c != QChar::ObjectReplacementCharacter)
+                || (c > u'>' && c < 0xA0)) {
+                *w++ = c;
+                spaceBefore = false;
+                continue;
+            }
+            if (c == u' ') {
+                const char16_t following = i + 1 < n ? in[i + 1] : next.unicode();
+                if (!keepSpaces || (!spaceBefore && following != 0x2028 && following != QChar::ParagraphSeparator))
+                    *w++ = c;
+                else
+                    w = copy(w, u"&nbsp;");
+                spaceBefore = true;
+                continue;
+            }
+            switch (c) {
+            case u'&': w = copy(w, u"&amp;"); break;
+            case u'<': w = copy(w, u"&lt;"); break;
+            case u'>': w = copy(w, u"&gt;"); break;
+            case u'"': w = copy(w, u"&quot;"); break;
+            case 0x2028: w = copy(w, u"<br>"); break;
+            case QChar::ObjectReplacementCharacter: break; // images are not part of the body
+            default: w = copy(w, u"&nbsp;"); // a no-break space
+            }
+            spaceBefore = c == 0x2028;
+        }
+        afterSpace = spaceBefore;
+        m_at = reinterpret_cast<QChar *>(w);
+    }
+
+    QString take()
+    {
+        m_buffer.truncate(m_at - m_buffer.data());
+        return std::move(m_buffer);
+    }
 
 private:
-    std::vector<quint8> m_marks;
-    std::vector<QString> m_hrefs;
+    static constexpr quint64 kSpecialAscii =
+        (1ull << u' ') | (1ull << u'"') | (1ull << u'&') | (1ull << u'<') | (1ull << u'>');
+
+    template<size_t N>
+    static char16_t *copy(char16_t *w, const char16_t (&literal)[N])
+    {
+        for (size_t i = 0; i + 1 < N; ++i)
+            *w++ = literal[i];
+        return w;
+    }
+
+    void room(qsizetype n)
+    {
+        if (m_end - m_at < n) [[unlikely]]
+            grow(n);
+    }
+    Q_DECL_COLD_FUNCTION void grow(qsizetype n)
+    {
+        const qsizetype used = m_at - m_buffer.data();
+        const qsizetype size = std::max(m_buffer.size() * 2, used + n);
+        m_buffer.resize(size);
+        m_at = m_buffer.data() + used;
+        m_end = m_buffer.data() + size;
+    }
+
+    QString m_buffer;
+    QChar *m_at = nullptr;
+    QChar *m_end = nullptr;
 };
 
-void openMarks(QString &out, quint8 m, const QString &href)
+enum Mark : quint8 { Bold = 1, Italic = 2, Underline = 4, Strike = 8, Link = 16 };
+
+// What the HTML carries of each character format, by format index. Kept
+// from one export to the next (the body is exported again after every pause
+// in typing), and trusted for an index only while the document's format there
+// is still the one it was worked out from: a format that has not changed
+// shares its data, so that test is a pointer comparison. Any document can use
+// it; equal formats carry equal marks.
+class FormatMarks
 {
-    if (m & Marks::Link) {
-        out += QLatin1String("<a href=\"");
-        bool afterSpace = false;
-        appendEscaped(out, href, afterSpace, QChar(u'x'), false);
-        out += QLatin1String("\" target=\"_blank\">");
+public:
+    void begin(const QTextDocument &document)
+    {
+        m_formats = document.allFormats();
+        ++m_export;
     }
-    if (m & Marks::Bold)
-        out += QLatin1String("<strong>");
-    if (m & Marks::Italic)
-        out += QLatin1String("<em>");
-    if (m & Marks::Underline)
-        out += QLatin1String("<u>");
-    if (m & Marks::Strike)
-        out += QLatin1String("<s>");
+    // The document's list is let go, so that an edit never has to copy it.
+    void end() { m_formats = {}; }
+
+    quint8 of(int index)
+    {
+        if (size_t(index) < m_entries.size()) {
+            const Entry &entry = m_entries[size_t(index)];
+            if (entry.checked == m_export)
+                return entry.marks;
+        }
+        return check(index);
+    }
+    // The link target of an index whose marks include Link.
+    const QString &href(int index) const { return m_entries[size_t(index)].href; }
+
+private:
+    Q_NEVER_INLINE quint8 check(int index)
+    {
+        if (index < 0 || index >= m_formats.size())
+            return 0;
+        if (size_t(index) >= m_entries.size())
+            m_entries.resize(size_t(index) + 1);
+        Entry &entry = m_entries[size_t(index)];
+        entry.checked = m_export;
+        const QTextFormat &format = m_formats.at(index);
+        if (!entry.known || !(entry.format == format)) {
+            const QTextCharFormat chars = format.toCharFormat();
+            const bool link = isLink(chars);
+            entry.href = link ? chars.anchorHref() : QString();
+            entry.marks = (isBold(chars) ? Bold : 0) | (chars.fontItalic() ? Italic : 0)
+                | (chars.fontStrikeOut() ? Strike : 0) | (link ? Link : 0)
+                // Every reader underlines a link, and Qt's reader marks one as underlined.
+                | (chars.fontUnderline() && !link ? Underline : 0);
+            entry.format = format;
+            entry.known = true;
+        }
+        return entry.marks;
+    }
+
+    struct Entry
+    {
+        QTextFormat format;
+        QString href;
+        quint64 checked = 0; // the export that last compared it
+        quint8 marks = 0;
+        bool known = false;
+    };
+    QList<QTextFormat> m_formats;
+    std::vector<Entry> m_entries;
+    quint64 m_export = 0;
+};
+
+void openMarks(HtmlWriter &out, quint8 m, const QString &href)
+{
+    if (m & Link) {
+        out.put(u"<a href=\"");
+        bool afterSpace = false;
+        out.escaped(href, afterSpace, QChar(u'x'), false);
+        out.put(u"\" target=\"_blank\">");
+    }
+    if (m & Bold)
+        out.put(u"<strong>");
+    if (m & Italic)
+        out.put(u"<em>");
+    if (m & Underline)
+        out.put(u"<u>");
+    if (m & Strike)
+        out.put(u"<s>");
 }
 
-void closeMarks(QString &out, quint8 m)
+void closeMarks(HtmlWriter &out, quint8 m)
 {
-    if (m & Marks::Strike)
-        out += QLatin1String("</s>");
-    if (m & Marks::Underline)
-        out += QLatin1String("</u>");
-    if (m & Marks::Italic)
-        out += QLatin1String("</em>");
-    if (m & Marks::Bold)
-        out += QLatin1String("</strong>");
-    if (m & Marks::Link)
-        out += QLatin1String("</a>");
+    if (m & Strike)
+        out.put(u"</s>");
+    if (m & Underline)
+        out.put(u"</u>");
+    if (m & Italic)
+        out.put(u"</em>");
+    if (m & Bold)
+        out.put(u"</strong>");
+    if (m & Link)
+        out.put(u"</a>");
 }
 
 // `raw` is the document's raw text, so fragments are read in place.
 // Neighbouring fragments that differ only in what the HTML does not carry
-// share their tags, as they will after the HTML is read back.
-void appendBlockContent(QString &out, const QTextBlock &block, QStringView raw, Marks &marks)
+// share their tags, as they will after the HTML is read back; such a run is
+// escaped in one go, which reads each character as it would fragment by
+// fragment (the escaping looks only at the characters and their neighbours).
+void appendBlockContent(HtmlWriter &out, const QTextBlock &block, QStringView raw, FormatMarks &marks)
 {
-    bool afterSpace = true; // a leading space is kept too
     QTextBlock::iterator it = block.begin();
     if (it.atEnd()) {
-        out += QLatin1String("<br>");
+        out.put(u"<br>");
         return;
     }
+    static const QString noHref;
+    bool afterSpace = true; // a leading space is kept too
     // Fragments of a block are contiguous; counting along avoids asking each
     // for its position, which walks the document's fragment tree.
     qsizetype position = block.position();
+    qsizetype runStart = position;
     quint8 open = 0;
-    QString openHref;
+    const QString *openHref = nullptr; // none before the first fragment
+    int openIndex = -1;
     while (!it.atEnd()) {
         const QTextFragment fragment = it.fragment();
         ++it;
         if (!fragment.isValid())
             continue;
         const qsizetype at = position;
-        const qsizetype length = fragment.length();
-        position += length;
-        const quint8 m = marks.of(fragment);
-        static const QString noHref;
-        const QString &href = (m & Marks::Link) ? marks.href(fragment) : noHref;
-        if (m != open || href != openHref) {
+        position += fragment.length();
+        const int index = fragment.charFormatIndex();
+        if (index == openIndex)
+            continue;
+        openIndex = index;
+        const quint8 m = marks.of(index);
+        const QString *href = (m & Link) ? &marks.href(index) : &noHref;
+        if (openHref && m == open && (href == openHref || *href == *openHref))
+            continue;
+        if (at > runStart) {
+            out.escaped(raw.sliced(runStart, at - runStart), afterSpace, raw[at]);
             closeMarks(out, open);
-            openMarks(out, m, href);
-            open = m;
-            openHref = href;
         }
-        const qsizetype end = at + length;
-        const QChar next = it.atEnd() || end >= raw.size() ? QChar(QChar::ParagraphSeparator) : raw[end];
-        appendEscaped(out, raw.sliced(at, length), afterSpace, next);
+        runStart = at;
+        openMarks(out, m, *href);
+        open = m;
+        openHref = href;
     }
+    out.escaped(raw.sliced(runStart, position - runStart), afterSpace, QChar(QChar::ParagraphSeparator));
     closeMarks(out, open);
 }
 
@@ -317,28 +457,33 @@ QString htmlBody(const QTextDocument &document)
 {
     if (!hasFormatting(document))
         return {};
-    QString out;
-    out.reserve(document.characterCount() * 4);
     const QString raw = document.toRawText();
-    Marks marks;
+    // Tags and entities make the HTML longer than the text; four times holds
+    // a formatted message without growing.
+    HtmlWriter out(qsizetype(document.characterCount()) * 4);
+    thread_local FormatMarks marks;
+    marks.begin(document);
     const QTextList *openList = nullptr;
+    bool ordered = false;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const QTextList *list = block.textList();
         if (openList && list != openList) {
-            out += isOrdered(openList) ? QLatin1String("</ol>") : QLatin1String("</ul>");
+            out.put(ordered ? u"</ol>" : u"</ul>");
             openList = nullptr;
         }
         if (list && !openList) {
-            out += isOrdered(list) ? QLatin1String("<ol>") : QLatin1String("<ul>");
+            ordered = isOrdered(list);
+            out.put(ordered ? u"<ol>" : u"<ul>");
             openList = list;
         }
-        out += list ? QLatin1String("<li>") : QLatin1String("<p>");
+        out.put(list ? u"<li>" : u"<p>");
         appendBlockContent(out, block, raw, marks);
-        out += list ? QLatin1String("</li>") : QLatin1String("</p>");
+        out.put(list ? u"</li>" : u"</p>");
     }
     if (openList)
-        out += isOrdered(openList) ? QLatin1String("</ol>") : QLatin1String("</ul>");
-    return out;
+        out.put(ordered ? u"</ol>" : u"</ul>");
+    marks.end();
+    return out.take();
 }
 
 QString plainBody(const QTextDocument &document)

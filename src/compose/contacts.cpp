@@ -3,11 +3,13 @@
 #include "addresses.h"
 #include "isotime.h"
 #include "mailstore.h"
+#include "views/messagefacts.h"
 #include "views/search.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -39,11 +41,115 @@ QHash<const MailStore *, ContactIndex> &indexes()
 
 double ageInDays(const Record &message, qint64 nowMs)
 {
-    const std::optional<qint64> at = parseTimeMs(message.text(u"received_at"));
-    if (!at)
-        return 365;
-    const qint64 days = (nowMs - *at) / qint64(kMsPerDay);
+    // The list views keep each message's parsed time; 0 there also stands
+    // for a time that does not parse, which only the text can tell apart.
+    qint64 at = factsOf(message).received;
+    if (at == 0) {
+        const std::optional<qint64> parsed = parseTimeMs(message.text(u"received_at"));
+        if (!parsed)
+            return 365;
+        at = *parsed;
+    }
+    const qint64 days = (nowMs - at) / qint64(kMsPerDay);
     return double(std::clamp<qint64>(days, 0, 3650));
+}
+
+char16_t asciiLower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+
+// Addresses seen while building, found by their text in any letter case
+// without making a string for every occurrence (most people recur): open
+// addressing over indexes into the list of people. Matched addresses are
+// ASCII, so lower-casing is per character.
+class AddressTable
+{
+public:
+    struct Person
+    {
+        QString address; // lower-cased
+        QString name;
+        double score = 0;
+        bool skipped = false; // an own or automatic address
+    };
+
+    explicit AddressTable(qsizetype expected)
+    {
+        qsizetype capacity = 64;
+        while (capacity < expected * 2)
+            capacity *= 2;
+        m_slots.assign(size_t(capacity), -1);
+        m_people.reserve(size_t(expected));
+    }
+
+    // The person with this address, added (and judged) when new.
+    Person &find(QStringView address, const QSet<QString> &own)
+    {
+        size_t hash = 14695981039346656037ull;
+        for (QChar c : address)
+            hash = (hash ^ asciiLower(c.unicode())) * 1099511628211ull;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const int at = m_slots[slot];
+            if (at < 0) {
+                Person person;
+                person.address = address.toString().toLower();
+                person.skipped = own.contains(person.address) || isRobotAddress(person.address);
+                m_slots[slot] = int(m_people.size());
+                m_people.push_back(std::move(person));
+                if (m_people.size() * 2 > m_slots.size())
+                    grow();
+                return m_people.back();
+            }
+            Person &person = m_people[size_t(at)];
+            if (person.address.size() == address.size() && sameLowered(person.address, address))
+                return person;
+        }
+    }
+
+    std::vector<Person> &people() { return m_people; }
+
+private:
+    static bool sameLowered(QStringView lowered, QStringView address)
+    {
+        for (qsizetype i = 0; i < address.size(); ++i)
+            if (lowered[i].unicode() != asciiLower(address[i].unicode()))
+                return false;
+        return true;
+    }
+
+    void grow()
+    {
+        std::vector<int> grown(m_slots.size() * 2, -1);
+        const size_t mask = grown.size() - 1;
+        for (size_t at = 0; at < m_people.size(); ++at) {
+            size_t hash = 14695981039346656037ull;
+            for (QChar c : m_people[at].address)
+                hash = (hash ^ c.unicode()) * 1099511628211ull;
+            size_t slot = hash & mask;
+            while (grown[slot] >= 0)
+                slot = (slot + 1) & mask;
+            grown[slot] = int(at);
+        }
+        m_slots = std::move(grown);
+    }
+
+    std::vector<int> m_slots;
+    std::vector<Person> m_people;
+};
+
+void addPeople(AddressTable &table, const QSet<QString> &own, QStringView text, double gain)
+{
+    for (AddressMatcher matches(text); matches.next();) {
+        AddressTable::Person &person = table.find(matches.address(), own);
+        if (person.skipped)
+            continue;
+        person.score += gain;
+        const QStringView name = matches.name();
+        if (person.name.isEmpty() && !name.isEmpty() && !name.contains(u'@'))
+            person.name = name.toString();
+    }
 }
 
 bool hasWordStartingWith(QStringView folded, QStringView query)
@@ -67,37 +173,43 @@ QList<Contact> buildContacts(const MailStore &store, const QDateTime &now)
         own.insert(mailbox.text(u"address").toLower());
     const qint64 nowMs = now.toMSecsSinceEpoch();
 
-    QList<Contact> contacts;
-    QHash<QString, qsizetype> at;
+    // People recur, so the table starts small and grows with them.
+    AddressTable table(512);
     for (const Record &message : store.messages) {
         const bool sent = MailStore::isSent(message);
         const double weight = sent ? 3 : 1;
         const double gain = weight * (1 / (ageInDays(message, nowMs) / 30 + 1) + 0.2);
-        const QList<ParsedAddress> people = sent
-            ? parseContacts(message.text(u"recipients") + QStringLiteral(", ") + message.text(u"cc"))
-            : parseContacts(message.text(u"sender"));
-        for (const ParsedAddress &person : people) {
-            if (own.contains(person.address) || isRobotAddress(person.address))
-                continue;
-            auto found = at.constFind(person.address);
-            if (found == at.constEnd()) {
-                found = at.insert(person.address, contacts.size());
-                Contact contact;
-                contact.address = person.address;
-                contacts.append(contact);
-            }
-            Contact &contact = contacts[*found];
-            contact.score += gain;
-            if (contact.name.isEmpty() && !person.name.isEmpty() && !person.name.contains(u'@'))
-                contact.name = person.name;
+        if (!sent) {
+            addPeople(table, own, message.text(u"sender"), gain);
+            continue;
+        }
+        // No address or name holds a comma, so the two texts read apart find
+        // what "recipients, cc" finds, unless the joined text would be cut.
+        const QString recipients = message.text(u"recipients");
+        const QString cc = message.text(u"cc");
+        if (recipients.size() + 2 + cc.size() > kMaxContactsText) {
+            addPeople(table, own, QString(recipients + QStringLiteral(", ") + cc), gain);
+        } else {
+            addPeople(table, own, recipients, gain);
+            addPeople(table, own, cc, gain);
         }
     }
-    for (Contact &contact : contacts) {
+
+    QList<Contact> contacts;
+    contacts.reserve(qsizetype(table.people().size()));
+    for (AddressTable::Person &person : table.people()) {
+        if (person.skipped)
+            continue;
+        Contact contact;
+        contact.address = std::move(person.address);
+        contact.name = std::move(person.name);
+        contact.score = person.score;
         contact.foldedName = normalizeSearch(contact.name);
         contact.domainAt = contact.address.lastIndexOf(u'@') + 1;
         for (qsizetype i = 0; i < contact.foldedName.size(); ++i)
             if (i == 0 || contact.foldedName[i - 1].isSpace())
                 contact.initials |= 1ull << (contact.foldedName[i].unicode() % 64);
+        contacts.append(std::move(contact));
     }
     // Equal scores keep the order in which the people were first met.
     std::stable_sort(contacts.begin(), contacts.end(),

@@ -1,7 +1,11 @@
 #include "signature.h"
 
+#include "mailboxapi.h"
 #include "mailstore.h"
+#include "neverresume.h"
 #include "syncmerge.h"
+
+#include <QPointer>
 
 namespace Signatures {
 
@@ -9,6 +13,32 @@ QString signatureFor(const MailStore &store, const QString &mailboxId)
 {
     const qsizetype at = SyncMerge::indexOfIdText(store.mailboxes, mailboxId);
     return at < 0 ? QString() : store.mailboxes[at].text(u"signature");
+}
+
+QCoro::Task<void> saveSignature(MailStore *store, Record mailbox, QString text)
+{
+    QPointer<MailStore> self(store);
+    const QString id = mailbox.idText();
+    const QString path = QStringLiteral("/api/native/mailboxes/%1/").arg(QString::fromUtf8(QUrl::toPercentEncoding(id)));
+    QJsonObject body;
+    body.insert(QStringLiteral("signature"), text);
+    const HttpAnswer answer =
+        co_await store->http->request(QByteArrayLiteral("PATCH"), store->url(path), store->headers(), body, Call::Signature);
+    co_await StopIfGone{self};
+    const QJsonValue saved = MailboxApi::json(answer).value(u"mailbox");
+    if (!saved.isObject())
+        co_return;
+    // A sync may have replaced the list since the dialog was opened.
+    const qsizetype at = SyncMerge::indexOfIdText(store->mailboxes, id);
+    Record local = at < 0 ? mailbox : store->mailboxes[at];
+    local.set(QStringLiteral("signature"), saved.toObject().value(u"signature").toString());
+    store->announce();
+    try {
+        co_await store->saveCache();
+    } catch (...) {
+        // The service has the signature; the next sync brings it back to the cache.
+    }
+    co_await StopIfGone{self};
 }
 
 } // namespace Signatures

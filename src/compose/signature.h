@@ -1,6 +1,10 @@
 #pragma once
 
+#include "records.h"
+
 #include <QString>
+
+#include <QCoro/QCoroTask>
 
 #include <optional>
 
@@ -12,6 +16,13 @@ namespace Signatures {
 // The "signature" text of the connected mailbox with that id (compared as
 // text); empty when there is none.
 QString signatureFor(const MailStore &store, const QString &mailboxId);
+
+// Stores the text exactly as typed as the mailbox's signature on the service.
+// The service's answer becomes the local record's signature (kept when the
+// answer has no mailbox), then the store announces and writes its cache; a
+// failed cache write is not the caller's concern. Throws AccountError for a
+// refusal and NetworkFailure when there is no answer.
+QCoro::Task<void> saveSignature(MailStore *store, Record mailbox, QString text);
 } // namespace Signatures
 
 // "-- \n" and the trimmed signature; empty for a blank signature.

@@ -1,6 +1,7 @@
 #include "accountsdialog.h"
 
 #include "browser.h"
+#include "compose/signaturedialog.h"
 #include "glyphs.h"
 #include "homewidgets.h"
 #include "mailstore.h"
@@ -196,8 +197,7 @@ QWidget *AccountsDialog::mailboxRow(const Record &mailbox)
     auto *signature = new IconButton(Glyph::Pen, QStringLiteral("Signature"), 18, 32, row);
     signature->setObjectName(QStringLiteral("signatureButton"));
     connect(signature, &QAbstractButton::clicked, this, [this, mailbox] {
-        if (onSignature)
-            onSignature(mailbox);
+        (new SignatureDialog(m_store, mailbox, this))->open();
     });
     layout->addWidget(signature);
 

@@ -19,8 +19,8 @@ public:
     // The second line of a mailbox row for its "provider".
     static QString providerLabel(const QString &provider);
 
-    // What the mailbox rows' buttons do (set by the home screen).
-    std::function<void(const Record &mailbox)> onSignature;
+    // What the mailbox rows' buttons do (set by the home screen); the
+    // signature button opens its dialog itself.
     std::function<void(const Record &mailbox)> onReconnect;
     std::function<void(const Record &mailbox)> onRemove;
 

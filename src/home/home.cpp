@@ -443,10 +443,6 @@ void MailHome::accounts()
     auto *dialog = new AccountsDialog(m_store, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<MailHome> self(this);
-    dialog->onSignature = [self](const Record &mailbox) {
-        if (self)
-            self->run(self->m_dispatch.editSignature, mailbox);
-    };
     dialog->onReconnect = [self](const Record &mailbox) {
         if (self)
             self->run(self->m_dispatch.askReconnect, mailbox);

@@ -23,7 +23,6 @@ struct HomeDispatch
     std::function<void()> openRules;
     std::function<void()> addAccount;
     std::function<void()> editAccountGroups;
-    std::function<void(const Record &mailbox)> editSignature;
     std::function<void(const Record &mailbox)> askReconnect;
     std::function<void(const Record &mailbox)> removeAccount;
 };
