@@ -186,8 +186,7 @@ private:
     QCoro::Task<void> whileSyncing(QCoro::Task<void> (MailStore::*steps)());
     // Snoozed messages whose time has come are woken before each refresh.
     QCoro::Task<void> wakeSnoozedBeforeRefresh();
-    // After a full sync the preferences are loaded without waiting
-    // (Organizing::loadPreferences belongs here once it lands).
+    // After a full sync the preferences are loaded without waiting.
     void loadPreferencesAfterSync();
     QCoro::Task<void> uploadDraftsOnce();
     QCoro::Task<void> flushCache();

@@ -1,6 +1,7 @@
 #include "serviceclient.h"
 
 #include "errors.h"
+#include "timedout.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -185,7 +186,7 @@ QCoro::Task<HttpAnswer> ServiceClient::request(QByteArray method, QUrl url, Head
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (*timedOut)
-        throw NetworkFailure(QStringLiteral("The service did not answer in time."));
+        throw TimedOut();
     if (!status.isValid() || !isHttpLevel(reply->error()))
         throw NetworkFailure(QStringLiteral("Pellmora could not be reached. Check your connection and try again."));
 

@@ -2,6 +2,7 @@
 #include "errors.h"
 #include "mailstore.h"
 #include "neverresume.h"
+#include "preferences.h"
 #include "syncmerge.h"
 #include "syncpaging.h"
 #include "views/snoozing.h"
@@ -61,6 +62,7 @@ QCoro::Task<void> MailStore::wakeSnoozedBeforeRefresh()
 
 void MailStore::loadPreferencesAfterSync()
 {
+    Organizing::loadPreferences(this);
 }
 
 QCoro::Task<void> MailStore::scheduleSync(bool full)

@@ -1,8 +1,11 @@
 #include "accountgroups.h"
 
 #include "mailstore.h"
+#include "neverresume.h"
+#include "storecall.h"
 
 #include <QJsonValue>
+#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -106,4 +109,69 @@ QString Organizing::accountGrouping(const MailStore &store)
     if (value.isString())
         return value.toString();
     return QStringLiteral("none");
+}
+
+QStringList Organizing::accountGroups(const MailStore &store)
+{
+    QStringList names;
+    QSet<QString> seen;
+    for (const Record &mailbox : store.mailboxes) {
+        const QString name = textOf(mailbox, u"group");
+        if (!name.isEmpty() && !seen.contains(name)) {
+            seen.insert(name);
+            names.append(name);
+        }
+    }
+    std::stable_sort(names.begin(), names.end(), caseLess);
+    return names;
+}
+
+namespace {
+
+// The list may have been replaced by a sync meanwhile: the mailbox is found again by its id.
+void setGroupOf(MailStore &store, const QJsonValue &id, const QJsonValue &group)
+{
+    const qsizetype at = indexOfId(store.mailboxes, id);
+    if (at < 0)
+        return;
+    if (group.isUndefined())
+        store.mailboxes[at].remove(QStringLiteral("group"));
+    else
+        store.mailboxes[at].set(QStringLiteral("group"), group);
+}
+
+} // namespace
+
+QCoro::Task<void> Organizing::setAccountGroup(MailStore *store, Record mailbox, QString group)
+{
+    QPointer<MailStore> self(store);
+    const QJsonValue id = mailbox.value(u"id");
+    const qsizetype at = indexOfId(store->mailboxes, id);
+    const QJsonValue before = at < 0 ? mailbox.value(u"group") : store->mailboxes[at].value(u"group");
+    setGroupOf(*store, id, group.trimmed());
+    store->announce();
+    std::exception_ptr failure;
+    QJsonObject answer;
+    try {
+        const QJsonObject request{{QStringLiteral("group"), group}};
+        answer = co_await callService(store, "PATCH", QStringLiteral("/api/native/mailboxes/%1/").arg(mailbox.idText()),
+                                      QueryItems(), request, Call::AccountGroup);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await StopIfGone{self};
+    if (failure) {
+        setGroupOf(*store, id, before);
+        store->announce();
+        std::rethrow_exception(failure);
+    }
+    setGroupOf(*store, id, answer.value(u"mailbox").toObject().value(u"group"));
+    store->announce();
+    try {
+        co_await store->saveCache();
+    } catch (...) {
+        // The group is on the service; the next sync writes the cache again.
+    }
+    co_await StopIfGone{self};
+    store->announce();
 }

@@ -4,6 +4,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
 
 class MailStore;
 
@@ -31,4 +34,9 @@ QList<AccountGroup> groupAccounts(const RecordList &mailboxes, QStringView group
 namespace Organizing {
 // The preference "account_grouping": "none", "provider" or "custom"; "none" when missing.
 QString accountGrouping(const MailStore &store);
+// The distinct non-empty groups of the mailboxes, by their lower-case forms.
+QStringList accountGroups(const MailStore &store);
+// Shows the trimmed group at once and stores it on the service ("" removes
+// it); a refusal puts the former group back and goes on to the caller.
+QCoro::Task<void> setAccountGroup(MailStore *store, Record mailbox, QString group);
 } // namespace Organizing

@@ -1,5 +1,7 @@
 #include "home.h"
 
+#include "accountdispatch.h"
+#include "accountremoval.h"
 #include "accountsdialog.h"
 #include "compose/compose.h"
 #include "compose/replies.h"
@@ -125,9 +127,9 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
 
     connect(m_sidebar, &Sidebar::picked, this, &MailHome::pickDone);
     connect(m_sidebar, &Sidebar::composeRequested, this, [this] { compose(); });
-    connect(m_sidebar, &Sidebar::rulesRequested, this, [this] { run(m_dispatch.openRules); });
-    connect(m_sidebar, &Sidebar::addAccountRequested, this, [this] { run(m_dispatch.addAccount); });
-    connect(m_sidebar, &Sidebar::editGroupsRequested, this, [this] { run(m_dispatch.editAccountGroups); });
+    connect(m_sidebar, &Sidebar::rulesRequested, this, [this] { AccountScreens::openRules(this, m_store); });
+    connect(m_sidebar, &Sidebar::addAccountRequested, this, [this] { AccountScreens::addAccount(this, m_store); });
+    connect(m_sidebar, &Sidebar::editGroupsRequested, this, [this] { AccountScreens::editGroups(this, m_store); });
 
     connect(m_list, &MessageListPane::openRequested, this, &MailHome::openFromList);
     connect(m_list, &MessageListPane::openInWindowRequested, this, [this](const Record &message) {
@@ -401,7 +403,7 @@ void MailHome::respond(const QString &action)
         run(m_dispatch.moveMessage, message);
         return;
     case ActionRoute::Rule:
-        run(m_dispatch.makeRule, message);
+        AccountScreens::makeRule(this, m_store, message);
         return;
     case ActionRoute::Snooze:
         run(m_dispatch.snoozeMessage, message, action);
@@ -449,9 +451,9 @@ void MailHome::accounts()
     };
     dialog->onRemove = [self](const Record &mailbox) {
         if (self)
-            self->run(self->m_dispatch.removeAccount, mailbox);
+            removeAccount(self, self->m_store, mailbox);
     };
-    connect(dialog, &AccountsDialog::addAccountRequested, this, [this] { run(m_dispatch.addAccount); });
+    connect(dialog, &AccountsDialog::addAccountRequested, this, [this] { AccountScreens::addAccount(this, m_store); });
     connect(dialog, &AccountsDialog::pageFailed, this,
             [this] { showNotice(this, QStringLiteral("Could not open the page."), NoticeKind::Failure); });
     dialog->open();

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-// The work the home screen hands on: message actions and the dialogs of
-// accounts and rules. Each entry is filled by the code that
+// The work the home screen hands on: message actions, opening a message in a
+// window and reconnection. Each entry is filled by the code that
 // carries it out; the home screen fills the ones it can do itself, and an
 // entry left empty is reported to the user as not available.
 struct HomeDispatch
@@ -17,12 +17,7 @@ struct HomeDispatch
     std::function<void(const Record &message)> moveMessage;
     // "snooze" or "unsnooze".
     std::function<void(const Record &message, const QString &action)> snoozeMessage;
-    std::function<void(const Record &message)> makeRule;
     // False when the message could not be opened in a window of its own.
     std::function<bool(const Record &message)> openInWindow;
-    std::function<void()> openRules;
-    std::function<void()> addAccount;
-    std::function<void()> editAccountGroups;
     std::function<void(const Record &mailbox)> askReconnect;
-    std::function<void(const Record &mailbox)> removeAccount;
 };

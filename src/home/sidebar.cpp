@@ -4,6 +4,7 @@
 #include "homewidgets.h"
 #include "mailstore.h"
 #include "navitem.h"
+#include "preferences.h"
 #include "sidebarcounts.h"
 #include "sidebarparts.h"
 #include "theme.h"
@@ -373,7 +374,12 @@ void Sidebar::chooseGrouping(const QString &value)
         Q_EMIT editGroupsRequested();
         return;
     }
-    // Held on the device until the preference can be saved to the service.
-    m_store->preferences.insert(QStringLiteral("account_grouping"), value);
-    m_store->announce();
+    // Shown at once; a refused save puts the former grouping back by itself.
+    [](MailStore *store, QString grouping) -> QCoro::Task<void> {
+        try {
+            const QJsonObject changes{{QStringLiteral("account_grouping"), grouping}};
+            co_await Organizing::savePreferences(store, changes);
+        } catch (...) {
+        }
+    }(m_store, value);
 }

@@ -9,6 +9,7 @@
 #include "readerheader.h"
 #include "readerparts.h"
 #include "readertext.h"
+#include "summarypanel.h"
 #include "theme.h"
 #include "views/emptylist.h"
 
@@ -137,12 +138,17 @@ void Reader::buildPage()
     m_header = new ReaderHeader(m_handlers.findMail, [this](const QString &a) { onRespondTo(a); }, top);
     topColumn->addWidget(m_header);
     m_card->addWidget(top);
-    // The summary panel of later work belongs between the conversation and this divider.
+    m_summary = new SummaryPanel(m_store, card);
+    m_card->addWidget(m_summary);
     auto *divider = new QFrame(card);
     divider->setObjectName(QStringLiteral("readerDivider"));
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(line().name()));
     m_card->addWidget(divider);
+    // A translation replaces the body until "Show original"; the body view below shows it.
+    m_translation = new TranslationBar(m_store, card);
+    m_translation->hide();
+    m_card->addWidget(m_translation);
     column->addWidget(card, 1);
     m_stack->addWidget(m_page);
 }
@@ -211,13 +217,28 @@ void Reader::rebuild()
     // One web view serves every message: a new view per message costs a
     // frame or more while stepping down the list, and a new document starts
     // the page over anyway.
-    const auto mailto = [this](const QString &a) { onRespondTo(a); };
+    const bool live = message->isTrue(u"live");
+    m_summary->setVisible(!live);
+    if (!live)
+        m_summary->setMessage(*message, width);
+    const bool translated = !live && message->isTrue(u"show_translation");
+    m_translation->setVisible(translated);
+    std::optional<QString> html = htmlOf(*message);
+    QString text = message->text(u"body");
+    MessageBody::MailtoHandler mailto = [this](const QString &a) { onRespondTo(a); };
+    if (translated) {
+        m_translation->setMessage(*message);
+        TranslatedBody shown = translatedBody(*message);
+        html = std::move(shown.html);
+        text = std::move(shown.text);
+        mailto = [](const QString &) {};
+    }
     if (!m_body) {
-        m_body = new MessageBody(htmlOf(*message), message->text(u"body"), mailto, m_page);
+        m_body = new MessageBody(html, text, mailto, m_page);
         m_body->setObjectName(QStringLiteral("readerBody"));
         m_card->addWidget(m_body, 1);
     } else {
-        m_body->setInputs(htmlOf(*message), message->text(u"body"), mailto);
+        m_body->setInputs(html, text, mailto);
     }
 }
 

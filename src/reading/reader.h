@@ -20,6 +20,8 @@ class QLabel;
 class QStackedLayout;
 class QVBoxLayout;
 class ReaderHeader;
+class SummaryPanel;
+class TranslationBar;
 
 // The reading pane, and the whole of a message window: the selected
 // message's toolbar, the account banner, the header, its attachments and
@@ -55,6 +57,7 @@ public:
     const ReaderToolbar &toolbar() const { return m_toolbar; }
     ReaderHeader *header() const { return m_header; }
     MessageBody *body() const { return m_body; }
+    SummaryPanel *summaryPanel() const { return m_summary; }
     AttachmentBar *attachmentBar() const { return m_attachments; }
     ConversationView *conversation() const { return m_conversation; }
     QWidget *banner() const { return m_banner; }
@@ -92,6 +95,8 @@ private:
     AttachmentBar *m_attachments = nullptr;
     ConversationView *m_conversation = nullptr;
     MessageBody *m_body = nullptr;
+    SummaryPanel *m_summary = nullptr;
+    TranslationBar *m_translation = nullptr;
 
     ReaderToolbar m_toolbar;
     QString m_toolKey;

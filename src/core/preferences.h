@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+class MailStore;
+
+// The user's preferences document lives on the service; the store keeps a
+// copy in memory only (never in the cache).
+namespace Organizing {
+
+// Replaces the store's copy with the service's; failures are ignored.
+QCoro::Task<void> loadPreferences(MailStore *store);
+// Optimistic: the keys change at once and only they are sent; the answer's
+// document replaces the copy. A failure puts the former document back and
+// goes on to the caller.
+QCoro::Task<void> savePreferences(MailStore *store, QJsonObject changes);
+
+// "translate_to" as text, empty when absent.
+QString translateTo(const MailStore &store);
+// "translate_languages" as texts, in the user's order.
+QStringList favouriteLanguages(const MailStore &store);
+// Adds the language to the favourites or takes it out, and saves the list.
+QCoro::Task<void> toggleFavouriteLanguage(MailStore *store, QString language);
+
+} // namespace Organizing

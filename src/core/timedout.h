@@ -1,0 +1,14 @@
+#pragma once
+
+#include "errors.h"
+
+// No answer within the call's time limit. Screens that word a time-out apart
+// from other failures catch this before NetworkFailure.
+class TimedOut : public NetworkFailure
+{
+public:
+    TimedOut()
+        : NetworkFailure(QStringLiteral("The service did not answer in time."))
+    {
+    }
+};

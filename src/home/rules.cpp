@@ -1,0 +1,165 @@
+#include "rules.h"
+
+#include "errors.h"
+#include "mailstore.h"
+#include "neverresume.h"
+#include "storecall.h"
+#include "views/person.h"
+
+#include <QJsonArray>
+#include <QPointer>
+
+namespace {
+
+const QString kRules = QStringLiteral("/api/native/rules/");
+
+QString rulePath(qint64 id, const QString &tail = {})
+{
+    return kRules + QString::number(id) + u'/' + tail;
+}
+
+QString labelIn(const QList<std::pair<QString, QString>> &table, const QString &value)
+{
+    for (const auto &[key, label] : table)
+        if (key == value)
+            return label;
+    return {};
+}
+
+// A member as text whatever its JSON type.
+QString textOf(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toInteger(qint64(value.toDouble())));
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return {};
+}
+
+} // namespace
+
+namespace Rules {
+
+QCoro::Task<RecordList> loadRules(MailStore *store)
+{
+    const QJsonObject answer = co_await callService(store, "GET", kRules, {}, std::nullopt, Call::RuleList);
+    try {
+        co_return rows(answer.value(u"rules"));
+    } catch (const RowsError &) {
+        throw AccountError(QStringLiteral("The service sent a list in an unexpected form."));
+    }
+}
+
+QCoro::Task<Record> saveRule(MailStore *store, QJsonObject request, std::optional<qint64> id)
+{
+    const QJsonObject answer = co_await callService(store, id ? "PATCH" : "POST", id ? rulePath(*id) : kRules, {},
+                                                    std::move(request), Call::RuleSave);
+    co_return Record(answer.value(u"rule").toObject());
+}
+
+QCoro::Task<void> deleteRule(MailStore *store, qint64 id)
+{
+    co_await callService(store, "DELETE", rulePath(id), {}, std::nullopt, Call::RuleDelete);
+}
+
+QCoro::Task<int> runRule(MailStore *store, qint64 id)
+{
+    QPointer<MailStore> self(store);
+    const QJsonObject answer =
+        co_await callService(store, "POST", rulePath(id, QStringLiteral("run/")), {}, std::nullopt, Call::RunRule);
+    co_await StopIfGone{self};
+    store->refreshIfReady();
+    const QJsonValue acted = answer.value(u"acted");
+    const double number = acted.toDouble(-1);
+    co_return acted.isDouble() && number >= 0 && number == double(int(number)) ? int(number) : 0;
+}
+
+const QList<std::pair<QString, QString>> &fields()
+{
+    static const QList<std::pair<QString, QString>> table = {
+        {QStringLiteral("from"), QStringLiteral("From")},
+        {QStringLiteral("to"), QStringLiteral("To or Cc")},
+        {QStringLiteral("subject"), QStringLiteral("Subject")},
+        {QStringLiteral("any"), QStringLiteral("Anywhere")},
+    };
+    return table;
+}
+
+const QList<std::pair<QString, QString>> &actions()
+{
+    static const QList<std::pair<QString, QString>> table = {
+        {QStringLiteral("read"), QStringLiteral("Mark as read")},
+        {QStringLiteral("flag"), QStringLiteral("Flag")},
+        {QStringLiteral("archive"), QStringLiteral("Archive")},
+        {QStringLiteral("move"), QStringLiteral("Move to folder")},
+        {QStringLiteral("delete"), QStringLiteral("Delete")},
+    };
+    return table;
+}
+
+QString fieldLabel(const QString &field)
+{
+    return labelIn(fields(), field);
+}
+
+QString actionLabel(const QString &action)
+{
+    return labelIn(actions(), action);
+}
+
+QJsonObject ruleRequest(const QJsonValue &mailboxId, const QString &field, const QString &contains,
+                        const QString &action, const std::optional<Record> &folder)
+{
+    const bool move = action == u"move";
+    return {
+        {QStringLiteral("mailbox_id"), mailboxId.isUndefined() ? QJsonValue(QJsonValue::Null) : mailboxId},
+        {QStringLiteral("field"), field},
+        {QStringLiteral("contains"), contains.trimmed()},
+        {QStringLiteral("action"), action},
+        {QStringLiteral("folder"), move && folder ? textOf(folder->value(u"id")) : QString()},
+        {QStringLiteral("folder_name"), move && folder ? textOf(folder->value(u"name")) : QString()},
+    };
+}
+
+Record ruleFromMessage(const Record &message)
+{
+    return Record(QJsonObject{
+        {QStringLiteral("mailbox_id"), message.value(u"mailbox_id")},
+        {QStringLiteral("field"), QStringLiteral("from")},
+        {QStringLiteral("contains"), parsePerson(message.text(u"sender")).address},
+        {QStringLiteral("action"), QStringLiteral("archive")},
+    });
+}
+
+} // namespace Rules
+
+QString describeRule(const MailStore &store, const Record &rule)
+{
+    const QString field = rule.text(u"field");
+    QString fieldText = Rules::fieldLabel(field);
+    // A field the client does not know is named as the service wrote it.
+    if (fieldText.isEmpty())
+        fieldText = field.isEmpty() ? QStringLiteral("Anywhere") : field;
+
+    QString account;
+    const QJsonValue mailboxId = rule.value(u"mailbox_id");
+    if (mailboxId.isNull() || mailboxId.isUndefined()) {
+        account = QStringLiteral("any account");
+    } else {
+        const qsizetype at = indexOfId(store.mailboxes, mailboxId);
+        account = at < 0 ? QStringLiteral("an account") : store.mailboxes[at].text(u"address");
+    }
+
+    const QString action = rule.text(u"action");
+    QString actionText;
+    if (action == u"move") {
+        const QJsonValue name = rule.value(u"folder_name");
+        actionText = QStringLiteral("move to ") + (name.isString() ? name.toString() : textOf(rule.value(u"folder")));
+    } else {
+        actionText = Rules::actionLabel(action).toLower();
+    }
+    return fieldText + QStringLiteral(" contains \u201C") + textOf(rule.value(u"contains")) + QStringLiteral("\u201D in ")
+           + account + QStringLiteral(" \u2192 ") + actionText;
+}

@@ -1,0 +1,113 @@
+#include "rulesparts.h"
+
+#include "homewidgets.h"
+#include "plaintext.h"
+#include "theme.h"
+#include "views/emptylist.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+Switch::Switch(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+}
+
+void Switch::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(1, 2, -1, -2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(isChecked() ? brand() : line());
+    p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    const qreal d = height() - 4;
+    const qreal x = isChecked() ? width() - d - 2 : 2;
+    p.setBrush(isChecked() ? onBrand() : surface());
+    p.setPen(QPen(isChecked() ? brand() : fieldBorder(), 1));
+    p.drawEllipse(QRectF(x, 2, d, d));
+}
+
+RuleRow::RuleRow(const QString &lineText, qint64 hits, bool enabled, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ruleRow"));
+    setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 8, 4, 8);
+    row->setSpacing(12);
+    auto *toggle = new Switch(this);
+    toggle->setObjectName(QStringLiteral("ruleSwitch"));
+    toggle->setChecked(enabled);
+    toggle->setAccessibleName(QStringLiteral("Rule on"));
+    // The switch shows the stored value until the service answers and the list reloads.
+    connect(toggle, &QAbstractButton::clicked, this, [this, toggle](bool on) {
+        toggle->setChecked(!on);
+        Q_EMIT switched(on);
+    });
+    row->addWidget(toggle, 0, Qt::AlignVCenter);
+
+    auto *text = new QVBoxLayout;
+    text->setSpacing(2);
+    auto *title = new ElidedLabel(this);
+    title->setText(lineText);
+    title->setObjectName(QStringLiteral("ruleLine"));
+    title->setFont(homeFont(13.5));
+    setPlainToolTip(title, lineText);
+    text->addWidget(title);
+    auto *used = new QLabel(QStringLiteral("Used %1 times").arg(hits), this);
+    used->setObjectName(QStringLiteral("ruleHits"));
+    used->setFont(homeFont(12));
+    used->setProperty("tone", QStringLiteral("sub"));
+    text->addWidget(used);
+    row->addLayout(text, 1);
+
+    auto *apply = new QPushButton(QStringLiteral("Apply now"), this);
+    apply->setObjectName(QStringLiteral("applyButton"));
+    apply->setProperty("kind", QStringLiteral("text"));
+    connect(apply, &QPushButton::clicked, this, &RuleRow::applyRequested);
+    row->addWidget(apply);
+    auto *remove = new IconButton(Glyph::Delete, QStringLiteral("Delete rule"), 18, 32, this);
+    remove->setObjectName(QStringLiteral("deleteRuleButton"));
+    connect(remove, &QAbstractButton::clicked, this, &RuleRow::deleteRequested);
+    row->addWidget(remove);
+}
+
+void RuleRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT opened();
+}
+
+void RuleRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (m_hovered) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(hoverTint());
+        p.drawRoundedRect(QRectF(rect()).adjusted(0, 1, 0, -1), 6, 6);
+    }
+    p.fillRect(QRect(0, height() - 1, width(), 1), rowSeparator());
+}
+
+void RuleRow::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void RuleRow::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QWidget::leaveEvent(event);
+}

@@ -1,0 +1,82 @@
+// The address check, the IMAP request and the provider chips of the
+// add-account dialog (the service's answers are tested in tst_accountsservice).
+#include "demomail.h"
+#include "home/accountsapi.h"
+#include "home/addaccount.h"
+#include "errors.h"
+#include "textfield.h"
+#include "theme.h"
+
+#include <QAbstractButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestAddAccount : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { pellmoraTheme(false); }
+
+    void addressCheck_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("plausible");
+        QTest::newRow("plain") << u"a@b.co"_s << true;
+        QTest::newRow("sub-domain") << u"first.last@mail.example.org"_s << true;
+        QTest::newRow("no dot after @") << u"a@localhost"_s << false;
+        QTest::newRow("dot right after @") << u"a@.com"_s << false;
+        QTest::newRow("trailing dot only") << u"a@com."_s << false;
+        QTest::newRow("two @") << u"a@b@c.com"_s << false;
+        QTest::newRow("space inside") << u"a b@c.com"_s << false;
+        QTest::newRow("nothing before @") << u"@c.com"_s << false;
+        QTest::newRow("10,000 characters") << QString(10000, u'a') + u"@example.com"_s << false;
+    }
+    void addressCheck()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, plausible);
+        QCOMPARE(isPlausibleAddress(address), plausible);
+    }
+
+    void imapRequestKeepsThePassword()
+    {
+        ImapForm form{u"  me@example.com "_s, u" me "_s, u"  secret  "_s, u" imap.example.com "_s, u" 143 "_s,
+                      u"smtp.example.com"_s, u"465"_s, true};
+        const QJsonObject request = imapRequest(form);
+        QCOMPARE(request.keys().size(), 9);
+        QCOMPARE(request.value(u"address"_s).toString(), u"me@example.com"_s);
+        QCOMPARE(request.value(u"label"_s).toString(), u"me@example.com"_s);
+        QCOMPARE(request.value(u"username"_s).toString(), u"me"_s);
+        QCOMPARE(request.value(u"password"_s).toString(), u"  secret  "_s);
+        QCOMPARE(request.value(u"imap_host"_s).toString(), u"imap.example.com"_s);
+        QCOMPARE(request.value(u"imap_port"_s).toInt(), 143);
+        QCOMPARE(request.value(u"smtp_port"_s).toInt(), 465);
+        QCOMPARE(request.value(u"smtp_ssl"_s).toBool(), true);
+
+        form.smtpPort = u"70000"_s;
+        QVERIFY_THROWS_EXCEPTION(AccountError, imapRequest(form));
+    }
+
+    void chipsFillTheField()
+    {
+        QTemporaryDir dir;
+        auto store = Demo::emptyStore(dir.path());
+        AddAccount dialog(store.get());
+        dialog.show();
+        auto *field = dialog.findChild<TextField *>(u"addressField"_s);
+        QTest::mouseClick(dialog.findChild<QAbstractButton *>(u"chip:Outlook"_s), Qt::LeftButton);
+        QCOMPARE(field->text(), u"@outlook.com"_s);
+        QCOMPARE(field->cursorPosition(), 0);
+        QTest::mouseClick(dialog.findChild<QAbstractButton *>(u"chip:Other"_s), Qt::LeftButton);
+        QCOMPARE(field->text(), QString());
+        // Escape while nothing runs closes; the state is not kept.
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+    }
+};
+
+QTEST_MAIN(TestAddAccount)
+#include "tst_addaccount.moc"
