@@ -23,8 +23,6 @@ struct HomeDispatch
     // A new message, or the compose screen on a draft.
     std::function<void()> compose;
     std::function<void(const Record &draft)> openDraft;
-    // False when the message could not be opened in a window of its own.
-    std::function<bool(const Record &message)> openInWindow;
     // "Trash", "Junk" or "Archive", read live from the servers.
     std::function<void(const QString &name)> openLiveView;
     // The search across all folders, and the next page of a live folder.
