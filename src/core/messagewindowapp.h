@@ -35,6 +35,8 @@ public:
     MailStore *store() const { return m_store.get(); }
     qint64 messageId() const { return m_id; }
     bool isStarted() const { return m_started; }
+    // The session and saved mail have been read (or reading them failed).
+    bool isLoaded() const { return m_loaded; }
     QString errorText() const { return m_error; }
     QString closingNotice() const { return m_closing; }
     Reader *reader() const { return m_reader; }

@@ -9,6 +9,7 @@
 #include "mailstore.h"
 #include "notify.h"
 #include "reading/messagebody.h"
+#include "reading/bodyengine.h"
 #include "reading/reader.h"
 #include "rootscreen.h"
 #include "singleinstance.h"
@@ -183,5 +184,12 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHostShell)
+int main(int argc, char **argv)
+{
+    registerBodyScheme();
+    QApplication app(argc, argv);
+    TestHostShell test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_hostshell.moc"

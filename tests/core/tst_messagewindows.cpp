@@ -7,6 +7,8 @@
 #include "messagewindowapp.h"
 #include "messagewindows.h"
 #include "notice.h"
+#include "reading/bodyengine.h"
+#include "reading/messagebody.h"
 #include "reading/reader.h"
 #include "sharedmemoryvault.h"
 #include "syncfixture.h"
@@ -71,7 +73,7 @@ class TestMessageWindows : public QObject
             return nullptr;
         MessageWindowApp *window = windows().first();
         QSignalSpy loaded(window, &MessageWindowApp::loaded);
-        if (!loaded.wait(10000))
+        if (!window->isLoaded() && !loaded.wait(10000))
             return nullptr;
         return window;
     }
@@ -118,6 +120,10 @@ private Q_SLOTS:
         const Record shown = *MessageWindows::current(*window->store(), m.id);
         QVERIFY(shown.text(u"html").contains(u"Hello from the window"_s));
         QVERIFY(window->errorText().isEmpty());
+        // The body view of the window shows it.
+        QTRY_VERIFY_WITH_TIMEOUT(window->reader()->body()
+                                     && window->reader()->body()->loadedDocument().contains(u"Hello from the window"_s),
+                                 15000);
         QVERIFY(!shown.has(u"summarizing"));
         QVERIFY(window->store()->token.has_value());
         QVERIFY(!window->store()->offline);
@@ -283,8 +289,7 @@ private Q_SLOTS:
         auto other = std::make_unique<MailStore>(std::make_unique<MemoryVault>(), m.device->store->options());
         auto window = std::make_unique<MessageWindowApp>(*messageWindowArguments(argument), std::move(other));
         window->show();
-        QSignalSpy loaded(window.get(), &MessageWindowApp::loaded);
-        QVERIFY(loaded.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(window->isLoaded(), 5000);
         QCOMPARE(window->errorText(), u"Sign in to Pellmora first."_s);
         auto *text = window->findChild<QLabel *>(u"windowText"_s);
         QVERIFY(text && text->isVisible());
@@ -292,5 +297,12 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMessageWindows)
+int main(int argc, char **argv)
+{
+    registerBodyScheme();
+    QApplication app(argc, argv);
+    TestMessageWindows test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_messagewindows.moc"
