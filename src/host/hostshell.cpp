@@ -101,6 +101,11 @@ QMainWindow *HostShell::openMainWindow(std::unique_ptr<MailStore> store)
     return window;
 }
 
+QMainWindow *HostShell::mainWindow() const
+{
+    return m_main;
+}
+
 RootScreen *HostShell::root() const
 {
     return m_main ? qobject_cast<RootScreen *>(m_main->centralWidget()) : nullptr;

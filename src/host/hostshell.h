@@ -28,7 +28,7 @@ public:
 
     // Opens the main window on `store` (the platform keychain's when none).
     QMainWindow *openMainWindow(std::unique_ptr<MailStore> store = nullptr);
-    QMainWindow *mainWindow() const { return m_main; }
+    QMainWindow *mainWindow() const;
     RootScreen *root() const;
     QSystemTrayIcon *trayIcon() const { return m_tray; }
 

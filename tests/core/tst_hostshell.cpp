@@ -150,36 +150,38 @@ private Q_SLOTS:
 
     void clicksMoveFocusAroundTheBody()
     {
+        QMainWindow *window = m_shell->mainWindow();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
         auto *home = qobject_cast<MailHome *>(m_shell->root()->screen());
-        m_shell->mainWindow()->resize(1400, 860);
-        const Record message = store()->messages.first();
+        Record message = store()->messages.first();
         message.set(u"has_html"_s, true);
         message.set(u"html"_s, u"<p>Body text to select</p>"_s);
         store()->choose(message.id().value());
-        MessageBody *body = nullptr;
-        QTRY_VERIFY((body = home->reader()->body()) != nullptr);
         QWebEngineView *view = nullptr;
-        QTRY_VERIFY((view = body->findChild<QWebEngineView *>()) != nullptr);
+        QTRY_VERIFY(home->reader()->body() && (view = home->reader()->body()->findChild<QWebEngineView *>()));
         // The engine's render widget appears once the page is loaded; presses land on it.
         QTRY_VERIFY_WITH_TIMEOUT(view->focusProxy() != nullptr, 10000);
         QWidget *surface = view->focusProxy();
+        const auto inBody = [&] {
+            QWidget *focus = window->focusWidget();
+            return focus && (focus == view || view->isAncestorOf(focus) || focus == surface);
+        };
+        QVERIFY(!inBody());
 
         QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
-        QTRY_VERIFY(QApplication::focusWidget() && (QApplication::focusWidget() == view
-                                                     || view->isAncestorOf(QApplication::focusWidget())
-                                                     || QApplication::focusWidget() == surface));
-        QWidget *focusedInside = QApplication::focusWidget();
+        QTRY_VERIFY(inBody());
+        QWidget *focusedInside = window->focusWidget();
         // A second click inside keeps focus where it is (a selection would survive).
         QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(30, 20));
-        QCOMPARE(QApplication::focusWidget(), focusedInside);
+        QCOMPARE(window->focusWidget(), focusedInside);
 
         // A click on the list takes focus back; the arrow key then reaches the list.
         QWidget *list = home->messageList();
         QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(list->width() / 2, list->height() - 5));
-        QTRY_VERIFY(QApplication::focusWidget() && !view->isAncestorOf(QApplication::focusWidget())
-                    && QApplication::focusWidget() != view && QApplication::focusWidget() != surface);
+        QTRY_VERIFY(window->focusWidget() && !inBody());
         const std::optional<qint64> before = store()->selectedId;
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(window->focusWidget(), Qt::Key_Down);
         QTRY_VERIFY(store()->selectedId != before);
     }
 };
