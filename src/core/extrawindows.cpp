@@ -5,6 +5,7 @@
 #include "windowargs.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -29,9 +30,16 @@ bool create(const QString &argument, std::unique_ptr<MailStore> store)
     window->resize(860, 760);
     if (createdCallback())
         createdCallback()(window);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    // Shown in a turn of its own: building the window and showing it are the
+    // two costly steps, and the main window draws a frame between them.
+    QPointer<QWidget> guard(window);
+    QTimer::singleShot(0, window, [guard] {
+        if (!guard)
+            return;
+        guard->show();
+        guard->raise();
+        guard->activateWindow();
+    });
     return true;
 }
 

@@ -117,22 +117,26 @@ void MessageWindowApp::rebuild()
         m_stack->setCurrentWidget(m_waiting);
         return;
     }
-    if (!m_reader) {
-        const std::weak_ptr<bool> life = m_life;
-        Reader::Handlers handlers;
-        handlers.action = [this, life](const QString &action) {
-            if (!life.expired())
-                respond(action);
-        };
-        handlers.write = [this, life](const QString &address) {
-            if (!life.expired())
-                openCompose(this, m_store.get(), MessageWindows::addressPreset(address));
-        };
-        m_reader = new Reader(m_store.get(), std::move(handlers), true, this);
-        m_reader->setObjectName(QStringLiteral("windowReader"));
-        m_stack->addWidget(m_reader);
-    }
+    if (!m_reader)
+        createReader();
     m_stack->setCurrentWidget(m_reader);
+}
+
+void MessageWindowApp::createReader()
+{
+    const std::weak_ptr<bool> life = m_life;
+    Reader::Handlers handlers;
+    handlers.action = [this, life](const QString &action) {
+        if (!life.expired())
+            respond(action);
+    };
+    handlers.write = [this, life](const QString &address) {
+        if (!life.expired())
+            openCompose(this, m_store.get(), MessageWindows::addressPreset(address));
+    };
+    m_reader = new Reader(m_store.get(), std::move(handlers), true, this);
+    m_reader->setObjectName(QStringLiteral("windowReader"));
+    m_stack->addWidget(m_reader);
 }
 
 void MessageWindowApp::follow()

@@ -52,6 +52,7 @@ private:
     QCoro::Task<void> start();
     void follow();
     void rebuild();
+    void createReader();
     void tellMain(const QString &method, const QJsonObject &arguments);
     QCoro::Task<void> act(QString action);
     void closeWith(const QString &notice);

@@ -10,6 +10,7 @@
 #include "reading/bodyengine.h"
 #include "reading/messagebody.h"
 #include "reading/reader.h"
+#include "views/messagelistpane.h"
 #include "sharedmemoryvault.h"
 #include "syncfixture.h"
 #include "theme.h"
@@ -66,10 +67,15 @@ class TestMessageWindows : public QObject
     }
 
     // Opens the message as a double-click does and waits for the window's store.
-    static MessageWindowApp *open(Main &m)
+    static MessageWindowApp *open(Main &m, MailHome *home = nullptr)
     {
-        const bool opened = finish(MessageWindows::openInWindow(m.device->store.get(), m.id));
-        if (!opened || windows().size() != 1)
+        if (home) {
+            // The list's double-click.
+            Q_EMIT home->messageList()->openInWindowRequested(*(*m.device)->message(m.id));
+        } else if (!finish(MessageWindows::openInWindow(m.device->store.get(), m.id))) {
+            return nullptr;
+        }
+        if (!QTest::qWaitFor([] { return windows().size() == 1; }, 10000))
             return nullptr;
         MessageWindowApp *window = windows().first();
         QSignalSpy loaded(window, &MessageWindowApp::loaded);
@@ -112,7 +118,7 @@ private Q_SLOTS:
         home.resize(1200, 760);
         home.show();
         QVERIFY(QTest::qWaitForWindowExposed(&home));
-        MessageWindowApp *window = open(m);
+        MessageWindowApp *window = open(m, &home);
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), u"Window test"_s);
         // The main window loaded the body before the window opened.
