@@ -48,7 +48,8 @@ QList<NewMailAlert> newMailAlerts(const RecordList &messages, const QDateTime &n
                 alert.title = QStringLiteral("New mail");
             const QString subject = message.text(u"subject");
             alert.body = subject.trimmed().isEmpty() ? message.text(u"preview") : subject;
-            alert.id = message.id().value_or(0) & 0x7FFFFFFF;
+            alert.messageId = message.id().value_or(0);
+            alert.id = alert.messageId & 0x7FFFFFFF;
             alerts.append(alert);
         }
         return alerts;

@@ -12,8 +12,12 @@ struct NewMailAlert
     QString title;
     QString body;
     qint64 id = 0; // below 2^31
+    qint64 messageId = 0; // the message announced; 0 for the summary
 
-    bool operator==(const NewMailAlert &) const = default;
+    bool operator==(const NewMailAlert &other) const
+    {
+        return title == other.title && body == other.body && id == other.id;
+    }
 };
 
 // The alerts for a list of new messages: one per unread inbox message for up

@@ -14,6 +14,8 @@ namespace {
 bool initialised = false;
 // Alert id → the id the notification service gave the notification posted with it.
 QHash<qint64, uint> postedIds;
+// The other way round, to the message announced (0 for the summary).
+QHash<uint, qint64> announcedMessages;
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
@@ -45,19 +47,23 @@ void post(QDBusConnection bus, const NewMailAlert &alert, bool bodyMarkup)
     hints.insert(QStringLiteral("x-pellmora-thread"), QStringLiteral("new-mail"));
     call << QStringLiteral("Pellmora") << postedIds.value(alert.id, 0u) << QString() << alert.title
          << (bodyMarkup ? escapeMarkup(alert.body) : alert.body)
-         << QStringList() << hints << qint32(-1);
+         << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << hints << qint32(-1);
     // Fire and forget: a slow or absent service must never hold up a sync.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 10000));
     const qint64 alertId = alert.id;
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [alertId](QDBusPendingCallWatcher *w) {
+    const qint64 messageId = alert.messageId;
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [alertId, messageId](QDBusPendingCallWatcher *w) {
         w->deleteLater();
         const QDBusPendingReply<uint> reply = *w;
         if (reply.isError())
             return;
         // Only recent notifications are worth replacing; keep the table small.
-        if (postedIds.size() >= 256)
+        if (postedIds.size() >= 256) {
             postedIds.clear();
+            announcedMessages.clear();
+        }
         postedIds.insert(alertId, reply.value());
+        announcedMessages.insert(reply.value(), messageId);
     });
 }
 
@@ -97,6 +103,28 @@ void initNotifications()
     if (initialised || !supportsNotifications())
         return;
     initialised = true;
+    QDBusConnection::sessionBus().connect(kService, kPath, kService, QStringLiteral("ActionInvoked"),
+                                          NotificationClicks::instance(), SLOT(invoked(uint,QString)));
+}
+
+NotificationClicks *NotificationClicks::instance()
+{
+    static auto *clicks = new NotificationClicks;
+    return clicks;
+}
+
+void NotificationClicks::invoked(uint notificationId, const QString &actionKey)
+{
+    if (actionKey != u"default")
+        return;
+    const auto it = announcedMessages.constFind(notificationId);
+    // Another program's notification.
+    if (it == announcedMessages.constEnd())
+        return;
+    if (*it > 0)
+        Q_EMIT messageClicked(*it);
+    else
+        Q_EMIT summaryClicked();
 }
 
 void requestNotificationPermission()

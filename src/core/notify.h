@@ -2,6 +2,8 @@
 
 #include "records.h"
 
+#include <QObject>
+
 #include <QCoro/QCoroTask>
 
 // Desktop notifications for new mail, posted through the freedesktop
@@ -18,3 +20,21 @@ void initNotifications();
 void requestNotificationPermission();
 // Posts the alerts for the messages; a missing notification service is ignored.
 QCoro::Task<void> showNewMail(RecordList messages);
+
+// Clicks on the posted notifications, as the desktop reports them.
+class NotificationClicks : public QObject
+{
+    Q_OBJECT
+public:
+    static NotificationClicks *instance();
+
+public Q_SLOTS:
+    // The notification service's ActionInvoked signal.
+    void invoked(uint notificationId, const QString &actionKey);
+
+Q_SIGNALS:
+    // A notification of one message was clicked.
+    void messageClicked(qint64 id);
+    // The "{count} new messages" summary was clicked.
+    void summaryClicked();
+};

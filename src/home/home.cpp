@@ -11,6 +11,8 @@
 #include "glyphs.h"
 #include "homewidgets.h"
 #include "mailstore.h"
+#include "mainchannel.h"
+#include "messagewindows.h"
 #include "notice.h"
 #include "notify.h"
 #include "reading/reader.h"
@@ -36,6 +38,13 @@ namespace {
 
 const QString kUnavailable = QStringLiteral("This isn't available yet.");
 const QString kWindowFailed = QStringLiteral("Could not open the message in a window.");
+
+QCoro::Task<void> openInWindow(QPointer<MailHome> home, qint64 id)
+{
+    const bool opened = co_await MessageWindows::openInWindow(home->store(), id);
+    if (home && !opened)
+        showNotice(home, kWindowFailed, NoticeKind::Failure);
+}
 
 QFrame *paneDivider(QWidget *parent)
 {
@@ -132,10 +141,8 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
     connect(m_sidebar, &Sidebar::editGroupsRequested, this, [this] { AccountScreens::editGroups(this, m_store); });
 
     connect(m_list, &MessageListPane::openRequested, this, &MailHome::openFromList);
-    connect(m_list, &MessageListPane::openInWindowRequested, this, [this](const Record &message) {
-        if (!m_dispatch.openInWindow || !m_dispatch.openInWindow(message))
-            showNotice(this, kWindowFailed, NoticeKind::Failure);
-    });
+    connect(m_list, &MessageListPane::openInWindowRequested, this,
+            [this](const Record &message) { openInWindow(this, message.id().value_or(0)); });
     connect(m_list, &MessageListPane::draftOpenRequested, this, [this](const Record &draft) { compose(draft); });
     connect(m_list, &MessageListPane::actionRequested, this,
             [this](const Record &message, const QString &action) { run(m_dispatch.act, message, action); });
@@ -165,6 +172,7 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
     m_inForeground = QGuiApplication::applicationState() == Qt::ApplicationActive;
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &MailHome::applicationStateChanged);
     requestNotificationPermission();
+    listenToMessageWindows(m_store);
     m_store->watchForMail();
 
     refresh();

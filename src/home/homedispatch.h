@@ -17,7 +17,5 @@ struct HomeDispatch
     std::function<void(const Record &message)> moveMessage;
     // "snooze" or "unsnooze".
     std::function<void(const Record &message, const QString &action)> snoozeMessage;
-    // False when the message could not be opened in a window of its own.
-    std::function<bool(const Record &message)> openInWindow;
     std::function<void(const Record &mailbox)> askReconnect;
 };

@@ -1,11 +1,10 @@
 // The Pellmora program: opens the main window and runs the app in it.
-#include "entry.h"
+#include "hostshell.h"
 #include "keychainvault.h"
 #include "mailstore.h"
 #include "rootscreen.h"
 #include "signin.h"
 #include "singleinstance.h"
-#include "webfocus.h"
 #include "reading/bodyengine.h"
 
 #include <QApplication>
@@ -61,18 +60,7 @@ void printError(const char *what)
     std::fprintf(stderr, "Pellmora: %s\n", what);
 }
 
-// A later start of the app (a launcher click) brings the window back.
-void bringBack(QWidget *window)
-{
-    if (window->isMinimized())
-        window->showNormal();
-    else
-        window->show();
-    window->raise();
-    window->activateWindow();
-}
-
-QCoro::Task<void> launch(LaunchOptions options, SingleInstance *instance)
+QCoro::Task<void> launch(LaunchOptions options, HostShell *shell, QStringList arguments)
 {
     auto store = std::make_unique<MailStore>(std::make_unique<KeychainVault>());
     MailStore *session = store.get();
@@ -86,13 +74,8 @@ QCoro::Task<void> launch(LaunchOptions options, SingleInstance *instance)
         }
     }
 
-    auto *window = new QMainWindow;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(QStringLiteral("Pellmora"));
-    window->resize(1200, 780);
-    auto *root = static_cast<RootScreen *>(pellmoraMain(QString(), std::move(store), window));
-    window->setCentralWidget(root);
-    QObject::connect(instance, &SingleInstance::argumentsReceived, window, [window] { bringBack(window); });
+    QMainWindow *window = shell->openMainWindow(std::move(store));
+    RootScreen *root = shell->root();
 
     Screenshot *screenshot = nullptr;
     if (!options.screenshotFile.isEmpty()) {
@@ -120,6 +103,10 @@ QCoro::Task<void> launch(LaunchOptions options, SingleInstance *instance)
         if (!guard)
             co_return;
     }
+
+    // A first start from a mailto: link.
+    if (session->token)
+        shell->handleArguments(arguments);
 
     if (screenshot) {
         // Let the screen chosen after the sync lay itself out and paint once.
@@ -156,6 +143,8 @@ int main(int argc, char **argv)
     parser.addOption(development);
     parser.addOption(screenshot);
     parser.addOption(demoLogin);
+    parser.addPositionalArgument(QStringLiteral("mailto"), QStringLiteral("A mailto: link: write to its address."),
+                                 QStringLiteral("[mailto:address]"));
     parser.process(app);
 
     // One copy per data directory: a second start hands over to the running one.
@@ -170,12 +159,13 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    WebViewFocus::install();
+    HostShell shell;
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &shell, &HostShell::handleArguments);
 
     LaunchOptions options;
     options.development = parser.isSet(development);
     options.screenshotFile = parser.value(screenshot);
     options.demoEmail = parser.value(demoLogin);
-    launch(options, &instance);
+    launch(options, &shell, parser.positionalArguments().isEmpty() ? QStringList() : QCoreApplication::arguments());
     return app.exec();
 }

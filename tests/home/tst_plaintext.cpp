@@ -95,8 +95,10 @@ private Q_SLOTS:
         } else if (screen == u"message window") {
             const QJsonObject arguments{{u"kind"_s, u"pellmora-message"_s},
                                         {u"message"_s, QJsonObject{{u"id"_s, 7}, {u"subject"_s, text}}}};
-            own.reset(pellmoraMain(QString::fromUtf8(QJsonDocument(arguments).toJson())));
-            label = own->findChild<QLabel *>(u"messageSubject"_s);
+            own.reset(pellmoraMain(QString::fromUtf8(QJsonDocument(arguments).toJson()),
+                                   std::make_unique<MailStore>(std::make_unique<MemoryVault>())));
+            own->show();
+            label = own->findChild<QLabel *>(u"readerSubject"_s);
         } else if (screen == u"notice") {
             label = showNotice(f.home.get(), text)->findChild<QLabel *>(u"noticeText"_s);
         } else if (screen == u"confirm dialog") {

@@ -1,0 +1,59 @@
+#include "extrawindows.h"
+
+#include "entry.h"
+#include "mailstore.h"
+#include "windowargs.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+std::function<void(QWidget *)> &createdCallback()
+{
+    static std::function<void(QWidget *)> callback;
+    return callback;
+}
+
+} // namespace
+
+namespace ExtraWindows {
+
+bool create(const QString &argument, std::unique_ptr<MailStore> store)
+{
+    // Anything but a message would make a second main window.
+    if (!store || !messageWindowArguments(argument))
+        return false;
+    QWidget *window = pellmoraMain(argument, std::move(store), nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->resize(860, 760);
+    if (createdCallback())
+        createdCallback()(window);
+    // Shown in a turn of its own: building the window and showing it are the
+    // two costly steps, and the main window draws a frame between them.
+    QPointer<QWidget> guard(window);
+    QTimer::singleShot(0, window, [guard] {
+        if (!guard)
+            return;
+        guard->show();
+        guard->raise();
+        guard->activateWindow();
+    });
+    return true;
+}
+
+void hide(QWidget *window)
+{
+    if (!window)
+        return;
+    window->hide();
+    window->deleteLater();
+}
+
+void onCreated(std::function<void(QWidget *window)> callback)
+{
+    createdCallback() = std::move(callback);
+}
+
+} // namespace ExtraWindows

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+
+class MailStore;
+class QObject;
+
+// The one-way channel "pellmora-main" from message windows to the main
+// window. It carries only two calls, "removed" {"id"} and "state" {"id",
+// "is_read", "flagged"}; arguments cross as JSON copies and arrive from the
+// event loop, never inside the caller's own announcement.
+namespace MainChannel {
+
+inline const QString kName = QStringLiteral("pellmora-main");
+
+using Handler = std::function<bool(const QString &method, const QJsonObject &arguments)>;
+
+// Makes `handler` the channel's one listener for as long as `owner` lives,
+// replacing an earlier one.
+void listen(QObject *owner, Handler handler);
+// Sends a call; false when the method is not one of the two or nobody
+// listens. The answer itself is not waited for.
+bool call(const QString &method, const QJsonObject &arguments);
+bool hasListener();
+
+} // namespace MainChannel
+
+// Applies the windows' reports to the main window's store: its lists, its
+// selection and its cache.
+void listenToMessageWindows(MailStore *store);

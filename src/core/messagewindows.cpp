@@ -1,0 +1,212 @@
+// Opening a message in its own window, and the window store's side of it.
+#include "messagewindows.h"
+
+#include "errors.h"
+#include "extrawindows.h"
+#include "mailboxapi.h"
+#include "mailstore.h"
+#include "neverresume.h"
+#include "sharedvault.h"
+#include "views/livefolders.h"
+#include "views/messageactions.h"
+
+#include <QJsonDocument>
+#include <QPointer>
+
+#include <QCoro/QCoroTimer>
+
+namespace MessageWindows {
+
+namespace {
+
+const QString kSignInFirst = QStringLiteral("Sign in to Pellmora first.");
+const QString kCouldNotOpen = QStringLiteral("Could not open this message.");
+
+// The window keeps the mailbox list and the message's conversation from the
+// saved mail; the rest of the recent list is the main window's business.
+void keepConversationOnly(MailStore &store, const Record &message)
+{
+    const RecordList conversation = store.conversation(message);
+    RecordList kept;
+    kept.reserve(conversation.size() + 1);
+    kept.append(message);
+    for (const Record &m : conversation)
+        kept.append(m);
+    sortNewest(kept, u"received_at");
+    store.messages = std::move(kept);
+    store.drafts.clear();
+}
+
+} // namespace
+
+QJsonObject messageForWindow(const Record &record)
+{
+    QJsonObject message = record.json();
+    message.remove(u"translating");
+    message.remove(u"summarizing");
+    return message;
+}
+
+std::optional<Record> current(const MailStore &store, qint64 id)
+{
+    if (std::optional<Record> record = store.message(id))
+        return record;
+    return LiveFolders::live(store, id);
+}
+
+QCoro::Task<std::optional<QString>> windowArgument(MailStore *store, qint64 id)
+{
+    QPointer<MailStore> self(store);
+    std::optional<Record> record = current(*store, id);
+    if (!record)
+        co_return std::nullopt;
+    if (record->isTrue(u"has_html") && !record->has(u"html")) {
+        if (id < 0)
+            co_await LiveFolders::openLiveMessage(store, id);
+        else
+            co_await store->loadBody(id);
+        co_await StopIfGone{self};
+        for (int check = 0; check < kBodyChecks && store->isLoadingBody(id); ++check) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(kBodyCheckMs));
+            co_await StopIfGone{self};
+        }
+        // The load may have replaced the record.
+        record = current(*store, id);
+        if (!record)
+            co_return std::nullopt;
+    }
+    QJsonObject argument{{QStringLiteral("kind"), QStringLiteral("pellmora-message")},
+                         {QStringLiteral("message"), messageForWindow(*record)},
+                         {QStringLiteral("folder"), QJsonValue::Null}};
+    if (store->liveFolder)
+        argument.insert(QStringLiteral("folder"), store->liveFolder->json());
+    co_return QString::fromUtf8(QJsonDocument(argument).toJson(QJsonDocument::Compact));
+}
+
+std::unique_ptr<MailStore> windowStore(MailStore &main)
+{
+    const auto *shared = dynamic_cast<const SharedVault *>(&main.vault());
+    std::unique_ptr<Vault> vault = shared ? shared->sibling() : nullptr;
+    if (!vault)
+        return nullptr;
+    auto store = std::make_unique<MailStore>(std::move(vault), main.options());
+    store->cacheEnabled = false;
+    return store;
+}
+
+QCoro::Task<bool> openInWindow(MailStore *store, qint64 id)
+{
+    QPointer<MailStore> self(store);
+    const std::optional<QString> argument = co_await windowArgument(store, id);
+    co_await StopIfGone{self};
+    if (!argument)
+        co_return false;
+    std::unique_ptr<MailStore> windowSide = windowStore(*store);
+    if (!windowSide)
+        co_return false;
+    co_return ExtraWindows::create(*argument, std::move(windowSide));
+}
+
+void showArgument(MailStore *store, const MessageWindowArguments &arguments)
+{
+    const Record message(arguments.message);
+    const qint64 id = message.id().value_or(0);
+    if (arguments.folder) {
+        store->liveFolder = Record(*arguments.folder);
+        store->liveMessages = {message};
+    } else {
+        store->messages.removeIf([id](const Record &r) { return r.id() == id; });
+        store->messages.prepend(message);
+    }
+    store->selectedId = id;
+    store->announce();
+}
+
+QCoro::Task<void> loadWindowStore(MailStore *store, MessageWindowArguments arguments)
+{
+    QPointer<MailStore> self(store);
+    const qint64 id = Record(arguments.message).id().value_or(0);
+    try {
+        co_await store->readCredentials();
+        co_await StopIfGone{self};
+        if (!store->token)
+            throw AccountError(kSignInFirst);
+        // Saved mail replaces the lists: the shown record goes back in front.
+        const std::optional<Record> shown = current(*store, id);
+        co_await store->loadCache();
+        co_await StopIfGone{self};
+        store->offline = false;
+        store->status.clear();
+        if (shown && !arguments.folder) {
+            store->messages.removeIf([id](const Record &r) { return r.id() == id; });
+            store->messages.prepend(*shown);
+            keepConversationOnly(*store, *shown);
+        } else {
+            store->messages.clear();
+            store->drafts.clear();
+        }
+        if (store->mailboxes.isEmpty()) {
+            const HttpAnswer answer = co_await store->http->request(
+                "GET", store->url(QStringLiteral("/api/native/mailboxes/")), store->headers(), std::nullopt,
+                Call::WindowMailboxes);
+            co_await StopIfGone{self};
+            store->mailboxes = rows(MailboxApi::json(answer).value(u"mailboxes"));
+        }
+    } catch (const AccountError &) {
+        throw;
+    } catch (...) {
+        throw AccountError(kCouldNotOpen);
+    }
+    store->announce();
+    if (id > 0) {
+        if (std::optional<Record> message = current(*store, id);
+            message && message->isTrue(u"has_html") && message->text(u"html").isEmpty()) {
+            message->remove(QStringLiteral("html"));
+            auto loading = store->loadBody(id);
+            Q_UNUSED(loading);
+        }
+    }
+}
+
+QCoro::Task<Outcome> act(MailStore *store, qint64 id, QString action)
+{
+    QPointer<MailStore> self(store);
+    const std::optional<Record> message = current(*store, id);
+    if (!message)
+        co_return Outcome{};
+    if (LiveFolders::inArchive(*store)) {
+        if (action != u"inbox")
+            co_return Outcome{};
+        co_await LiveFolders::unarchive(store, id);
+        co_await StopIfGone{self};
+        co_return Outcome{Outcome::Closed, QStringLiteral("Moved to Inbox")};
+    }
+    if (LiveFolders::isLive(*message)) {
+        if (action != u"inbox" && action != u"delete")
+            co_return Outcome{};
+        co_await LiveFolders::liveMove(store, id, action);
+        co_await StopIfGone{self};
+        co_return Outcome{Outcome::Closed,
+                          action == u"inbox" ? QStringLiteral("Moved to Inbox") : QStringLiteral("Moved to Trash")};
+    }
+    if (action == u"archive" || action == u"delete") {
+        if (message->text(u"folder") == u"sent")
+            co_return Outcome{};
+        co_await MailboxApi::messageAction(store, id, action);
+        co_await StopIfGone{self};
+        co_return Outcome{Outcome::Closed,
+                          action == u"archive" ? QStringLiteral("Archived") : QStringLiteral("Moved to Trash")};
+    }
+    co_return Outcome{Outcome::MainWindowOnly, kMainWindowOnly};
+}
+
+} // namespace MessageWindows
+
+namespace MessageWindows {
+
+QJsonObject addressPreset(const QString &address)
+{
+    return {{QStringLiteral("title"), QStringLiteral("New message")}, {QStringLiteral("recipient"), address}};
+}
+
+} // namespace MessageWindows

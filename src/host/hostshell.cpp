@@ -1,0 +1,194 @@
+#include "hostshell.h"
+
+#include "entry.h"
+#include "extrawindows.h"
+#include "mailstore.h"
+#include "messagewindowapp.h"
+#include "messagewindows.h"
+#include "notify.h"
+#include "rootscreen.h"
+#include "webfocus.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileOpenEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+// Longer than any address a person types; a longer argument is not one.
+constexpr qsizetype kMaxMailtoLength = 4096;
+
+void bringBack(QWidget *window)
+{
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+QIcon appIcon()
+{
+    return QIcon::fromTheme(QStringLiteral("com.pellmora.Pellmora"), QIcon(QStringLiteral(":/pellmora/icon.png")));
+}
+
+} // namespace
+
+HostShell::HostShell(QObject *parent)
+    : QObject(parent)
+{
+    // A mail client stays for new mail when its windows are closed.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(appIcon());
+    static bool focusRule = false;
+    if (!focusRule) {
+        WebViewFocus::install();
+        focusRule = true;
+    }
+    ExtraWindows::onCreated([this](QWidget *window) { windowCreated(window); });
+    qApp->installEventFilter(this);
+    connect(NotificationClicks::instance(), &NotificationClicks::messageClicked, this, &HostShell::openMessage);
+    connect(NotificationClicks::instance(), &NotificationClicks::summaryClicked, this, &HostShell::reopen);
+
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_tray = new QSystemTrayIcon(appIcon(), this);
+        m_tray->setToolTip(QStringLiteral("Pellmora"));
+        auto *menu = new QMenu;
+        menu->setObjectName(QStringLiteral("trayMenu"));
+        connect(this, &QObject::destroyed, menu, &QObject::deleteLater);
+        menu->addAction(QStringLiteral("Open Pellmora"), this, &HostShell::reopen);
+        menu->addAction(QStringLiteral("Quit"), this, &HostShell::quit);
+        m_tray->setContextMenu(menu);
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                reopen();
+        });
+        m_tray->show();
+    }
+}
+
+HostShell::~HostShell()
+{
+    qApp->removeEventFilter(this);
+    ExtraWindows::onCreated({});
+    for (const QPointer<QWidget> &window : std::as_const(m_windows))
+        delete window.data();
+    delete m_main.data();
+}
+
+QMainWindow *HostShell::openMainWindow(std::unique_ptr<MailStore> store)
+{
+    auto *window = new QMainWindow;
+    window->setObjectName(QStringLiteral("mainWindow"));
+    // Closing hides it: the store keeps its session, its watch for new mail
+    // and its notifications until the program quits.
+    window->setWindowTitle(QStringLiteral("Pellmora"));
+    window->resize(1200, 780);
+    window->setCentralWidget(pellmoraMain(QString(), std::move(store), window));
+    auto *quitAction = new QAction(QStringLiteral("Quit"), window);
+    quitAction->setShortcut(QKeySequence::Quit);
+    quitAction->setShortcutContext(Qt::ApplicationShortcut);
+    connect(quitAction, &QAction::triggered, this, &HostShell::quit);
+    window->addAction(quitAction);
+    m_main = window;
+    return window;
+}
+
+QMainWindow *HostShell::mainWindow() const
+{
+    return m_main;
+}
+
+RootScreen *HostShell::root() const
+{
+    return m_main ? qobject_cast<RootScreen *>(m_main->centralWidget()) : nullptr;
+}
+
+void HostShell::windowCreated(QWidget *window)
+{
+    m_windows.removeIf([](const QPointer<QWidget> &w) { return w.isNull(); });
+    m_windows.append(window);
+    window->setWindowIcon(appIcon());
+}
+
+void HostShell::reopen()
+{
+    for (const QPointer<QWidget> &window : std::as_const(m_windows))
+        if (window)
+            bringBack(window);
+    if (m_main)
+        bringBack(m_main);
+}
+
+void HostShell::handleArguments(const QStringList &arguments)
+{
+    std::optional<QString> address;
+    for (qsizetype i = 1; i < arguments.size() && !address; ++i)
+        address = mailtoAddress(arguments[i]);
+    reopen();
+    if (!address)
+        return;
+    RootScreen *screen = root();
+    if (!screen || !screen->store()->token)
+        return;
+    openCompose(m_main, screen->store(), MessageWindows::addressPreset(*address));
+    Q_EMIT composeOpened(*address);
+}
+
+void HostShell::openMessage(qint64 id)
+{
+    reopen();
+    RootScreen *screen = root();
+    if (!screen || !screen->store()->token || !screen->store()->message(id))
+        return;
+    screen->store()->openMessage(id);
+}
+
+std::optional<QString> HostShell::mailtoAddress(const QString &argument)
+{
+    if (argument.size() > kMaxMailtoLength || !argument.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive))
+        return std::nullopt;
+    const QUrl url(argument, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().compare(u"mailto", Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    // The address only: subject, body and other headers of the link are not taken.
+    const QString address = url.path(QUrl::FullyDecoded).trimmed();
+    if (address.isEmpty())
+        return std::nullopt;
+    return address;
+}
+
+bool HostShell::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == qApp && event->type() == QEvent::FileOpen) {
+        const QUrl url = static_cast<QFileOpenEvent *>(event)->url();
+        if (url.scheme() == u"mailto") {
+            handleArguments({QString(), url.toString(QUrl::FullyEncoded)});
+            return true;
+        }
+    }
+#ifdef Q_OS_MACOS
+    if (watched == qApp && event->type() == QEvent::ApplicationActivate) {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        if (std::none_of(windows.begin(), windows.end(), [](QWidget *w) { return w->isVisible(); }))
+            reopen();
+    }
+#endif
+    return QObject::eventFilter(watched, event);
+}
+
+void HostShell::quit()
+{
+    // The main window goes first: its store stops its calls and its last cache write is started.
+    for (const QPointer<QWidget> &window : std::as_const(m_windows))
+        delete window.data();
+    delete m_main.data();
+    QCoreApplication::quit();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class MailStore;
+class QAction;
+class QMainWindow;
+class QSystemTrayIcon;
+class QWidget;
+class RootScreen;
+
+// The desktop side of the program: the main window and its message windows,
+// a process that outlives its last window, a tray icon where the desktop
+// has one, later starts and mailto: links handed over from other programs,
+// notification clicks, and the application-wide focus rule around web views.
+class HostShell : public QObject
+{
+    Q_OBJECT
+public:
+    explicit HostShell(QObject *parent = nullptr);
+    ~HostShell() override;
+
+    // Opens the main window on `store` (the platform keychain's when none).
+    QMainWindow *openMainWindow(std::unique_ptr<MailStore> store = nullptr);
+    QMainWindow *mainWindow() const;
+    RootScreen *root() const;
+    QSystemTrayIcon *trayIcon() const { return m_tray; }
+
+    // The arguments of a start of the program (argv, program first): a
+    // mailto: address opens the compose screen; any start brings the windows back.
+    void handleArguments(const QStringList &arguments);
+    // Every window shown, raised and activated, the main window last.
+    void reopen();
+    // A notification was clicked: the main window, on that message.
+    void openMessage(qint64 id);
+
+    // The address of a mailto: argument, as the body's mailto links take it;
+    // none for anything else.
+    static std::optional<QString> mailtoAddress(const QString &argument);
+
+protected:
+    // macOS hands mailto: links over as file-open events and a Dock click
+    // as an activation; both reach the same places as on Linux.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+Q_SIGNALS:
+    // The compose screen was asked for, addressed to `address`.
+    void composeOpened(const QString &address);
+
+private:
+    void windowCreated(QWidget *window);
+    void quit();
+
+    QPointer<QMainWindow> m_main;
+    QList<QPointer<QWidget>> m_windows;
+    QSystemTrayIcon *m_tray = nullptr;
+};

@@ -1,0 +1,197 @@
+// The host shell on the desktop: a second start of the real program hands
+// its arguments (a mailto: link) to the running one, the process outlives its
+// windows, a notification click opens its message, and the focus rule around
+// message bodies with clicks on a real web view.
+#include "hostshell.h"
+
+#include "../home/demomail.h"
+#include "home/home.h"
+#include "mailstore.h"
+#include "notify.h"
+#include "reading/messagebody.h"
+#include "reading/bodyengine.h"
+#include "reading/reader.h"
+#include "rootscreen.h"
+#include "singleinstance.h"
+#include "theme.h"
+#include "views/messagelistpane.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QPointer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QWebEngineView>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestHostShell : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_data;
+    std::unique_ptr<HostShell> m_shell;
+    std::unique_ptr<SingleInstance> m_instance;
+
+    // A signed-in main window whose service is unreachable, with the demo mail.
+    void openSignedIn()
+    {
+        auto entries = std::make_shared<MemoryVault::Entries>();
+        entries->insert(u"server"_s, u"http://127.0.0.1:1"_s);
+        entries->insert(u"token"_s, u"token"_s);
+        StoreOptions options;
+        options.dataDirectory = m_data.path();
+        auto store = std::make_unique<MailStore>(std::make_unique<MemoryVault>(entries), options);
+        store->cacheEnabled = false;
+        QMainWindow *window = m_shell->openMainWindow(std::move(store));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        RootScreen *root = m_shell->root();
+        QVERIFY(root);
+        QTRY_VERIFY(root->isStarted());
+        QVERIFY(qobject_cast<MailHome *>(root->screen()));
+        Demo::fill(*root->store());
+        root->store()->announce();
+    }
+
+    MailStore *store() { return m_shell->root()->store(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("XDG_DATA_HOME", m_data.path().toUtf8());
+        QCoreApplication::setApplicationName(u"Pellmora"_s);
+        QCoreApplication::setOrganizationName(QString());
+        pellmoraTheme(false);
+    }
+
+    void init()
+    {
+        m_shell = std::make_unique<HostShell>();
+        openSignedIn();
+    }
+
+    void cleanup()
+    {
+        m_instance.reset();
+        m_shell.reset();
+    }
+
+    void keepsRunningWithoutWindows()
+    {
+        QVERIFY(!QApplication::quitOnLastWindowClosed());
+        QPointer<QMainWindow> window = m_shell->mainWindow();
+        QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
+        window->close();
+        QTest::qWait(200);
+        QVERIFY(window);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(quitting.count(), 0);
+        // The store lives on: the watch for new mail and notifications go on.
+        QVERIFY(store()->token);
+        m_shell->reopen();
+        QTRY_VERIFY(window->isVisible());
+    }
+
+    void secondStartHandsOverAMailtoLink()
+    {
+        m_instance = std::make_unique<SingleInstance>(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        QCOMPARE(m_instance->claim({}), SingleInstance::Role::Running);
+        connect(m_instance.get(), &SingleInstance::argumentsReceived, m_shell.get(), &HostShell::handleArguments);
+        m_shell->mainWindow()->close();
+        QSignalSpy composed(m_shell.get(), &HostShell::composeOpened);
+
+        QProcess second;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_DATA_HOME"_s, m_data.path());
+        second.setProcessEnvironment(environment);
+        second.start(QStringLiteral(PELLMORA_BINARY), {u"mailto:someone@example.org?subject=Hi&body=Secret"_s});
+        QVERIFY(second.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(composed.count(), 1, 20000);
+        QCOMPARE(composed.first().first().toString(), u"someone@example.org"_s);
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 0);
+        // The running copy came back instead of a second one.
+        QVERIFY(m_shell->mainWindow()->isVisible());
+    }
+
+    void mailtoAddress_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("with subject") << u"mailto:someone@example.org?subject=Hi"_s << u"someone@example.org"_s;
+        QTest::newRow("upper case") << u"MAILTO:a@b.example"_s << u"a@b.example"_s;
+        QTest::newRow("encoded") << u"mailto:%3Ch1%3Ex%3C/h1%3E@b.example"_s << u"<h1>x</h1>@b.example"_s;
+        QTest::newRow("no address") << u"mailto:?subject=Hi"_s << QString();
+        QTest::newRow("web") << u"https://example.org"_s << QString();
+        QTest::newRow("option") << u"--development"_s << QString();
+        QTest::newRow("too long") << u"mailto:"_s + QString(5000, u'a') + u"@b.example"_s << QString();
+    }
+    void mailtoAddress()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QString, address);
+        QCOMPARE(HostShell::mailtoAddress(argument).value_or(QString()), address);
+    }
+
+    void notificationClickOpensItsMessage()
+    {
+        const qint64 id = store()->messages[3].id().value();
+        m_shell->mainWindow()->close();
+        m_shell->openMessage(id);
+        QTRY_VERIFY(m_shell->mainWindow()->isVisible());
+        QCOMPARE(store()->selectedId, id);
+        // Unknown notifications (another program's) change nothing.
+        NotificationClicks::instance()->invoked(4242, u"default"_s);
+        QCOMPARE(store()->selectedId, id);
+    }
+
+    void clicksMoveFocusAroundTheBody()
+    {
+        QMainWindow *window = m_shell->mainWindow();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto *home = qobject_cast<MailHome *>(m_shell->root()->screen());
+        Record message = store()->messages.first();
+        message.set(u"has_html"_s, true);
+        message.set(u"html"_s, u"<p>Body text to select</p>"_s);
+        store()->choose(message.id().value());
+        QWebEngineView *view = nullptr;
+        QTRY_VERIFY(home->reader()->body() && (view = home->reader()->body()->findChild<QWebEngineView *>()));
+        // The engine's render widget appears once the page is loaded; presses land on it.
+        QTRY_VERIFY_WITH_TIMEOUT(view->focusProxy() != nullptr, 10000);
+        QWidget *surface = view->focusProxy();
+        const auto inBody = [&] {
+            QWidget *focus = window->focusWidget();
+            return focus && (focus == view || view->isAncestorOf(focus) || focus == surface);
+        };
+        QVERIFY(!inBody());
+
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
+        QTRY_VERIFY(inBody());
+        QWidget *focusedInside = window->focusWidget();
+        // A second click inside keeps focus where it is (a selection would survive).
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(30, 20));
+        QCOMPARE(window->focusWidget(), focusedInside);
+
+        // A click on the list takes focus back; the arrow key then reaches the list.
+        QWidget *list = home->messageList();
+        QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(list->width() / 2, list->height() - 5));
+        QTRY_VERIFY(window->focusWidget() && !inBody());
+        const std::optional<qint64> before = store()->selectedId;
+        QTest::keyClick(window->focusWidget(), Qt::Key_Down);
+        QTRY_VERIFY(store()->selectedId != before);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    registerBodyScheme();
+    QApplication app(argc, argv);
+    TestHostShell test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_hostshell.moc"

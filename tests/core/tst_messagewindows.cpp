@@ -1,0 +1,314 @@
+// A message window and the main window's store driven together against the
+// stand-in service: what the window changes reaches the main lists and the
+// saved mail, what it removes only once the service took it, and a window or
+// main window that goes away mid-request breaks nothing.
+#include "home/home.h"
+#include "mainchannel.h"
+#include "messagewindowapp.h"
+#include "messagewindows.h"
+#include "notice.h"
+#include "reading/bodyengine.h"
+#include "reading/messagebody.h"
+#include "reading/reader.h"
+#include "views/messagelistpane.h"
+#include "sharedmemoryvault.h"
+#include "syncfixture.h"
+#include "theme.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestMessageWindows : public QObject
+{
+    Q_OBJECT
+
+    ServiceFixture fixture;
+
+    struct Main
+    {
+        QString email;
+        std::unique_ptr<Device> device;
+        qint64 id = 0;
+    };
+
+    // A synced main window's store listening to windows, with one new message.
+    Main mainWith(const QJsonObject &extra = {})
+    {
+        Main m;
+        m.email = fixture.newAccount();
+        QJsonObject message = extra;
+        if (!message.contains(u"html"_s))
+            message.insert(u"html"_s, u"<p>Hello from the window</p>"_s);
+        m.id = fixture.deliver(m.email, u"Window test"_s, message);
+        m.device = std::make_unique<Device>(fixture.service.origin());
+        const StoreOptions options = m.device->store->options();
+        m.device->store = std::make_unique<MailStore>(std::make_unique<SharedMemoryVault>(m.device->vault), options);
+        fixture.signIn(*m.device, m.email);
+        finish((*m.device)->sync());
+        finish((*m.device)->saveCache());
+        listenToMessageWindows(m.device->store.get());
+        return m;
+    }
+
+    static QList<MessageWindowApp *> windows()
+    {
+        QList<MessageWindowApp *> found;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *app = qobject_cast<MessageWindowApp *>(w); app && app->isVisible())
+                found.append(app);
+        return found;
+    }
+
+    // Opens the message as a double-click does and waits for the window's store.
+    static MessageWindowApp *open(Main &m, MailHome *home = nullptr)
+    {
+        if (home) {
+            // The list's double-click.
+            Q_EMIT home->messageList()->openInWindowRequested(*(*m.device)->message(m.id));
+        } else if (!finish(MessageWindows::openInWindow(m.device->store.get(), m.id))) {
+            return nullptr;
+        }
+        if (!QTest::qWaitFor([] { return windows().size() == 1; }, 10000))
+            return nullptr;
+        MessageWindowApp *window = windows().first();
+        QSignalSpy loaded(window, &MessageWindowApp::loaded);
+        if (!window->isLoaded() && !loaded.wait(10000))
+            return nullptr;
+        return window;
+    }
+
+    // The main window's saved mail, read back as the next start would.
+    static std::optional<Record> saved(Main &m)
+    {
+        StoreOptions options = m.device->store->options();
+        MailStore reader(std::make_unique<MemoryVault>(m.device->vault), options);
+        finish(reader.loadCache());
+        const qsizetype at = indexOfId(reader.messages, m.id);
+        return at < 0 ? std::nullopt : std::optional<Record>(reader.messages[at].copy());
+    }
+
+    static Record mainRecord(Main &m) { return *(*m.device)->message(m.id); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        pellmoraTheme(false);
+        QVERIFY2(fixture.start(), qPrintable(fixture.service.errorString()));
+    }
+
+    void cleanup()
+    {
+        for (MessageWindowApp *w : windows())
+            delete w;
+        fixture.service.clearFaults();
+    }
+
+    void opensWithTheBodyAndReportsReadAndFlag()
+    {
+        Main m = mainWith();
+        // The main window itself, to see its list follow.
+        MailHome home(m.device->store.get());
+        home.resize(1200, 760);
+        home.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&home));
+        MessageWindowApp *window = open(m, &home);
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), u"Window test"_s);
+        // The main window loaded the body before the window opened.
+        QVERIFY(mainRecord(m).text(u"html").contains(u"Hello from the window"_s));
+        const Record shown = *MessageWindows::current(*window->store(), m.id);
+        QVERIFY(shown.text(u"html").contains(u"Hello from the window"_s));
+        QVERIFY(window->errorText().isEmpty());
+        // The body view of the window shows it.
+        QTRY_VERIFY_WITH_TIMEOUT(window->reader()->body()
+                                     && window->reader()->body()->loadedDocument().contains(u"Hello from the window"_s),
+                                 15000);
+        QVERIFY(!shown.has(u"summarizing"));
+        QVERIFY(window->store()->token.has_value());
+        QVERIFY(!window->store()->offline);
+        QVERIFY(!window->store()->mailboxes.isEmpty());
+        // Opening in a window does not mark it read; the reader's own buttons do.
+        QVERIFY(MailStore::isUnread(mainRecord(m)));
+        QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QToolButton *>(u"tool:Mark as read"_s), 5000);
+        QTest::mouseClick(window->findChild<QToolButton *>(u"tool:Mark as read"_s), Qt::LeftButton);
+        QTRY_VERIFY(mainRecord(m).isTrue(u"is_read"));
+        QTRY_VERIFY(saved(m) && saved(m)->isTrue(u"is_read"));
+        QTRY_VERIFY(window->findChild<QToolButton *>(u"tool:Mark as unread"_s));
+        QDir().mkpath(u"/work/shots/windows"_s);
+        QTest::qWait(400);
+        window->grab().save(u"/work/shots/windows/window-body.png"_s);
+        QTest::mouseClick(window->findChild<QToolButton *>(u"tool:Mark as unread"_s), Qt::LeftButton);
+        QTRY_VERIFY(mainRecord(m).isFalse(u"is_read"));
+        QTRY_VERIFY(saved(m) && saved(m)->isFalse(u"is_read"));
+        QTest::qWait(300);
+        home.grab().save(u"/work/shots/windows/list-follows-unread.png"_s);
+        window->store()->setMessageState(m.id, std::nullopt, true);
+        QTRY_VERIFY(mainRecord(m).isTrue(u"flagged"));
+        QTRY_VERIFY(saved(m) && saved(m)->isTrue(u"flagged"));
+        // The window's store wrote nothing itself: the file is the main window's.
+        QCOMPARE(window->store()->cacheEnabled, false);
+    }
+
+    void archiveReportsRemovalOnceTheServiceTookIt()
+    {
+        Main m = mainWith();
+        MessageWindowApp *window = open(m);
+        QVERIFY(window);
+        QPointer<MessageWindowApp> guard(window);
+        fixture.service.fault({{u"path"_s, u"/api/native/messages/%1/action/"_s.arg(m.id)}, {u"stall"_s, 0.8}});
+        window->respond(u"archive"_s);
+        QTest::qWait(300);
+        // The window's list already dropped it; the main window has not heard yet.
+        QVERIFY(!MessageWindows::current(*window->store(), m.id));
+        QVERIFY((*m.device)->message(m.id));
+        QTRY_COMPARE(window->closingNotice(), u"Archived"_s);
+        window->grab().save(u"/work/shots/windows/archived.png"_s);
+        QTRY_VERIFY(!(*m.device)->message(m.id));
+        QTRY_VERIFY(!saved(m));
+        // Hidden after 700 ms and freed.
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 3000);
+    }
+
+    void refusedMoveStaysEverywhere()
+    {
+        Main m = mainWith();
+        MessageWindowApp *window = open(m);
+        QVERIFY(window);
+        fixture.service.fault({{u"path"_s, u"/api/native/messages/%1/action/"_s.arg(m.id)}, {u"count"_s, 3},
+                               {u"status"_s, 500}, {u"body"_s, u"{\"error\":\"Storage is full.\"}"_s}});
+        window->respond(u"delete"_s);
+        QTRY_VERIFY(currentNotice(window));
+        QCOMPARE(currentNotice(window)->findChild<QLabel *>(u"noticeText"_s)->text(), u"Storage is full."_s);
+        QVERIFY(MessageWindows::current(*window->store(), m.id));
+        QVERIFY(window->closingNotice().isEmpty());
+        QTest::qWait(200);
+        QVERIFY((*m.device)->message(m.id));
+    }
+
+    void actionsLeftToTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("snooze") << u"inbox"_s << u"snooze"_s << MessageWindows::kMainWindowOnly;
+        QTest::newRow("move") << u"inbox"_s << u"move"_s << MessageWindows::kMainWindowOnly;
+        QTest::newRow("sent archive") << u"sent"_s << u"archive"_s << QString();
+        QTest::newRow("sent delete") << u"sent"_s << u"delete"_s << QString();
+    }
+    void actionsLeftToTheMainWindow()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, action);
+        QFETCH(QString, notice);
+        Main m = mainWith({{u"folder"_s, folder}});
+        MessageWindowApp *window = open(m);
+        QVERIFY(window);
+        window->respond(action);
+        if (notice.isEmpty()) {
+            QTest::qWait(300);
+            QVERIFY(!currentNotice(window));
+        } else {
+            QTRY_VERIFY(currentNotice(window));
+            QCOMPARE(currentNotice(window)->findChild<QLabel *>(u"noticeText"_s)->text(), notice);
+        }
+        QVERIFY(window->closingNotice().isEmpty());
+        QVERIFY(MessageWindows::current(*window->store(), m.id));
+        QVERIFY((*m.device)->message(m.id));
+    }
+
+    void closingMidRequestReportsNothing_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::newRow("archive") << u"action/"_s;
+        QTest::newRow("state") << u"state/"_s;
+    }
+    void closingMidRequestReportsNothing()
+    {
+        QFETCH(QString, request);
+        Main m = mainWith();
+        MessageWindowApp *window = open(m);
+        QVERIFY(window);
+        fixture.service.fault({{u"path"_s, u"/api/native/messages/%1/"_s.arg(m.id) + request}, {u"stall"_s, 0.6}});
+        if (request == u"state/")
+            window->store()->setMessageState(m.id, true, std::nullopt);
+        else
+            window->respond(u"archive"_s);
+        // A state change is told at once, as the main window's own is shown at once.
+        QTest::qWait(100);
+        int changes = 0;
+        connect(m.device->store.get(), &MailStore::changed, this, [&changes] { ++changes; });
+        window->close();
+        QTest::qWait(1200);
+        QCOMPARE(changes, 0);
+        QVERIFY((*m.device)->message(m.id));
+    }
+
+    void goneMainWindowIsIgnored()
+    {
+        Main m = mainWith();
+        MessageWindowApp *window = open(m);
+        QVERIFY(window);
+        m.device->store.reset();
+        QVERIFY(!MainChannel::hasListener());
+        QVERIFY(!MainChannel::call(u"state"_s, {{u"id"_s, m.id}, {u"is_read"_s, false}, {u"flagged"_s, false}}));
+        window->respond(u"archive"_s);
+        QTRY_COMPARE(window->closingNotice(), u"Archived"_s);
+    }
+
+    void channelCarriesOnlyItsTwoCalls_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QJsonObject>("arguments");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("state") << u"state"_s << QJsonObject{{u"is_read"_s, false}} << true;
+        QTest::newRow("other method") << u"delete"_s << QJsonObject{} << false;
+        QTest::newRow("id as text") << u"removed"_s << QJsonObject{{u"id"_s, u"1"_s}} << false;
+        QTest::newRow("fractional id") << u"removed"_s << QJsonObject{{u"id"_s, 1.5}} << false;
+        QTest::newRow("state as text") << u"state"_s << QJsonObject{{u"is_read"_s, u"no"_s}} << false;
+    }
+    void channelCarriesOnlyItsTwoCalls()
+    {
+        QFETCH(QString, method);
+        QFETCH(QJsonObject, arguments);
+        QFETCH(bool, applied);
+        Main m = mainWith();
+        mainRecord(m).set(u"is_read"_s, true);
+        if (!arguments.contains(u"id"_s))
+            arguments.insert(u"id"_s, m.id);
+        MainChannel::call(method, arguments);
+        QTest::qWait(100);
+        QCOMPARE(mainRecord(m).isFalse(u"is_read"), applied);
+        QVERIFY((*m.device)->message(m.id));
+    }
+
+    void withoutSessionTheWindowSaysSo()
+    {
+        Main m = mainWith();
+        const QString argument = *finish(MessageWindows::windowArgument(m.device->store.get(), m.id));
+        auto other = std::make_unique<MailStore>(std::make_unique<MemoryVault>(), m.device->store->options());
+        auto window = std::make_unique<MessageWindowApp>(*messageWindowArguments(argument), std::move(other));
+        window->show();
+        QTRY_VERIFY_WITH_TIMEOUT(window->isLoaded(), 5000);
+        QCOMPARE(window->errorText(), u"Sign in to Pellmora first."_s);
+        auto *text = window->findChild<QLabel *>(u"windowText"_s);
+        QVERIFY(text && text->isVisible());
+        QCOMPARE(text->text(), u"Sign in to Pellmora first."_s);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    registerBodyScheme();
+    QApplication app(argc, argv);
+    TestMessageWindows test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_messagewindows.moc"
