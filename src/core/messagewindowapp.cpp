@@ -1,6 +1,7 @@
 #include "messagewindowapp.h"
 
 #include "appearance.h"
+#include "compose/compose.h"
 #include "compose/replies.h"
 #include "errors.h"
 #include "extrawindows.h"
@@ -132,7 +133,7 @@ void MessageWindowApp::createReader()
     };
     handlers.write = [this, life](const QString &address) {
         if (!life.expired())
-            openCompose(this, m_store.get(), MessageWindows::addressPreset(address));
+            openCompose(this, m_store.get(), newMessagePreset(address, {}));
     };
     m_reader = new Reader(m_store.get(), std::move(handlers), true, this);
     m_reader->setObjectName(QStringLiteral("windowReader"));
@@ -246,8 +247,5 @@ void MessageWindowApp::brightnessChanged(bool dark)
 
 void openCompose(QWidget *over, MailStore *store, const QJsonObject &preset)
 {
-    // The compose screen plugs in here.
-    Q_UNUSED(store);
-    Q_UNUSED(preset);
-    showNotice(over, QStringLiteral("This isn't available yet."), NoticeKind::Result);
+    Compose::open(over, store, std::nullopt, preset);
 }

@@ -201,12 +201,3 @@ QCoro::Task<Outcome> act(MailStore *store, qint64 id, QString action)
 }
 
 } // namespace MessageWindows
-
-namespace MessageWindows {
-
-QJsonObject addressPreset(const QString &address)
-{
-    return {{QStringLiteral("title"), QStringLiteral("New message")}, {QStringLiteral("recipient"), address}};
-}
-
-} // namespace MessageWindows

@@ -63,6 +63,4 @@ QCoro::Task<Outcome> act(MailStore *store, qint64 id, QString action);
 } // namespace MessageWindows
 
 namespace MessageWindows {
-// A new message addressed to `address` only (a person's address or a mailto: link).
-QJsonObject addressPreset(const QString &address);
 } // namespace MessageWindows

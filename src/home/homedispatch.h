@@ -6,8 +6,8 @@
 
 #include <functional>
 
-// The work the home screen hands on: message actions, opening a message in a
-// window and reconnection. Each entry is filled by the code that
+// The work the home screen hands on: message actions and reconnection. Each
+// entry is filled by the code that
 // carries it out; the home screen fills the ones it can do itself, and an
 // entry left empty is reported to the user as not available.
 struct HomeDispatch

@@ -1,5 +1,6 @@
 #include "hostshell.h"
 
+#include "compose/replies.h"
 #include "entry.h"
 #include "extrawindows.h"
 #include "mailstore.h"
@@ -138,7 +139,7 @@ void HostShell::handleArguments(const QStringList &arguments)
     RootScreen *screen = root();
     if (!screen || !screen->store()->token)
         return;
-    openCompose(m_main, screen->store(), MessageWindows::addressPreset(*address));
+    openCompose(m_main, screen->store(), newMessagePreset(*address, {}));
     Q_EMIT composeOpened(*address);
 }
 

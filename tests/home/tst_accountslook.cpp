@@ -78,7 +78,7 @@ class TestAccountsLook : public QObject
     {
         home = std::make_unique<MailHome>(device->store.get());
         home->resize(1400, 860);
-        home->move(0, 0);
+        home->QWidget::move(0, 0);
         home->show();
         QVERIFY(QTest::qWaitForWindowExposed(home.get()));
     }
