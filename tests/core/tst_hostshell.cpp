@@ -5,6 +5,7 @@
 #include "hostshell.h"
 
 #include "../home/demomail.h"
+#include "compose/compose.h"
 #include "home/home.h"
 #include "mailstore.h"
 #include "notify.h"
@@ -111,6 +112,13 @@ private Q_SLOTS:
         QVERIFY(second.waitForStarted());
         QTRY_COMPARE_WITH_TIMEOUT(composed.count(), 1, 20000);
         QCOMPARE(composed.first().first().toString(), u"someone@example.org"_s);
+        // Addressed to the address only: the link's subject and body stay out.
+        auto *screen = m_shell->mainWindow()->findChild<Compose *>(u"compose"_s);
+        QVERIFY(screen);
+        QCOMPARE(screen->title(), u"New message"_s);
+        const QString content = screen->snapshot();
+        QVERIFY(content.contains(u"someone@example.org"_s));
+        QVERIFY(!content.contains(u"Secret"_s));
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitCode(), 0);
         // The running copy came back instead of a second one.
