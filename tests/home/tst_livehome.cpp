@@ -242,14 +242,15 @@ void TestLiveHome::newestChoiceWins()
     QTest::mouseClick(d.toggle(kGmail), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(d.folderRow(kHosted, u"Archiv/2025"_s) && d.folderRow(kGmail, u"Travel/Tokyo 2026"_s), 15000);
 
-    service.control(u"/control/mailbox/"_s, {{u"address"_s, kHosted}, {u"delay"_s, 2.0}});
+    service.control(u"/control/mailbox/"_s, {{u"address"_s, kHosted}, {u"delay"_s, 4.0}});
     d.click(d.folderRow(kHosted, u"Archiv/2025"_s));
     QVERIFY(d.store().liveLoading);
     d.click(d.folderRow(kGmail, u"Travel/Tokyo 2026"_s));
     QVERIFY(d.store().liveLoading);
-    QTRY_VERIFY_WITH_TIMEOUT(!d.store().liveMessages.isEmpty(), 1500);
+    // Well before the archive's page could arrive.
+    QTRY_VERIFY_WITH_TIMEOUT(!d.store().liveMessages.isEmpty(), 3500);
     const RecordList tokyo = d.store().liveMessages;
-    QTest::qWait(2500); // the archive's page arrives meanwhile
+    QTest::qWait(4500); // the archive's page arrives meanwhile
     QCOMPARE(d.store().liveMessages.size(), tokyo.size());
     QVERIFY(hasSubject(d.store().liveMessages, u"Your reservation is confirmed"_s));
     QVERIFY(!d.store().liveLoading);
