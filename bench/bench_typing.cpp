@@ -122,11 +122,42 @@ void type(Compose *compose, int bursts, int pauseMs)
     }
 }
 
+// Names the single event that took the longest, to tell where a stall came from.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth++ > 0) {
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        const double start = threadCpuMs();
+        const bool handled = QApplication::notify(receiver, event);
+        const double spent = threadCpuMs() - start;
+        --m_depth;
+        if (recording && spent > longest) {
+            longest = spent;
+            what = QString::fromLatin1(receiver->metaObject()->className()) + QStringLiteral(" event ")
+                   + QString::number(int(event->type()));
+        }
+        return handled;
+    }
+    bool recording = false;
+    double longest = 0;
+    QString what;
+
+private:
+    int m_depth = 0;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     pellmoraTheme(false);
     QTemporaryDir folder;
     StoreOptions options;
@@ -155,6 +186,7 @@ int main(int argc, char **argv)
     runFor(1200);
 
     store.cacheEnabled = true;
+    app.recording = true;
     int saves = 0;
     QObject::connect(&store, &MailStore::cacheFlushed, [&saves] { ++saves; });
     heart.start();
@@ -166,6 +198,7 @@ int main(int argc, char **argv)
     std::printf("  longest stall typing only: %.2f ms CPU (%.2f ms wall)\n", typingOnly, typingOnlyWall);
     std::printf("  longest stall with saves:  %.2f ms CPU (%.2f ms wall)\n", heart.longest, heart.longestWall);
     reportRatio("interface stall during automatic saves vs one frame", heart.longest, kFrameMs, 1.0);
+    std::printf("  longest single event: %.2f ms CPU (%s)\n", app.longest, qPrintable(app.what));
     std::printf("  resident memory: %ld MB\n", [] {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);

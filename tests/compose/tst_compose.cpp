@@ -301,9 +301,10 @@ private Q_SLOTS:
         QTest::keyClicks(subject, u" for May"_s);
         QVERIFY(c->hasUnsavedChanges());
         QVERIFY(c->isSaveTimerActive());
-        QTRY_COMPARE_WITH_TIMEOUT(s.device->drafts.size(), 1, 3000);
+        // The list has the draft before its save ends; the status follows the end.
+        QTRY_VERIFY_WITH_TIMEOUT(c->statusText().startsWith(u"Draft saved at "_s), 5000);
+        QCOMPARE(s.device->drafts.size(), 1);
         QCOMPARE(s.device->drafts[0].text(u"subject"), u"Plans for May"_s);
-        QVERIFY2(c->statusText().startsWith(u"Draft saved at "_s), qPrintable(c->statusText()));
         QCOMPARE(c->statusText().size(), u"Draft saved at 00:00"_s.size());
         QVERIFY(!c->hasUnsavedChanges());
         const QString id = c->currentDraft()->idText();
