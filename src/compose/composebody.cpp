@@ -260,8 +260,8 @@ private:
 struct Tag
 {
     Mark mark;
-    const char16_t *open;
-    const char16_t *close;
+    QStringView open;
+    QStringView close;
 };
 constexpr Tag kTags[] = {{Bold, u"<strong>", u"</strong>"},
                          {Italic, u"<em>", u"</em>"},
