@@ -1,5 +1,6 @@
 #include "addressinputpopup.h"
 
+#include "home/homewidgets.h"
 #include "theme.h"
 #include "views/avatar.h"
 
@@ -16,14 +17,6 @@ namespace {
 
 constexpr int kAvatar = 28;
 constexpr int kPadding = 12;
-
-QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
 
 // A row: the avatar, the name in bold and the address below it in a smaller
 // muted line; the address alone, in bold, when there is no name. Painted as
@@ -52,7 +45,7 @@ public:
 
         const int left = int(circle.right()) + 10;
         const int width = row.right() - kPadding - left;
-        const QFont strong = pixelFont(14, QFont::DemiBold);
+        const QFont strong = homeFont(14, QFont::DemiBold);
         const QFontMetrics strongMetrics(strong);
         painter->setPen(ink());
         painter->setFont(strong);
@@ -60,7 +53,7 @@ public:
             painter->drawText(QRect(left, row.top(), width, row.height()), Qt::AlignVCenter | Qt::AlignLeft,
                               strongMetrics.elidedText(address, Qt::ElideRight, width));
         } else {
-            const QFont small = pixelFont(12);
+            const QFont small = homeFont(12);
             const QFontMetrics smallMetrics(small);
             const int top = row.top() + (row.height() - strongMetrics.height() - smallMetrics.height() - 1) / 2;
             painter->drawText(QRect(left, top, width, strongMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,

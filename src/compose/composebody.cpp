@@ -256,6 +256,18 @@ private:
     quint64 m_export = 0;
 };
 
+// Inside a link, in the order they open; they close in reverse.
+struct Tag
+{
+    Mark mark;
+    QStringView open;
+    QStringView close;
+};
+constexpr Tag kTags[] = {{Bold, u"<strong>", u"</strong>"},
+                         {Italic, u"<em>", u"</em>"},
+                         {Underline, u"<u>", u"</u>"},
+                         {Strike, u"<s>", u"</s>"}};
+
 void openMarks(HtmlWriter &out, quint8 m, const QString &href)
 {
     if (m & Link) {
@@ -264,26 +276,16 @@ void openMarks(HtmlWriter &out, quint8 m, const QString &href)
         out.escaped(href, afterSpace, QChar(u'x'), false);
         out.put(u"\" target=\"_blank\">");
     }
-    if (m & Bold)
-        out.put(u"<strong>");
-    if (m & Italic)
-        out.put(u"<em>");
-    if (m & Underline)
-        out.put(u"<u>");
-    if (m & Strike)
-        out.put(u"<s>");
+    for (const Tag &tag : kTags)
+        if (m & tag.mark)
+            out.put(tag.open);
 }
 
 void closeMarks(HtmlWriter &out, quint8 m)
 {
-    if (m & Strike)
-        out.put(u"</s>");
-    if (m & Underline)
-        out.put(u"</u>");
-    if (m & Italic)
-        out.put(u"</em>");
-    if (m & Bold)
-        out.put(u"</strong>");
+    for (auto tag = std::rbegin(kTags); tag != std::rend(kTags); ++tag)
+        if (m & tag->mark)
+            out.put(tag->close);
     if (m & Link)
         out.put(u"</a>");
 }

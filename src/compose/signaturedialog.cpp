@@ -1,6 +1,7 @@
 #include "signaturedialog.h"
 
 #include "errors.h"
+#include "home/homewidgets.h"
 #include "mailstore.h"
 #include "plaintext.h"
 #include "signature.h"
@@ -27,14 +28,6 @@ namespace {
 constexpr int kMinLines = 4;
 constexpr int kMaxLines = 8;
 constexpr int kWidth = 480;
-
-QFont pixelFont(const QFont &base, int pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = base;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
 
 const QString kSaveFailed = QStringLiteral("Could not save. Try again.");
 
@@ -125,7 +118,7 @@ SignatureDialog::SignatureDialog(MailStore *store, Record mailbox, QWidget *pare
     // Addresses have no spaces to wrap at, so a long one is cut with an ellipsis.
     auto *heading = new ElidedLabel(this);
     heading->setObjectName(QStringLiteral("signatureTitle"));
-    heading->setFont(pixelFont(font(), 18, QFont::Bold));
+    heading->setFont(homeFont(18, QFont::Bold));
     heading->setText(title);
     setPlainToolTip(heading, title);
     column->addWidget(heading);
@@ -151,7 +144,7 @@ SignatureDialog::SignatureDialog(MailStore *store, Record mailbox, QWidget *pare
     m_counter = new QLabel(this);
     m_counter->setObjectName(QStringLiteral("signatureCounter"));
     m_counter->setTextFormat(Qt::PlainText);
-    m_counter->setFont(pixelFont(font(), 12));
+    m_counter->setFont(homeFont(12));
     m_counter->setAlignment(Qt::AlignRight);
     column->addWidget(m_counter);
 
