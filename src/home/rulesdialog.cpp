@@ -226,6 +226,7 @@ void RulesDialog::rebuild()
             guard([store, id]() -> QCoro::Task<void> { co_await Rules::deleteRule(store, id.value_or(0)); });
         });
         m_list->addWidget(row);
+        row->show();
     }
     m_list->addStretch(1);
 }
