@@ -78,7 +78,7 @@ class TestAccountsLook : public QObject
     {
         home = std::make_unique<MailHome>(device->store.get());
         home->resize(1400, 860);
-        home->move(0, 0);
+        home->QWidget::move(0, 0);
         home->show();
         QVERIFY(QTest::qWaitForWindowExposed(home.get()));
     }
@@ -231,7 +231,7 @@ private slots:
         QVERIFY(id > 0);
         finish(store()->openMessage(id));
         home->respond(u"rule"_s);
-        RuleEditor *editor = nullptr;
+        QPointer<RuleEditor> editor;
         QTRY_VERIFY((editor = home->findChild<RuleEditor *>()) && editor->isVisible());
         editor->findChild<QLineEdit *>(u"containsField"_s)->setText(u"newsletter"_s);
         auto *account = editor->findChild<QComboBox *>(u"accountBox"_s);
@@ -239,7 +239,7 @@ private slots:
         Q_EMIT account->activated(0);
         shoot(u"12-rule-from-message"_s);
         QTest::mouseClick(editor->findChild<QPushButton *>(u"saveButton"_s), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!editor || !home->findChild<RuleEditor *>() || !editor->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor || !editor->isVisible(), 10000);
 
         Device other(fixture.service.origin());
         signIn(other, kFriend);
@@ -247,7 +247,10 @@ private slots:
         const QString from = other->mailboxes.first().idText();
         finish(other->send(from, kDemo, u"Dinner on Friday?"_s, u"Shall we try the new place?"_s, {}, {}, {}, {},
                            std::nullopt, std::nullopt, std::nullopt));
-        QTRY_VERIFY_WITH_TIMEOUT((finish(store()->sync()), idWithSubject(u"Dinner on Friday?"_s) != 0), 20000);
+        for (int i = 0; i < 20 && idWithSubject(u"Dinner on Friday?"_s) == 0; ++i) {
+            finish(store()->sync());
+            QTest::qWait(200);
+        }
         const std::optional<Record> arrived = store()->message(idWithSubject(u"Dinner on Friday?"_s));
         QVERIFY(arrived);
         QVERIFY(!MailStore::isInbox(*arrived));
