@@ -247,13 +247,15 @@ private slots:
         const QString from = other->mailboxes.first().idText();
         finish(other->send(from, kDemo, u"Dinner on Friday?"_s, u"Shall we try the new place?"_s, {}, {}, {}, {},
                            std::nullopt, std::nullopt, std::nullopt));
-        for (int i = 0; i < 20 && idWithSubject(u"Dinner on Friday?"_s) == 0; ++i) {
-            finish(store()->sync());
-            QTest::qWait(200);
-        }
+        // The rule acted on it at delivery: it never reaches the inbox.
+        const auto hits = [&] {
+            const QJsonObject answer = fixture.service.call("GET", u"/api/native/rules/"_s, *store()->token);
+            return answer.value(u"body"_s).toObject().value(u"rules"_s).toArray().first().toObject().value(u"hits"_s).toInt();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(hits(), 1, 20000);
+        finish(store()->sync());
         const std::optional<Record> arrived = store()->message(idWithSubject(u"Dinner on Friday?"_s));
-        QVERIFY(arrived);
-        QVERIFY(!MailStore::isInbox(*arrived));
+        QVERIFY(!arrived || !MailStore::isInbox(*arrived));
         store()->chooseFolder(u"All inboxes"_s);
         shoot(u"13-friend-mail-archived"_s);
     }
