@@ -194,7 +194,6 @@ QWidget *AddAccount::buildPasswordPage()
     m_settingsToggle = new QPushButton(QStringLiteral("Server settings"), page);
     m_settingsToggle->setObjectName(QStringLiteral("serverSettingsToggle"));
     m_settingsToggle->setProperty("kind", QStringLiteral("text"));
-    m_settingsToggle->setLayoutDirection(Qt::RightToLeft);
     connect(m_settingsToggle, &QPushButton::clicked, this, [this] { setSettingsShown(!m_settingsShown); });
     column->addWidget(m_settingsToggle, 0, Qt::AlignLeft);
 

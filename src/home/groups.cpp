@@ -1,5 +1,6 @@
 #include "groups.h"
 
+#include "clearlayout.h"
 #include "accountgroups.h"
 #include "awaitdialog.h"
 #include "homewidgets.h"
@@ -230,14 +231,7 @@ AccountGroupsDialog::AccountGroupsDialog(MailStore *store, QWidget *parent)
 
 void AccountGroupsDialog::refresh()
 {
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // A button of the old row may be the one being clicked.
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(m_rows);
     QWidget *content = m_rows->parentWidget();
     for (const Record &mailbox : std::as_const(m_store->mailboxes)) {
         const QString address = mailbox.text(u"address");

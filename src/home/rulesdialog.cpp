@@ -1,5 +1,6 @@
 #include "rulesdialog.h"
 
+#include "clearlayout.h"
 #include "awaitdialog.h"
 #include "errors.h"
 #include "glyphs.h"
@@ -193,13 +194,7 @@ void RulesDialog::rebuild()
     m_empty->setVisible(empty);
     findChild<QScrollArea *>(QStringLiteral("rulesScroll"))->setVisible(!empty);
 
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(m_list);
     if (!m_rules)
         return;
     QPointer<RulesDialog> self(this);
@@ -226,6 +221,7 @@ void RulesDialog::rebuild()
             guard([store, id]() -> QCoro::Task<void> { co_await Rules::deleteRule(store, id.value_or(0)); });
         });
         m_list->addWidget(row);
+        row->show();
     }
     m_list->addStretch(1);
 }

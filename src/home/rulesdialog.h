@@ -37,7 +37,6 @@ private:
     void load();
     // Runs a change with its error, then loads the list again.
     void guard(std::function<QCoro::Task<void>()> task);
-    void show(const QString &error, const QString &notice);
     void rebuild();
 
     MailStore *m_store;

@@ -1,5 +1,6 @@
 #include "languagepicker.h"
 
+#include "clearlayout.h"
 #include "awaitdialog.h"
 #include "mailstore.h"
 #include "organize.h"
@@ -123,13 +124,7 @@ LanguagePicker::LanguagePicker(MailStore *store, const QString &title, QWidget *
 
 void LanguagePicker::refresh()
 {
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(m_rows);
     const QStringList favourites = Organizing::favouriteLanguages(*m_store);
     const QString preferred = Organizing::translateTo(*m_store);
     QStringList languages = favourites;

@@ -231,7 +231,7 @@ private slots:
         QVERIFY(id > 0);
         finish(store()->openMessage(id));
         home->respond(u"rule"_s);
-        RuleEditor *editor = nullptr;
+        QPointer<RuleEditor> editor;
         QTRY_VERIFY((editor = home->findChild<RuleEditor *>()) && editor->isVisible());
         editor->findChild<QLineEdit *>(u"containsField"_s)->setText(u"newsletter"_s);
         auto *account = editor->findChild<QComboBox *>(u"accountBox"_s);
@@ -239,7 +239,7 @@ private slots:
         Q_EMIT account->activated(0);
         shoot(u"12-rule-from-message"_s);
         QTest::mouseClick(editor->findChild<QPushButton *>(u"saveButton"_s), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!editor || !home->findChild<RuleEditor *>() || !editor->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor || !editor->isVisible(), 10000);
 
         Device other(fixture.service.origin());
         signIn(other, kFriend);
@@ -247,10 +247,15 @@ private slots:
         const QString from = other->mailboxes.first().idText();
         finish(other->send(from, kDemo, u"Dinner on Friday?"_s, u"Shall we try the new place?"_s, {}, {}, {}, {},
                            std::nullopt, std::nullopt, std::nullopt));
-        QTRY_VERIFY_WITH_TIMEOUT((finish(store()->sync()), idWithSubject(u"Dinner on Friday?"_s) != 0), 20000);
+        // The rule acted on it at delivery: it never reaches the inbox.
+        const auto hits = [&] {
+            const QJsonObject answer = fixture.service.call("GET", u"/api/native/rules/"_s, *store()->token);
+            return answer.value(u"body"_s).toObject().value(u"rules"_s).toArray().first().toObject().value(u"hits"_s).toInt();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(hits(), 1, 20000);
+        finish(store()->sync());
         const std::optional<Record> arrived = store()->message(idWithSubject(u"Dinner on Friday?"_s));
-        QVERIFY(arrived);
-        QVERIFY(!MailStore::isInbox(*arrived));
+        QVERIFY(!arrived || !MailStore::isInbox(*arrived));
         store()->chooseFolder(u"All inboxes"_s);
         shoot(u"13-friend-mail-archived"_s);
     }

@@ -2,6 +2,7 @@
 // after a sync, saved by changed keys, found again after a restart), groups,
 // the add-account dialog with its failure texts, connecting an IMAP mailbox
 // with bad input, and removal while the lists are in use.
+#include "browser.h"
 #include "calllimits.h"
 #include "errors.h"
 #include "home/accountgroups.h"
@@ -113,7 +114,8 @@ private slots:
         QTest::newRow("500") << QJsonObject{{u"status"_s, 500}} << u"Injected failure."_s;
         QTest::newRow("401") << QJsonObject{{u"status"_s, 401}, {u"body"_s, u"{\"error\":\"Sign in again.\"}"_s}}
                              << u"Sign in again."_s;
-        QTest::newRow("drop") << QJsonObject{{u"drop"_s, true}} << QString();
+        // A dropped keep-alive connection is sent again once.
+        QTest::newRow("drop") << QJsonObject{{u"drop"_s, true}, {u"count"_s, 3}} << QString();
         QTest::newRow("stall") << QJsonObject{{u"stall"_s, 2}} << QString();
     }
     void refusedSaveRestoresPreferences()
@@ -180,7 +182,7 @@ private slots:
                                   << u"Pellmora could not be reached. Try again."_s;
         QTest::newRow("stall") << u"someone@fastmail.com"_s << QJsonObject{{u"path"_s, path}, {u"stall"_s, 3}}
                                << u"The connection timed out. Check your internet and try again."_s;
-        QTest::newRow("drop") << u"someone@fastmail.com"_s << QJsonObject{{u"path"_s, path}, {u"drop"_s, true}}
+        QTest::newRow("drop") << u"someone@fastmail.com"_s << QJsonObject{{u"path"_s, path}, {u"drop"_s, true}, {u"count"_s, 3}}
                               << u"Pellmora could not be reached. Try again."_s;
         QTest::newRow("two @") << u"a@b@c.com"_s << QJsonObject() << u"Enter a valid email address."_s;
         QTest::newRow("10,000 characters") << QString(10000, u'a') + u"@example.com"_s << QJsonObject()
@@ -231,7 +233,7 @@ private slots:
         auto *connect = dialog->findChild<QPushButton *>(u"mainButton"_s);
         const auto attempt = [&] {
             QTest::mouseClick(connect, Qt::LeftButton);
-            QTRY_VERIFY_WITH_TIMEOUT(!dialog->isBusy(), 10000);
+            QTest::qWaitFor([&] { return !dialog->isBusy(); }, 10000);
             return dialog->error();
         };
         QCOMPARE(attempt(), u"Enter the password for this mailbox."_s);

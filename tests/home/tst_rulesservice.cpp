@@ -144,7 +144,7 @@ private slots:
         QTest::newRow("500") << QJsonObject{{u"status"_s, 500}} << u"Injected failure."_s;
         QTest::newRow("401") << QJsonObject{{u"status"_s, 401}, {u"body"_s, u"{\"error\":\"Sign in again.\"}"_s}}
                              << u"Sign in again."_s;
-        QTest::newRow("drop") << QJsonObject{{u"drop"_s, true}} << u"Could not load your rules."_s;
+        QTest::newRow("drop") << QJsonObject{{u"drop"_s, true}, {u"count"_s, 3}} << u"Could not load your rules."_s;
         QTest::newRow("stall") << QJsonObject{{u"stall"_s, 2}} << u"Could not load your rules."_s;
     }
     void loadFailureTexts()
@@ -170,7 +170,7 @@ private slots:
         QTest::addColumn<QString>("contains");
         QTest::addColumn<QJsonObject>("fault");
         QTest::addColumn<bool>("serviceText");
-        QTest::newRow("drop") << u"shop"_s << QJsonObject{{u"drop"_s, true}} << false;
+        QTest::newRow("drop") << u"shop"_s << QJsonObject{{u"drop"_s, true}, {u"count"_s, 3}} << false;
         QTest::newRow("stall") << u"shop"_s << QJsonObject{{u"stall"_s, 2}} << false;
         QTest::newRow("500") << u"shop"_s << QJsonObject{{u"status"_s, 500}} << true;
         QTest::newRow("100,000 characters") << QString(100000, u'x') << QJsonObject() << true;

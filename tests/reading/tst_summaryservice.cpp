@@ -86,12 +86,12 @@ private slots:
                 << u"Sign in again."_s;
         QTest::newRow("summary stall") << u"summary"_s << QJsonObject{{u"stall"_s, 3}}
                                        << u"Could not summarise this message. Try again."_s;
-        QTest::newRow("summary drop") << u"summary"_s << QJsonObject{{u"drop"_s, true}}
+        QTest::newRow("summary drop") << u"summary"_s << QJsonObject{{u"drop"_s, true}, {u"count"_s, 3}}
                                       << u"Could not summarise this message. Try again."_s;
         QTest::newRow("translate 500") << u"translate"_s << QJsonObject{{u"status"_s, 500}} << u"Injected failure."_s;
         QTest::newRow("translate stall") << u"translate"_s << QJsonObject{{u"stall"_s, 5}}
                                          << u"Could not translate this message. Try again."_s;
-        QTest::newRow("translate drop") << u"translate"_s << QJsonObject{{u"drop"_s, true}}
+        QTest::newRow("translate drop") << u"translate"_s << QJsonObject{{u"drop"_s, true}, {u"count"_s, 3}}
                                         << u"Could not translate this message. Try again."_s;
     }
     void failureTexts()
