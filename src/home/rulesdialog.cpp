@@ -163,11 +163,12 @@ void RulesDialog::guard(std::function<QCoro::Task<void>()> task)
 {
     m_error.clear();
     m_notice.clear();
-    rebuild();
+    // Only the lines change here: the row that was clicked stays until the list reloads.
+    m_errorLabel->hide();
+    m_noticeLabel->hide();
     QPointer<RulesDialog> self(this);
     guarded(self, std::move(task), [self](QString error) {
         self->m_error = error;
-        self->rebuild();
         self->load();
     });
 }

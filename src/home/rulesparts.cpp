@@ -15,7 +15,6 @@
 Switch::Switch(QWidget *parent)
     : QAbstractButton(parent)
 {
-    setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
 }
@@ -24,14 +23,15 @@ void Switch::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    const bool on = property("on").toBool();
     const QRectF track = QRectF(rect()).adjusted(1, 2, -1, -2);
     p.setPen(Qt::NoPen);
-    p.setBrush(isChecked() ? brand() : line());
+    p.setBrush(on ? brand() : line());
     p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
     const qreal d = height() - 4;
-    const qreal x = isChecked() ? width() - d - 2 : 2;
-    p.setBrush(isChecked() ? onBrand() : surface());
-    p.setPen(QPen(isChecked() ? brand() : fieldBorder(), 1));
+    const qreal x = on ? width() - d - 2 : 2;
+    p.setBrush(on ? onBrand() : surface());
+    p.setPen(QPen(on ? brand() : fieldBorder(), 1));
     p.drawEllipse(QRectF(x, 2, d, d));
 }
 
@@ -45,13 +45,11 @@ RuleRow::RuleRow(const QString &lineText, qint64 hits, bool enabled, QWidget *pa
     row->setSpacing(12);
     auto *toggle = new Switch(this);
     toggle->setObjectName(QStringLiteral("ruleSwitch"));
-    toggle->setChecked(enabled);
     toggle->setAccessibleName(QStringLiteral("Rule on"));
     // The switch shows the stored value until the service answers and the list reloads.
-    connect(toggle, &QAbstractButton::clicked, this, [this, toggle](bool on) {
-        toggle->setChecked(!on);
-        Q_EMIT switched(on);
-    });
+    toggle->setCheckable(false);
+    toggle->setProperty("on", enabled);
+    connect(toggle, &QAbstractButton::clicked, this, [this, enabled] { Q_EMIT switched(!enabled); });
     row->addWidget(toggle, 0, Qt::AlignVCenter);
 
     auto *text = new QVBoxLayout;

@@ -277,7 +277,7 @@ private slots:
         // Switched off, the rule leaves new mail alone until it is applied.
         QTest::mouseClick(row()->findChild<QAbstractButton *>(u"ruleSwitch"_s), Qt::LeftButton);
         QVERIFY(loaded.wait(10000));
-        QVERIFY(!row()->findChild<QAbstractButton *>(u"ruleSwitch"_s)->isChecked());
+        QVERIFY(!row()->findChild<QAbstractButton *>(u"ruleSwitch"_s)->property("on").toBool());
         fixture.deliver(kDemo, u"Harvest extra"_s, {{u"from"_s, u"newsletter@harvest.example"_s}});
         QTest::mouseClick(row()->findChild<QAbstractButton *>(u"applyButton"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(dialog->notice(), u"Applied to 1 message."_s, 20000);

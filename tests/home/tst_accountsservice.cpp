@@ -126,6 +126,8 @@ private slots:
         auto d = device(u"prefsfault%1@pellmora.test"_s.arg(++n));
         setTimeLimitScaleForTests(0.02);
         fault.insert(u"path"_s, u"/api/native/preferences/"_s);
+        // The load after the device's sync may still be on its way and meet the fault first.
+        fault.insert(u"count"_s, 3);
         QVERIFY(fixture.service.fault(fault));
         QString seen;
         try {

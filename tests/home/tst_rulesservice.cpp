@@ -126,10 +126,10 @@ private slots:
         QCOMPARE(dialog.notice(), u"Applied to 0 messages."_s);
 
         auto *toggle = rows(dialog).first()->findChild<QAbstractButton *>(u"ruleSwitch"_s);
-        QVERIFY(!toggle->isChecked());
+        QVERIFY(!toggle->property("on").toBool());
         QTest::mouseClick(toggle, Qt::LeftButton);
         reloaded(dialog);
-        QVERIFY(rows(dialog).first()->findChild<QAbstractButton *>(u"ruleSwitch"_s)->isChecked());
+        QVERIFY(rows(dialog).first()->findChild<QAbstractButton *>(u"ruleSwitch"_s)->property("on").toBool());
 
         QTest::mouseClick(rows(dialog).first()->findChild<QAbstractButton *>(u"deleteRuleButton"_s), Qt::LeftButton);
         reloaded(dialog);

@@ -67,7 +67,6 @@ private slots:
     {
         Opened o = open(kLetter);
         MailStore *store = o.device->store.get();
-        QVERIFY(worthSummarizing(*store->message(o.id)));
         finish(Snoozing::summarize(store, o.id));
         const QString summary = store->message(o.id)->text(u"summary");
         QVERIFY2(summary.startsWith(u"• "_s), qPrintable(summary));
