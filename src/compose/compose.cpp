@@ -208,7 +208,11 @@ QCoro::Task<void> Compose::closeScreen()
     m_closing = true;
     QPointer<Compose> self(this);
     const std::shared_ptr<DraftSaver> saver = m_saver;
-    const bool ok = m_autoSave.unsaved() ? co_await persistDraft(true) : co_await saver->settled();
+    bool ok = false;
+    if (m_autoSave.unsaved())
+        ok = co_await persistDraft(true);
+    else
+        ok = co_await saver->settled();
     if (!self)
         co_return;
     m_closing = false;

@@ -13,5 +13,8 @@ QCoro::Task<QJsonObject> callService(MailStore *store, QByteArray method, QStrin
     const HttpAnswer answer =
         co_await store->http->request(std::move(method), store->url(path, query), store->headers(), std::move(body), call);
     co_await StopIfGone{self};
-    co_return MailboxApi::json(answer);
+    // Parsed in a statement of its own: an exception thrown inside a co_return
+    // operand destroys the frame's locals twice with this compiler.
+    QJsonObject result = MailboxApi::json(answer);
+    co_return result;
 }

@@ -12,8 +12,9 @@ namespace MailboxApi {
 QCoro::Task<QJsonObject> discoverMailbox(MailStore *store, QString address)
 {
     const QueryItems query{{QStringLiteral("email"), address.trimmed()}, {QStringLiteral("google"), QStringLiteral("1")}};
-    co_return co_await callService(store, "GET", QStringLiteral("/api/native/mailboxes/discover/"), query, std::nullopt,
-                                   Call::Discovery);
+    QJsonObject answer = co_await callService(store, "GET", QStringLiteral("/api/native/mailboxes/discover/"), query,
+                                              std::nullopt, Call::Discovery);
+    co_return answer;
 }
 
 QCoro::Task<QUrl> startOAuth(MailStore *store, QString provider)

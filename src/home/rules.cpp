@@ -46,7 +46,8 @@ QCoro::Task<RecordList> loadRules(MailStore *store)
 {
     const QJsonObject answer = co_await callService(store, "GET", kRules, {}, std::nullopt, Call::RuleList);
     try {
-        co_return rows(answer.value(u"rules"));
+        RecordList list = rows(answer.value(u"rules"));
+        co_return list;
     } catch (const RowsError &) {
         throw AccountError(QStringLiteral("The service sent a list in an unexpected form."));
     }
@@ -54,8 +55,11 @@ QCoro::Task<RecordList> loadRules(MailStore *store)
 
 QCoro::Task<Record> saveRule(MailStore *store, QJsonObject request, std::optional<qint64> id)
 {
-    const QJsonObject answer = co_await callService(store, id ? "PATCH" : "POST", id ? rulePath(*id) : kRules, {},
-                                                    std::move(request), Call::RuleSave);
+    // Arguments settled before the co_await: a conditional that copies a
+    // QString inside a co_await operand is destroyed twice by this compiler.
+    const QString path = id ? rulePath(*id) : kRules;
+    const QByteArray method = id ? "PATCH" : "POST";
+    const QJsonObject answer = co_await callService(store, method, path, {}, std::move(request), Call::RuleSave);
     co_return Record(answer.value(u"rule").toObject());
 }
 

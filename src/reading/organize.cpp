@@ -147,7 +147,8 @@ QCoro::Task<void> foldSummaries(MailStore *store, bool folded)
     store->summaryFolded = folded;
     store->announce();
     try {
-        co_await store->vault().write(QStringLiteral("summary_folded"), folded ? QStringLiteral("1") : QStringLiteral("0"));
+        const QString value = folded ? QStringLiteral("1") : QStringLiteral("0");
+        co_await store->vault().write(QStringLiteral("summary_folded"), value);
     } catch (...) {
     }
 }

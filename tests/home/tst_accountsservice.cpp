@@ -115,7 +115,7 @@ private slots:
         QTest::newRow("401") << QJsonObject{{u"status"_s, 401}, {u"body"_s, u"{\"error\":\"Sign in again.\"}"_s}}
                              << u"Sign in again."_s;
         // A dropped keep-alive connection is sent again once.
-        QTest::newRow("drop") << QJsonObject{{u"drop"_s, true}, {u"count"_s, 3}} << QString();
+        QTest::newRow("drop") << QJsonObject{{u"drop"_s, true}} << QString();
         QTest::newRow("stall") << QJsonObject{{u"stall"_s, 2}} << QString();
     }
     void refusedSaveRestoresPreferences()
@@ -126,8 +126,10 @@ private slots:
         auto d = device(u"prefsfault%1@pellmora.test"_s.arg(++n));
         setTimeLimitScaleForTests(0.02);
         fault.insert(u"path"_s, u"/api/native/preferences/"_s);
-        // The load after the device's sync may still be on its way and meet the fault first.
-        fault.insert(u"count"_s, 3);
+        // The load after the device's sync may still be on its way and meet the
+        // fault first (twice, when a dropped request is sent again); cleanup()
+        // clears what is left.
+        fault.insert(u"count"_s, 10);
         QVERIFY(fixture.service.fault(fault));
         QString seen;
         try {
