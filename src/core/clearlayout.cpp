@@ -1,6 +1,8 @@
 #include "clearlayout.h"
 
 #include <QLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
 
 void clearLayoutLater(QLayout *layout)
@@ -12,4 +14,18 @@ void clearLayoutLater(QLayout *layout)
         }
         delete item;
     }
+}
+
+QVBoxLayout *scrolledRows(QScrollArea *scroll)
+{
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(scroll);
+    auto *rows = new QVBoxLayout(content);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    return rows;
 }

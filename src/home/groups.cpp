@@ -205,16 +205,8 @@ AccountGroupsDialog::AccountGroupsDialog(MailStore *store, QWidget *parent)
     column->addWidget(title);
     column->addSpacing(12);
     auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget(scroll);
-    m_rows = new QVBoxLayout(content);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
+    m_rows = scrolledRows(scroll);
     column->addWidget(scroll, 1);
     column->addSpacing(12);
     auto *buttons = new QHBoxLayout;

@@ -109,16 +109,8 @@ RulesDialog::RulesDialog(MailStore *store, QWidget *parent)
     bodyColumn->addWidget(m_empty, 1);
     auto *scroll = new QScrollArea(body);
     scroll->setObjectName(QStringLiteral("rulesScroll"));
-    scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *listWidget = new QWidget(scroll);
-    m_list = new QVBoxLayout(listWidget);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(0);
-    scroll->setWidget(listWidget);
-    listWidget->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
+    m_list = scrolledRows(scroll);
     bodyColumn->addWidget(scroll, 1);
     m_pages->addWidget(body);
     column->addWidget(m_pages);

@@ -99,16 +99,8 @@ LanguagePicker::LanguagePicker(MailStore *store, const QString &title, QWidget *
     heading->setFont(readingFont(18, QFont::Bold));
     column->addWidget(heading);
     auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedSize(340, 420);
-    auto *content = new QWidget(scroll);
-    m_rows = new QVBoxLayout(content);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
+    m_rows = scrolledRows(scroll);
     column->addWidget(scroll);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
