@@ -33,6 +33,7 @@ private slots:
         QTest::newRow("space inside") << u"a b@c.com"_s << false;
         QTest::newRow("nothing before @") << u"@c.com"_s << false;
         QTest::newRow("10,000 characters") << QString(10000, u'a') + u"@example.com"_s << false;
+        QTest::newRow("50,000 hostile") << u"a@."_s.repeated(16667) << false;
     }
     void addressCheck()
     {

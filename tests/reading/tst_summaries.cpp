@@ -122,6 +122,22 @@ private slots:
         QCOMPARE(body.text, text);
     }
 
+    // Summaries come from the service: 50,000 hostile characters fold in one pass.
+    void foldedSummaryOfHostileText_data()
+    {
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("folded");
+        QTest::newRow("bullets") << u" \u2022 "_s.repeated(16667) << u" \u00B7 "_s.repeated(16667).trimmed();
+        QTest::newRow("space before a word") << QString(50000, u' ') + u"x"_s << u"x"_s;
+        QTest::newRow("markup") << u"<b>"_s.repeated(16667) << u"<b>"_s.repeated(16667);
+    }
+    void foldedSummaryOfHostileText()
+    {
+        QFETCH(QString, summary);
+        QFETCH(QString, folded);
+        QCOMPARE(foldedSummary(summary), folded);
+    }
+
     void foldFlagIsKept()
     {
         auto entries = std::make_shared<MemoryVault::Entries>();
