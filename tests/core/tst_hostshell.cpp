@@ -119,7 +119,9 @@ private Q_SLOTS:
         const QString content = screen->snapshot();
         QVERIFY(content.contains(u"someone@example.org"_s));
         QVERIFY(!content.contains(u"Secret"_s));
-        QVERIFY(second.waitForFinished(10000));
+        // The event loop above may already have seen it finish; waitForFinished() is false then.
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 10000);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         // The running copy came back instead of a second one.
         QVERIFY(m_shell->mainWindow()->isVisible());
