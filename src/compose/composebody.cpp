@@ -209,10 +209,11 @@ public:
 
     quint8 of(int index)
     {
-        if (size_t(index) < m_entries.size()) {
-            const Entry &entry = m_entries[size_t(index)];
-            if (entry.checked == m_export)
-                return entry.marks;
+        // Looked up once per fragment: the hot half is kept apart and small.
+        if (size_t(index) < m_seen.size()) {
+            const Seen &seen = m_seen[size_t(index)];
+            if (seen.checked == m_export)
+                return seen.marks;
         }
         return check(index);
     }
@@ -224,37 +225,52 @@ private:
     {
         if (index < 0 || index >= m_formats.size())
             return 0;
-        if (size_t(index) >= m_entries.size())
+        if (size_t(index) >= m_entries.size()) {
             m_entries.resize(size_t(index) + 1);
+            m_seen.resize(size_t(index) + 1);
+        }
         Entry &entry = m_entries[size_t(index)];
-        entry.checked = m_export;
+        Seen &seen = m_seen[size_t(index)];
+        seen.checked = m_export;
         const QTextFormat &format = m_formats.at(index);
         if (!entry.known || !(entry.format == format)) {
             const QTextCharFormat chars = format.toCharFormat();
             const bool link = isLink(chars);
             entry.href = link ? chars.anchorHref() : QString();
-            entry.marks = (isBold(chars) ? Bold : 0) | (chars.fontItalic() ? Italic : 0)
+            seen.marks = (isBold(chars) ? Bold : 0) | (chars.fontItalic() ? Italic : 0)
                 | (chars.fontStrikeOut() ? Strike : 0) | (link ? Link : 0)
                 // Every reader underlines a link, and Qt's reader marks one as underlined.
                 | (chars.fontUnderline() && !link ? Underline : 0);
             entry.format = format;
             entry.known = true;
         }
-        return entry.marks;
+        return seen.marks;
     }
 
+    struct Seen
+    {
+        quint64 checked = 0; // the export that last compared it
+        quint8 marks = 0;
+    };
     struct Entry
     {
         QTextFormat format;
         QString href;
-        quint64 checked = 0; // the export that last compared it
-        quint8 marks = 0;
         bool known = false;
     };
     QList<QTextFormat> m_formats;
+    std::vector<Seen> m_seen;
     std::vector<Entry> m_entries;
     quint64 m_export = 0;
 };
+
+// Out of line, so the loop over fragments holds a plain reference instead of
+// looking up the thread's copy each time.
+Q_NEVER_INLINE FormatMarks &formatMarks()
+{
+    thread_local FormatMarks marks;
+    return marks;
+}
 
 // Inside a link, in the order they open; they close in reverse.
 struct Tag
@@ -270,6 +286,8 @@ constexpr Tag kTags[] = {{Bold, u"<strong>", u"</strong>"},
 
 void openMarks(HtmlWriter &out, quint8 m, const QString &href)
 {
+    if (!m)
+        return;
     if (m & Link) {
         out.put(u"<a href=\"");
         bool afterSpace = false;
@@ -283,6 +301,8 @@ void openMarks(HtmlWriter &out, quint8 m, const QString &href)
 
 void closeMarks(HtmlWriter &out, quint8 m)
 {
+    if (!m)
+        return;
     for (auto tag = std::rbegin(kTags); tag != std::rend(kTags); ++tag)
         if (m & tag->mark)
             out.put(tag->close);
@@ -463,7 +483,7 @@ QString htmlBody(const QTextDocument &document)
     // Tags and entities make the HTML longer than the text; four times holds
     // a formatted message without growing.
     HtmlWriter out(qsizetype(document.characterCount()) * 4);
-    thread_local FormatMarks marks;
+    FormatMarks &marks = formatMarks();
     marks.begin(document);
     const QTextList *openList = nullptr;
     bool ordered = false;
