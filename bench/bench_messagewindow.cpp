@@ -10,6 +10,7 @@
 #include "mainchannel.h"
 #include "messagewindowapp.h"
 #include "messagewindows.h"
+#include "processsetup.h"
 #include "reading/bodyengine.h"
 #include "reading/messagebody.h"
 #include "reading/reader.h"
@@ -25,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <QCoro/QCoroTask>
 
@@ -112,12 +114,14 @@ MessageWindowApp *newestWindow(const QSet<QWidget *> &before)
     return nullptr;
 }
 
-// Waits until the body view under `root` shows the body with `marker`, on screen.
+// Waits until the body view under `root` shows the body with `marker`, on
+// screen: its window exposed, which means drawn once.
 bool waitForBody(QWidget *root, const QString &marker, QElapsedTimer &timer, double *ms)
 {
     while (timer.elapsed() < kTimeoutMs) {
+        const QWindow *window = root->windowHandle();
         for (MessageBody *body : root->findChildren<MessageBody *>())
-            if (body->isVisible() && body->loadedDocument().contains(marker)) {
+            if (window && window->isExposed() && body->isVisible() && body->loadedDocument().contains(marker)) {
                 *ms = timer.nsecsElapsed() / 1e6;
                 return true;
             }
@@ -130,6 +134,8 @@ bool waitForBody(QWidget *root, const QString &marker, QElapsedTimer &timer, dou
 
 int main(int argc, char **argv)
 {
+    // As the program does: what it costs to open a window depends on it.
+    prepareProcess();
     registerBodyScheme();
     QApplication app(argc, argv);
     pellmoraTheme(false);

@@ -30,15 +30,21 @@ bool create(const QString &argument, std::unique_ptr<MailStore> store)
     window->resize(860, 760);
     if (createdCallback())
         createdCallback()(window);
-    // Shown in a turn of its own: building the window and showing it are the
-    // two costly steps, and the main window draws a frame between them.
+    // Building the window, making its native window (with the OpenGL context
+    // its web view draws through) and showing it are the costly steps; each
+    // gets a turn of its own, so the main window draws frames between them.
     QPointer<QWidget> guard(window);
     QTimer::singleShot(0, window, [guard] {
         if (!guard)
             return;
-        guard->show();
-        guard->raise();
-        guard->activateWindow();
+        guard->winId();
+        QTimer::singleShot(0, guard, [guard] {
+            if (!guard)
+                return;
+            guard->show();
+            guard->raise();
+            guard->activateWindow();
+        });
     });
     return true;
 }

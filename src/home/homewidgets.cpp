@@ -34,18 +34,24 @@ IconButton::IconButton(Glyph glyph, const QString &tooltip, int iconSize, int di
 
 void IconButton::setGlyph(Glyph glyph)
 {
+    if (m_glyph == glyph)
+        return;
     m_glyph = glyph;
     update();
 }
 
 void IconButton::setColor(const QColor &color)
 {
+    if (m_color == color)
+        return;
     m_color = color;
     update();
 }
 
 void IconButton::setHoverColor(const QColor &color)
 {
+    if (m_hover == color)
+        return;
     m_hover = color;
     update();
 }

@@ -60,6 +60,10 @@ AccountBadge::AccountBadge(QWidget *parent)
 
 void AccountBadge::setAddress(const QString &address)
 {
+    // Called on every store change; a repaint here would widen the main
+    // window's repainted area to its whole width.
+    if (m_address == address)
+        return;
     m_address = address;
     update();
 }

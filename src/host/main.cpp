@@ -2,6 +2,7 @@
 #include "hostshell.h"
 #include "keychainvault.h"
 #include "mailstore.h"
+#include "processsetup.h"
 #include "rootscreen.h"
 #include "signin.h"
 #include "singleinstance.h"
@@ -120,6 +121,7 @@ QCoro::Task<void> launch(LaunchOptions options, HostShell *shell, QStringList ar
 
 int main(int argc, char **argv)
 {
+    prepareProcess();
     registerBodyScheme();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pellmora"));
