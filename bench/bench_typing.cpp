@@ -15,6 +15,7 @@
 #include "compose/compose.h"
 #include "compose/composeeditor.h"
 #include "mailstore.h"
+#include "processsetup.h"
 #include "theme.h"
 #include "vault.h"
 
@@ -157,6 +158,7 @@ private:
 
 int main(int argc, char **argv)
 {
+    prepareProcess(); // as the program does
     TimedApplication app(argc, argv);
     pellmoraTheme(false);
     QTemporaryDir folder;
