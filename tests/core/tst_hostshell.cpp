@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
@@ -125,6 +126,15 @@ private Q_SLOTS:
         QCOMPARE(second.exitCode(), 0);
         // The running copy came back instead of a second one.
         QVERIFY(m_shell->mainWindow()->isVisible());
+        if (qEnvironmentVariableIsSet("PELLMORA_SHOTS")) {
+            QTest::qWait(300);
+            QWidget *window = m_shell->mainWindow();
+            QPixmap shot = window->grab();
+            QPainter painter(&shot);
+            painter.drawPixmap(screen->mapToGlobal(QPoint()) - window->mapToGlobal(QPoint()), screen->grab());
+            painter.end();
+            QVERIFY(shot.save(qEnvironmentVariable("PELLMORA_SHOTS") + u"/mailto-compose.png"_s));
+        }
     }
 
     void mailtoAddress_data()
