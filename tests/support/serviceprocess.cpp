@@ -9,6 +9,11 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#if defined(Q_OS_LINUX)
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -41,6 +46,11 @@ bool ServiceProcess::start()
     }
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#if defined(Q_OS_LINUX)
+    // A test that crashes takes its service along; one left behind would keep
+    // the test's output open and CTest waiting for it.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
     QStringList args{u"--port"_s, u"0"_s, u"--data"_s, m_dataDir.path(), u"--pbkdf2-iterations"_s, u"1000"_s};
     if (m_testControl)
         args.append(u"--test-control"_s);
