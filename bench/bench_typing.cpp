@@ -208,5 +208,30 @@ int main(int argc, char **argv)
     }());
     compose->closeScreen();
     runFor(500);
+
+    // A reply quoting a very long message: every keystroke is compared with
+    // the opening content, which must not cost a pass over the quote.
+    QString quote;
+    while (quote.size() < 2'000'000)
+        quote += QStringLiteral("> The quarterly figures are attached; the numbers for the north region are final.\n");
+    store.cacheEnabled = false;
+    Compose *reply = Compose::open(&window, &store, std::nullopt,
+                                   QJsonObject{{QStringLiteral("recipient"), QStringLiteral("ann@pellmora.test")},
+                                               {QStringLiteral("subject"), QStringLiteral("Re: Figures")},
+                                               {QStringLiteral("body"), QStringLiteral("\n\n") + quote}});
+    runFor(1000);
+    reply->editor()->moveCursor(QTextCursor::Start);
+    app.recording = true;
+    app.longest = 0;
+    heart.start();
+    for (int i = 0; i < 20; ++i) {
+        reply->editor()->textCursor().insertText(QStringLiteral("x"));
+        runFor(40);
+    }
+    heart.timer.stop();
+    std::printf("  keystroke above a %lld-character quote: longest stall %.2f ms CPU (%.2fx a frame)\n",
+                qlonglong(quote.size()), heart.longest, heart.longest / kFrameMs);
+    reply->closeScreen();
+    runFor(500);
     return saves > 0 ? 0 : 1;
 }

@@ -14,6 +14,13 @@ AutoSave::Timer AutoSave::changed(const QString &snapshot, bool sending)
         m_unsaved = false;
         return Timer::Cancel;
     }
+    return changedAway(sending);
+}
+
+AutoSave::Timer AutoSave::changedAway(bool sending)
+{
+    if (sending)
+        return Timer::Keep;
     m_unsaved = true;
     ++m_edits;
     return Timer::Restart;

@@ -37,6 +37,8 @@ public:
 
     // Reaction to an edit, given the snapshot after it.
     Timer changed(const QString &snapshot, bool sending);
+    // Reaction to an edit known to leave content unlike the opening one.
+    Timer changedAway(bool sending);
     // A save captures the edit count; when it succeeds with no edit since,
     // nothing is unsaved any more.
     int capture() const { return m_edits; }

@@ -83,6 +83,8 @@ Compose::Compose(QWidget *parent, MailStore *store, std::optional<Record> draft,
     if (m_draft)
         m_status = QStringLiteral("Draft");
     m_autoSave = AutoSave(snapshot());
+    m_openingHead = headSnapshot();
+    m_openingBodyLength = plainBodyLength(*m_editor->document());
     m_saver = std::make_shared<DraftSaver>(store, m_draft);
 
     m_saveTimer.setSingleShot(true);
@@ -158,6 +160,13 @@ QString Compose::snapshot() const
             .snapshot();
 }
 
+QString Compose::headSnapshot() const
+{
+    return ComposeContent{m_from.value_or(QString()), m_to->text(), m_cc->text(), m_bcc->text(), m_subject->text(),
+                          {}, {}}
+            .snapshot();
+}
+
 DraftContent Compose::capture() const
 {
     return DraftContent{m_from,           m_to->text().trimmed(), m_cc->text().trimmed(), m_bcc->text().trimmed(),
@@ -168,7 +177,10 @@ void Compose::changed()
 {
     if (m_quiet)
         return;
-    switch (m_autoSave.changed(snapshot(), m_sending)) {
+    // A keystroke above a long quote must not cost a pass over the quote.
+    const bool couldBeOpening = plainBodyLength(*m_editor->document()) == m_openingBodyLength
+        && headSnapshot() == m_openingHead;
+    switch (couldBeOpening ? m_autoSave.changed(snapshot(), m_sending) : m_autoSave.changedAway(m_sending)) {
     case AutoSave::Timer::Keep:
         return;
     case AutoSave::Timer::Cancel:

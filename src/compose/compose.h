@@ -62,6 +62,7 @@ public:
     // The schedule of the draft that was opened, in local time.
     std::optional<QDateTime> scheduledAt() const;
     QString snapshot() const;
+    QString headSnapshot() const;
     QString plainBody() const;
     QString htmlBody() const;
     ComposeEditor *editor() const { return m_editor; }
@@ -118,6 +119,10 @@ private:
     QJsonObject m_preset;
     std::shared_ptr<DraftSaver> m_saver;
     AutoSave m_autoSave{QString()};
+    // The opening content's fields without the bodies, and its body length:
+    // an edit that changes either needs no full snapshot to tell it apart.
+    QString m_openingHead;
+    qsizetype m_openingBodyLength = 0;
     QTimer m_saveTimer;
     std::optional<QString> m_from;
     std::optional<qint64> m_replyTo;

@@ -518,6 +518,20 @@ QString plainBody(const QTextDocument &document)
     return text;
 }
 
+qsizetype plainBodyLength(const QTextDocument &document)
+{
+    // The plain text has one character for each of the document's but the
+    // last; what it turns into a line break or a space counts as white space here.
+    qsizetype end = document.characterCount() - 1;
+    while (end > 0) {
+        const QChar c = document.characterAt(int(end - 1));
+        if (!c.isSpace() && c != QChar(0xfdd0) && c != QChar(0xfdd1))
+            break;
+        --end;
+    }
+    return end;
+}
+
 void setPlainBody(QTextDocument &document, const QString &text)
 {
     document.clear();

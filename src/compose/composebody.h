@@ -34,6 +34,10 @@ QString htmlBody(const QTextDocument &document);
 // The plain text with trailing white space removed.
 QString plainBody(const QTextDocument &document);
 
+// plainBody(document).size(), found from the end of the document without
+// making its text: bodies of different lengths differ, whatever else they hold.
+qsizetype plainBodyLength(const QTextDocument &document);
+
 // Fills the document from a stored draft HTML through Qt's HTML reader; when
 // the HTML cannot be read (see readBodyHtml, or it yields no text while the
 // plain body has some), the document holds the plain body unformatted.

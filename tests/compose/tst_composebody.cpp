@@ -153,6 +153,30 @@ private Q_SLOTS:
         QCOMPARE(plainBody(document), u"  Hi\n\nthere"_s);
     }
 
+    // The length found from the end agrees with the plain body it stands for.
+    void plainBodyLength_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("script");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("only white space") << u" \n\t\n "_s << QString();
+        QTest::newRow("trailing lines") << u"  Hi\n\nthere \n\n  "_s << QString();
+        QTest::newRow("no-break spaces") << u"Hi\u00a0\u00a0"_s << QString();
+        QTest::newRow("soft breaks") << u"Hi\u2028\u2028"_s << QString();
+        QTest::newRow("list") << QString() << u"Notes\n- *one*\n- two\n# "_s;
+    }
+    void plainBodyLength()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, script);
+        QTextDocument document;
+        if (script.isEmpty())
+            setPlainBody(document, text);
+        else
+            build(document, script);
+        QCOMPARE(::plainBodyLength(document), plainBody(document).size());
+    }
+
     void fallback_data()
     {
         QTest::addColumn<QString>("html");
