@@ -73,9 +73,13 @@ struct Desk
             return nullptr;
         return screen;
     }
-    bool composeClosed()
+    // Empty once the screen has closed; else what it says.
+    QString composeClosed()
     {
-        return QTest::qWaitFor([&] { return compose() == nullptr; }, 20000);
+        if (QTest::qWaitFor([&] { return compose() == nullptr; }, 20000))
+            return {};
+        return u"still open: status \"%1\", error \"%2\", body \"%3\""_s.arg(
+                compose()->statusText(), compose()->errorText(), compose()->plainBody().left(200));
     }
     std::optional<Record> bySubject(const QString &subject)
     {
@@ -191,8 +195,11 @@ private Q_SLOTS:
             QVERIFY(html.contains(u"<a href=\"https://example.org/market\" target=\"_blank\">the way there</a>"_s));
             demo.shot(u"02-formatted"_s, {screen});
 
+            // The keys are a window shortcut: the screen must be the active window.
+            screen->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(screen));
             QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
-            QVERIFY(demo.composeClosed());
+            QCOMPARE(demo.composeClosed(), QString());
             QVERIFY2(demo.store().status.isEmpty(), qPrintable(demo.store().status));
         }
 
@@ -241,8 +248,10 @@ private Q_SLOTS:
         QVERIFY(signedAt < replyText.indexOf(u"market opens at nine"_s));
         QTest::keyClicks(reply->editor(), u"Perfect, see you there!"_s);
         pal.shot(u"05-reply"_s, {reply});
+        reply->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(reply));
         QTest::keyClick(reply->editor(), Qt::Key_Return, Qt::ControlModifier);
-        QVERIFY(pal.composeClosed());
+        QCOMPARE(pal.composeClosed(), QString());
 
         // --- Scheduled for tomorrow morning: it waits in Drafts with its notice. ---
         pal.home->compose();
@@ -261,7 +270,7 @@ private Q_SLOTS:
         QVERIFY(morning);
         pal.shot(u"06-send-later"_s, {later, picker});
         QTest::mouseClick(morning, Qt::LeftButton);
-        QVERIFY(pal.composeClosed());
+        QCOMPARE(pal.composeClosed(), QString());
         QVERIFY2(pal.store().status.isEmpty(), qPrintable(pal.store().status));
 
         pal.store().chooseFolder(u"Drafts"_s);
