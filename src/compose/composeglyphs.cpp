@@ -3,7 +3,6 @@
 #include "core/glyphparts.h"
 
 #include <QGuiApplication>
-#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -142,52 +141,20 @@ void paintComposeGlyph(QPainter &p, ComposeGlyph glyph, const QColor &color)
     }
 }
 
-class ComposeGlyphEngine : public QIconEngine
-{
-public:
-    ComposeGlyphEngine(ComposeGlyph glyph, QColor color)
-        : m_glyph(glyph)
-        , m_color(color)
-    {
-    }
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
-    {
-        QColor c = m_color;
-        if (mode == QIcon::Disabled)
-            c.setAlphaF(0.35);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setRenderHint(QPainter::TextAntialiasing);
-        const qreal side = qMin(rect.width(), rect.height());
-        painter->translate(QRectF(rect).center());
-        painter->scale(side / 24.0, side / 24.0);
-        painter->translate(-12, -12);
-        paintComposeGlyph(*painter, m_glyph, c);
-        painter->restore();
-    }
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return scaledPixmap(size, mode, state, qApp ? qApp->devicePixelRatio() : 1.0);
-    }
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        QPixmap pm(size * scale);
-        pm.setDevicePixelRatio(scale);
-        pm.fill(Qt::transparent);
-        QPainter painter(&pm);
-        paint(&painter, QRect(QPoint(), size), mode, state);
-        return pm;
-    }
-    QIconEngine *clone() const override { return new ComposeGlyphEngine(m_glyph, m_color); }
-
-private:
-    ComposeGlyph m_glyph;
-    QColor m_color;
-};
-
 } // namespace
 
 QIcon composeIcon(ComposeGlyph glyph, const QColor &color)
 {
-    return QIcon(new ComposeGlyphEngine(glyph, color));
+    const auto paint = [glyph](QPainter &p, const QRectF &box, const QColor &c) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const qreal side = qMin(box.width(), box.height());
+        p.translate(box.center());
+        p.scale(side / 24.0, side / 24.0);
+        p.translate(-12, -12);
+        paintComposeGlyph(p, glyph, c);
+        p.restore();
+    };
+    return paintedIcon(paint, color, 0.35);
 }

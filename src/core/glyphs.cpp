@@ -337,22 +337,22 @@ QPixmap transparentPixmap(const QSize &size, qreal devicePixelRatio)
     return pixmap;
 }
 
-// Draws a list glyph at whatever size a view asks for, so its stroke weight
-// follows the size it is shown at.
-class GlyphEngine : public QIconEngine
+// Draws itself with its painter at whatever size a view asks for.
+class PaintedEngine : public QIconEngine
 {
 public:
-    GlyphEngine(Glyph glyph, QColor color)
-        : m_glyph(glyph)
+    PaintedEngine(BoxPainter paint, QColor color, qreal disabledAlpha)
+        : m_paint(std::move(paint))
         , m_color(color)
+        , m_disabledAlpha(disabledAlpha)
     {
     }
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
         QColor c = m_color;
         if (mode == QIcon::Disabled)
-            c.setAlphaF(0.4);
-        paintGlyph(*painter, m_glyph, rect, c);
+            c.setAlphaF(m_disabledAlpha);
+        m_paint(*painter, rect, c);
     }
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
@@ -365,11 +365,12 @@ public:
         paint(&painter, QRect(QPoint(), size), mode, state);
         return pm;
     }
-    QIconEngine *clone() const override { return new GlyphEngine(m_glyph, m_color); }
+    QIconEngine *clone() const override { return new PaintedEngine(m_paint, m_color, m_disabledAlpha); }
 
 private:
-    Glyph m_glyph;
+    BoxPainter m_paint;
     QColor m_color;
+    qreal m_disabledAlpha;
 };
 
 } // namespace
@@ -401,12 +402,19 @@ QPixmap glyphPixmap(Glyph glyph, int size, const QColor &color, qreal devicePixe
 
 QIcon glyphIcon(Glyph glyph, const QColor &color)
 {
+    // A list glyph's stroke weight follows the size it is shown at.
     if (isListGlyph(glyph))
-        return QIcon(new GlyphEngine(glyph, color));
+        return paintedIcon([glyph](QPainter &p, const QRectF &box, const QColor &c) { paintGlyph(p, glyph, box, c); },
+                           color, 0.4);
     // Outline glyphs keep one weight on the grid, so a few drawn sizes serve.
     QIcon icon;
     for (const int size : {16, 18, 20, 24, 32})
         for (const qreal ratio : {1.0, 2.0})
             icon.addPixmap(glyphPixmap(glyph, size, color, ratio));
     return icon;
+}
+
+QIcon GlyphParts::paintedIcon(BoxPainter paint, const QColor &color, qreal disabledAlpha)
+{
+    return QIcon(new PaintedEngine(std::move(paint), color, disabledAlpha));
 }

@@ -266,7 +266,10 @@ private Q_SLOTS:
         click(later->findChild<QToolButton *>(u"sendLaterButton"_s));
         LaterStep *picker = nullptr;
         QTRY_VERIFY((picker = later->findChild<LaterStep *>(u"laterPicker"_s)) && picker->isVisible());
-        QWidget *morning = picker->findChild<QWidget *>(u"laterChoice:Tomorrow morning"_s);
+        // Before six the next morning is this morning's.
+        const bool early = QTime::currentTime().hour() < 6;
+        QWidget *morning = picker->findChild<QWidget *>(early ? u"laterChoice:This morning"_s
+                                                              : u"laterChoice:Tomorrow morning"_s);
         QVERIFY(morning);
         pal.shot(u"06-send-later"_s, {later, picker});
         QTest::mouseClick(morning, Qt::LeftButton);
@@ -295,7 +298,7 @@ private Q_SLOTS:
         QVERIFY(draft->findChild<QWidget *>(u"scheduleNotice"_s)->isVisible());
         const std::optional<QDateTime> at = draft->scheduledAt();
         QVERIFY(at);
-        QCOMPARE(at->date(), QDate::currentDate().addDays(1));
+        QCOMPARE(at->date(), QDate::currentDate().addDays(early ? 0 : 1));
         QCOMPARE(at->time(), QTime(8, 0));
         pal.shot(u"08-scheduled-draft"_s, {draft});
         QPointer<Compose> guard(draft);

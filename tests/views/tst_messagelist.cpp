@@ -182,8 +182,13 @@ private Q_SLOTS:
         QSignalSpy inserted(f.model(), &QAbstractItemModel::rowsInserted);
         QSignalSpy removed(f.model(), &QAbstractItemModel::rowsRemoved);
         QSignalSpy changed(f.model(), &QAbstractItemModel::dataChanged);
+        // Seconds apart, so that all stand under one day's header at any hour.
+        const auto recent = [](qint64 id, int secondsAgo, QJsonObject fields = {}) {
+            fields.insert(u"received_at"_s, localIso(-secondsAgo));
+            return message(id, fields);
+        };
         for (int i = 1; i <= 5; ++i)
-            f.store->messages.append(timed(10 - i, i, {{u"is_read"_s, false}}));
+            f.store->messages.append(recent(10 - i, i, {{u"is_read"_s, false}}));
         f.store->announce();
         QCOMPARE(inserted.count(), 1);
 
@@ -208,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(reset.count(), 0);
 
         // New mail on top: inserted under the existing header.
-        f.store->messages.prepend(timed(100, 0));
+        f.store->messages.prepend(recent(100, 0));
         f.store->announce();
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(inserted.last().at(1).toInt(), 1);
