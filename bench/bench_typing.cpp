@@ -229,8 +229,9 @@ int main(int argc, char **argv)
         runFor(40);
     }
     heart.timer.stop();
-    std::printf("  keystroke above a %lld-character quote: longest stall %.2f ms CPU (%.2fx a frame)\n",
-                qlonglong(quote.size()), heart.longest, heart.longest / kFrameMs);
+    std::printf("  keystroke above a %lld-character quote: longest stall %.2f ms CPU (%.2fx a frame); longest "
+                "event %.2f ms (%s)\n",
+                qlonglong(quote.size()), heart.longest, heart.longest / kFrameMs, app.longest, qPrintable(app.what));
     reply->closeScreen();
     runFor(500);
     return saves > 0 ? 0 : 1;
