@@ -269,11 +269,7 @@ LinkDialog::LinkDialog(const QString &start, QWidget *parent)
     m_field->setObjectName(QStringLiteral("linkField"));
     m_field->setPlaceholderText(QStringLiteral("https://"));
     column->addWidget(m_field);
-    m_error = plainLabel(QString(), this);
-    m_error->setObjectName(QStringLiteral("linkError"));
-    m_error->setProperty("tone", QStringLiteral("error"));
-    m_error->setWordWrap(true);
-    m_error->hide();
+    m_error = errorLabel(QStringLiteral("linkError"), this);
     column->addWidget(m_error);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

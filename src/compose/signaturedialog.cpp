@@ -148,11 +148,7 @@ SignatureDialog::SignatureDialog(MailStore *store, Record mailbox, QWidget *pare
     m_counter->setAlignment(Qt::AlignRight);
     column->addWidget(m_counter);
 
-    m_error = plainLabel(QString(), this);
-    m_error->setObjectName(QStringLiteral("signatureError"));
-    m_error->setWordWrap(true);
-    m_error->setProperty("tone", QStringLiteral("error"));
-    m_error->hide();
+    m_error = errorLabel(QStringLiteral("signatureError"), this);
     column->addWidget(m_error);
     column->addSpacing(18);
 

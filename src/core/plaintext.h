@@ -13,6 +13,9 @@ class QWidget;
 QLabel *plainLabel(const QString &text, QWidget *parent);
 // Makes an existing label plain and sets its text.
 void setPlainText(QLabel *label, const QString &text);
+// The hidden, wrapping line under a form that shows why it failed (often
+// the service's own words).
+QLabel *errorLabel(const QString &objectName, QWidget *parent);
 
 // Tooltips have no plain-text switch: a text that could pass for markup
 // becomes rich text that shows it literally, line breaks kept. Empty for an

@@ -76,12 +76,8 @@ AddAccount::AddAccount(MailStore *store, QWidget *parent)
     m_pages->addWidget(m_browserPage);
     column->addWidget(m_pages);
 
-    m_errorLabel = plainLabel(QString(), content);
-    m_errorLabel->setObjectName(QStringLiteral("addAccountError"));
-    m_errorLabel->setWordWrap(true);
+    m_errorLabel = errorLabel(QStringLiteral("addAccountError"), content);
     m_errorLabel->setFont(homeFont(13));
-    m_errorLabel->setProperty("tone", QStringLiteral("error"));
-    m_errorLabel->hide();
     column->addSpacing(10);
     column->addWidget(m_errorLabel);
     column->addSpacing(16);

@@ -180,11 +180,7 @@ RuleEditor::RuleEditor(MailStore *store, std::optional<Record> rule, QWidget *pa
     m_deleteNote->setWordWrap(true);
     column->addWidget(m_deleteNote);
 
-    m_error = plainLabel(QString(), this);
-    m_error->setObjectName(QStringLiteral("ruleError"));
-    m_error->setProperty("tone", QStringLiteral("error"));
-    m_error->setWordWrap(true);
-    m_error->hide();
+    m_error = errorLabel(QStringLiteral("ruleError"), this);
     column->addWidget(m_error);
 
     auto *buttons = new QHBoxLayout;
