@@ -169,14 +169,25 @@ private Q_SLOTS:
         QVERIFY(!s.find<QToolButton>(u"undoButton"_s)->isEnabled());
     }
 
+    void outsideTextIsPlain_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("subject");
+        QTest::newRow("markup") << u"<b>Reply</b>"_s << u"<h1>Locked</h1>"_s;
+        // A line field holds at most 32,767 characters.
+        QTest::newRow("50,000 hostile characters")
+                << u"<table><tr><td>x"_s.repeated(3125) << u"<a href=x>&amp;"_s.repeated(2000);
+    }
     void outsideTextIsPlain()
     {
+        QFETCH(QString, title);
+        QFETCH(QString, subject);
         Screen s;
-        s.open(std::nullopt, QJsonObject{{u"title"_s, u"<b>Reply</b>"_s}, {u"subject"_s, u"<h1>Locked</h1>"_s}});
-        auto *title = s.find<QLabel>(u"composeTitle"_s);
-        QCOMPARE(title->textFormat(), Qt::PlainText);
-        QCOMPARE(title->text(), u"<b>Reply</b>"_s);
-        QCOMPARE(s.find<QLineEdit>(u"subjectField"_s)->text(), u"<h1>Locked</h1>"_s);
+        s.open(std::nullopt, QJsonObject{{u"title"_s, title}, {u"subject"_s, subject}});
+        auto *label = s.find<QLabel>(u"composeTitle"_s);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), title);
+        QCOMPARE(s.find<QLineEdit>(u"subjectField"_s)->text(), subject);
     }
 
     void scheduledDraftShowsItsNotice()

@@ -123,6 +123,22 @@ private Q_SLOTS:
         o.dialog->reject();
     }
 
+    // An address is the service's text: shown as it stands, in one pass, however long.
+    void hostileAddressIsText()
+    {
+        reset(QString());
+        Record hostile = box().copy();
+        const QString address = u"<b>x</b><img src=a>"_s.repeated(2500) + u"@x.org"_s; // 50,006 characters
+        hostile.set(QStringLiteral("address"), address);
+        Opened o = open(device->store.get(), hostile);
+        QVERIFY(QTest::qWaitForWindowExposed(o.dialog));
+        auto *heading = o.dialog->findChild<QLabel *>(u"signatureTitle"_s);
+        QCOMPARE(heading->textFormat(), Qt::PlainText);
+        QCOMPARE(heading->text(), u"Signature for "_s + address);
+        QVERIFY(heading->width() <= o.dialog->width());
+        o.dialog->reject();
+    }
+
     // Four lines at first, growing with the text up to eight.
     void fieldGrowsFromFourToEightLines()
     {
