@@ -116,9 +116,14 @@ LanguagePicker::LanguagePicker(MailStore *store, const QString &title, QWidget *
 
 void LanguagePicker::refresh()
 {
-    clearLayoutLater(m_rows);
+    // The store announces every sync; rebuilding then would throw the list
+    // back to its top under the user's scrolling.
     const QStringList favourites = Organizing::favouriteLanguages(*m_store);
     const QString preferred = Organizing::translateTo(*m_store);
+    if (m_shown && m_shown->first == favourites && m_shown->second == preferred)
+        return;
+    m_shown = std::pair(favourites, preferred);
+    clearLayoutLater(m_rows);
     QStringList languages = favourites;
     for (const QString &language : builtInLanguages())
         if (!favourites.contains(language))

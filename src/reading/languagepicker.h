@@ -3,10 +3,12 @@
 #include <QDialog>
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <utility>
 
 class MailStore;
 class QVBoxLayout;
@@ -26,6 +28,8 @@ private:
     MailStore *m_store;
     QVBoxLayout *m_rows = nullptr;
     std::optional<QString> m_choice;
+    // What the rows show: they are built again only when it changes.
+    std::optional<std::pair<QStringList, QString>> m_shown;
 };
 
 // Asks for a language; none when cancelled.

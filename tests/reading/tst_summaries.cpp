@@ -2,11 +2,14 @@
 // translated message.
 #include "mailstore.h"
 #include "memoryvault.h"
+#include "reading/languagepicker.h"
 #include "reading/organize.h"
 #include "reading/summarypanel.h"
 #include "theme.h"
 
+#include <QJsonArray>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -149,6 +152,25 @@ private slots:
         QVERIFY(store.summaryFolded);
         foldSummaries(&store, false);
         QTRY_COMPARE(entries->value(u"summary_folded"_s), u"0"_s);
+    }
+
+    // The picker's rows stay as they are through store announcements (a
+    // sync), and follow a change of the favourites.
+    void languageRowsFollowOnlyTheirOwnData()
+    {
+        m_store->preferences = QJsonObject{{u"translate_languages"_s, QJsonArray{u"German"_s}}};
+        LanguagePicker picker(m_store.get(), u"Translate to"_s);
+        QPointer<QWidget> spanish = picker.findChild<QWidget *>(u"language:Spanish"_s);
+        QVERIFY(spanish);
+        m_store->announce();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(spanish);
+        m_store->preferences = QJsonObject{{u"translate_languages"_s, QJsonArray{u"Spanish"_s}}};
+        m_store->announce();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!spanish);
+        QVERIFY(picker.findChild<QWidget *>(u"language:Spanish"_s));
+        m_store->preferences = {};
     }
 };
 
