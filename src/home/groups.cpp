@@ -223,6 +223,12 @@ AccountGroupsDialog::AccountGroupsDialog(MailStore *store, QWidget *parent)
 
 void AccountGroupsDialog::refresh()
 {
+    QList<std::pair<QString, QString>> shown;
+    for (const Record &mailbox : std::as_const(m_store->mailboxes))
+        shown.append({mailbox.text(u"address"), mailbox.text(u"group")});
+    if (shown == m_shown)
+        return;
+    m_shown = std::move(shown);
     clearLayoutLater(m_rows);
     QWidget *content = m_rows->parentWidget();
     for (const Record &mailbox : std::as_const(m_store->mailboxes)) {

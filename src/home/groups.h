@@ -3,6 +3,11 @@
 #include "records.h"
 
 #include <QDialog>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
 
 class MailStore;
 class QVBoxLayout;
@@ -21,6 +26,9 @@ private:
 
     MailStore *m_store;
     QVBoxLayout *m_rows = nullptr;
+    // Address and group of each row shown: the rows are built again only
+    // when these change, not on every sync.
+    std::optional<QList<std::pair<QString, QString>>> m_shown;
 };
 
 // The choice list of one mailbox and the "New group" question, for tests.

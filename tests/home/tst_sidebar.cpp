@@ -3,6 +3,7 @@
 #include "homefixture.h"
 
 #include "home/accountgroups.h"
+#include "home/groups.h"
 #include "home/navitem.h"
 #include "home/sidebarcounts.h"
 #include "home/sidebarparts.h"
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 
 namespace {
 
@@ -88,6 +91,7 @@ private Q_SLOTS:
     void filterAppearsFromSixMailboxes();
     void filterAndCollapsedGroups();
     void groupingMenuChoosesLocally();
+    void groupsDialogRowsFollowOnlyTheirOwnData();
     void statusLine_data();
     void statusLine();
 };
@@ -299,6 +303,27 @@ void TestSidebar::folderRowsFollowTheLiveState()
     QVERIFY(!toggle("maya@pellmora.com")->isShown());
     QVERIFY(!toggle("maya@fastmail.com")->isLoading());
     QVERIFY(!toggle("maya@fastmail.com")->findChild<ProgressRing *>()->isVisible());
+}
+
+// The groups dialog keeps its rows (and any menu open from them) through
+// store announcements, and follows a change of a group.
+void TestSidebar::groupsDialogRowsFollowOnlyTheirOwnData()
+{
+    HomeFixture f(1400);
+    AccountGroupsDialog dialog(f.store.get());
+    const QString address = f.store->mailboxes.first().text(u"address");
+    QPointer<QWidget> row = dialog.findChild<QWidget *>(QStringLiteral("groupRow:") + address);
+    QVERIFY(row);
+    f.store->announce();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(row);
+    f.store->mailboxes.first().set(QStringLiteral("group"), QStringLiteral("Travel"));
+    f.store->announce();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!row);
+    QWidget *rebuilt = dialog.findChild<QWidget *>(QStringLiteral("groupRow:") + address);
+    QVERIFY(rebuilt);
+    QCOMPARE(rebuilt->findChild<QPushButton *>(QStringLiteral("groupButton"))->text(), QStringLiteral("Travel"));
 }
 
 void TestSidebar::filterAppearsFromSixMailboxes()
