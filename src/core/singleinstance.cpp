@@ -2,11 +2,17 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QStandardPaths>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +23,31 @@ QString canonicalDirectory(const QString &directory)
     const QFileInfo info(directory);
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+// The path must be the user's own socket itself, not a link to one or any
+// other file: another local user could otherwise receive the arguments.
+bool isOwnSocketFile(const QString &path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return false;
+    return S_ISSOCK(status.st_mode) && status.st_uid == ::getuid();
+}
+
+// The process listening at the other end runs as this user.
+bool peerIsThisUser(const QLocalSocket &socket)
+{
+#ifdef SO_PEERCRED
+    struct ucred credentials {};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return false;
+    return credentials.uid == ::getuid();
+#else
+    Q_UNUSED(socket);
+    return true;
+#endif
 }
 
 } // namespace
@@ -41,6 +72,15 @@ QString SingleInstance::serverName(const QString &dataDirectory)
     return QStringLiteral("pellmora-") + QString::fromLatin1(digest.toHex().left(16));
 }
 
+QString SingleInstance::socketPath(const QString &dataDirectory)
+{
+    // Qt returns the runtime folder only when it is the user's own with mode 0700.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty())
+        return QDir(runtime).filePath(serverName(dataDirectory));
+    return QDir(canonicalDirectory(dataDirectory)).filePath(QStringLiteral("instance.socket"));
+}
+
 SingleInstance::Role SingleInstance::claim(const QStringList &arguments)
 {
     QDir().mkpath(m_directory);
@@ -50,19 +90,28 @@ SingleInstance::Role SingleInstance::claim(const QStringList &arguments)
     if (!lock->tryLock())
         return handOver(arguments) ? Role::HandedOver : Role::Failed;
     m_lock = std::move(lock);
-    const QString name = serverName(m_directory);
+    const QString path = socketPath(m_directory);
     // A socket left by a copy that crashed: we hold the lock, so it is nobody's.
-    QLocalServer::removeServer(name);
-    m_server.listen(name);
+    QLocalServer::removeServer(path);
+    if (!m_server.listen(path))
+        qWarning("Later starts cannot reach this copy: listening at %s failed: %s", qPrintable(path),
+                 qPrintable(m_server.errorString()));
     return Role::Running;
 }
 
 bool SingleInstance::handOver(const QStringList &arguments) const
 {
+    const QString path = socketPath(m_directory);
+    if (!isOwnSocketFile(path))
+        return false;
     QLocalSocket socket;
-    socket.connectToServer(serverName(m_directory));
+    socket.connectToServer(path);
     if (!socket.waitForConnected(kHandOverTimeoutMs))
         return false;
+    if (!peerIsThisUser(socket)) {
+        socket.abort();
+        return false;
+    }
     socket.write(QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact));
     if (!socket.waitForBytesWritten(kHandOverTimeoutMs) && socket.bytesToWrite() > 0)
         return false;

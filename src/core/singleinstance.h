@@ -9,9 +9,9 @@
 
 // One running copy of the app per data directory, so two copies never write
 // the same cache. The first start holds a lock file in the directory and
-// listens on a local socket named after it; a later start hands its
-// arguments to that copy and exits (this is also how a launcher click brings
-// the running copy's window back).
+// listens on a local socket named after it in the user's runtime folder; a
+// later start hands its arguments to that copy and exits (this is also how a
+// launcher click brings the running copy's window back).
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -29,6 +29,11 @@ public:
     Role claim(const QStringList &arguments);
     // The local socket's name: short, and the same for every spelling of the directory.
     static QString serverName(const QString &dataDirectory);
+    // Where the socket lives: the user's runtime folder, which only the user
+    // can write, or the data directory itself when there is none.
+    static QString socketPath(const QString &dataDirectory);
+    // False when this copy runs but could not listen: later starts cannot reach it.
+    bool isListening() const { return m_server.isListening(); }
     // Longest hand-over accepted, in bytes.
     static constexpr qint64 maxMessageBytes = 64 * 1024;
 

@@ -3,15 +3,94 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QLocalServer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 class TestSingleInstance : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_runtime;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_runtime.isValid());
+        QVERIFY(QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    }
+
+    // The socket is the user's own, in the runtime folder, never under a guessable shared name.
+    void socketInRuntimeFolder()
+    {
+        QTemporaryDir base;
+        SingleInstance running(base.path());
+        QCOMPARE(running.claim({}), SingleInstance::Role::Running);
+        QVERIFY(running.isListening());
+        const QString path = SingleInstance::socketPath(base.path());
+        QCOMPARE(QFileInfo(path).absolutePath(), m_runtime.path());
+        QVERIFY(QFileInfo::exists(path));
+        QVERIFY(!QFileInfo::exists(QDir(QDir::tempPath()).filePath(SingleInstance::serverName(base.path()))));
+    }
+
+    // What stands at the socket's path is not this user's running copy: no hand-over.
+    void refusesForeignSocket_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("plain file") << QStringLiteral("file");
+        QTest::newRow("link to another socket") << QStringLiteral("link");
+        QTest::newRow("socket of another user") << QStringLiteral("foreign");
+    }
+
+    void refusesForeignSocket()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir base, elsewhere;
+        SingleInstance running(base.path());
+        QCOMPARE(running.claim({}), SingleInstance::Role::Running);
+        QSignalSpy received(&running, &SingleInstance::argumentsReceived);
+        const QString path = SingleInstance::socketPath(base.path());
+        QVERIFY(QFile::remove(path));
+
+        QLocalServer taker;
+        if (kind == QLatin1String("file")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (kind == QLatin1String("link")) {
+            QVERIFY(taker.listen(elsewhere.filePath(QStringLiteral("s"))));
+            QVERIFY(QFile::link(taker.fullServerName(), path));
+        } else {
+            QVERIFY(taker.listen(path));
+            if (::geteuid() != 0)
+                QSKIP("giving the socket to another user needs root");
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        }
+
+        SingleInstance later(base.path());
+        QCOMPARE(later.claim({QStringLiteral("mailto:secret@example.com")}), SingleInstance::Role::Failed);
+        QVERIFY(!taker.hasPendingConnections());
+        QVERIFY(!taker.waitForNewConnection(200));
+        QCOMPARE(received.count(), 0);
+    }
+
+    // A path that cannot take the socket leaves the copy running, and says it is not listening.
+    void listenFailureIsSeen()
+    {
+        QTemporaryDir base;
+        QVERIFY(QDir().mkpath(SingleInstance::socketPath(base.path()) + QStringLiteral("/inside")));
+        SingleInstance running(base.path());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Later starts cannot reach this copy")));
+        QCOMPARE(running.claim({}), SingleInstance::Role::Running);
+        QVERIFY(!running.isListening());
+        QVERIFY(QDir(SingleInstance::socketPath(base.path())).removeRecursively());
+    }
+
     void secondStart_data()
     {
         QTest::addColumn<QString>("second"); // the second start's directory, relative to the base
