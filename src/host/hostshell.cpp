@@ -1,6 +1,7 @@
 #include "hostshell.h"
 
 #include "compose/replies.h"
+#include "reading/bodypolicy.h"
 #include "entry.h"
 #include "extrawindows.h"
 #include "mailstore.h"
@@ -21,9 +22,6 @@
 #include <algorithm>
 
 namespace {
-
-// Longer than any address a person types; a longer argument is not one.
-constexpr qsizetype kMaxMailtoLength = 4096;
 
 void bringBack(QWidget *window)
 {
@@ -160,7 +158,7 @@ std::optional<QString> HostShell::mailtoAddress(const QString &argument)
     if (!url.isValid() || url.scheme().compare(u"mailto", Qt::CaseInsensitive) != 0)
         return std::nullopt;
     // The address only: subject, body and other headers of the link are not taken.
-    const QString address = url.path(QUrl::FullyDecoded).trimmed();
+    const QString address = mailtoRecipients(url);
     if (address.isEmpty())
         return std::nullopt;
     return address;

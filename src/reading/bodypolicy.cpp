@@ -11,10 +11,26 @@ NavigationDecision decideNavigation(const QString &address, bool userStarted)
     if (address == u"about:blank" || scheme == u"data" || scheme == u"about")
         return {NavigationAction::Allow};
     if (scheme == u"mailto")
-        return {NavigationAction::Compose, QUrl(), url.path(QUrl::FullyDecoded)};
+        return {NavigationAction::Compose, QUrl(), mailtoRecipients(url)};
     if (scheme == u"http" || scheme == u"https")
         return {NavigationAction::OpenExternally, url};
     return {NavigationAction::Refuse};
+}
+
+QString mailtoRecipients(const QUrl &url)
+{
+    const QString path = url.path(QUrl::FullyDecoded);
+    QString out;
+    for (const QChar c : path) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0) || u == 0x2028 || u == 0x2029)
+            break;
+        if (c.category() != QChar::Other_Format)
+            out.append(c);
+        if (out.size() > kMaxMailtoLength)
+            return {};
+    }
+    return out.trimmed();
 }
 
 bool bodyLoadAllowed(LoadKind kind, const QUrl &url)

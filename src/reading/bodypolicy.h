@@ -29,6 +29,12 @@ struct NavigationDecision
 // form) is refused whatever its address, so viewing a mail opens nothing.
 NavigationDecision decideNavigation(const QString &address, bool userStarted);
 
+// The recipients of a mailto: address: the decoded text before any "?", cut at
+// the first control character (so "%0D%0ABcc:" adds nothing), without format
+// characters and trimmed. Empty when that is longer than kMaxMailtoLength.
+QString mailtoRecipients(const QUrl &url);
+inline constexpr qsizetype kMaxMailtoLength = 4096;
+
 // The kinds of load a body page can ask for.
 enum class LoadKind { Document, Image, Style, Font, Media, Other };
 

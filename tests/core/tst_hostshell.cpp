@@ -144,6 +144,11 @@ private Q_SLOTS:
         QTest::newRow("with subject") << u"mailto:someone@example.org?subject=Hi"_s << u"someone@example.org"_s;
         QTest::newRow("upper case") << u"MAILTO:a@b.example"_s << u"a@b.example"_s;
         QTest::newRow("encoded") << u"mailto:%3Ch1%3Ex%3C/h1%3E@b.example"_s << u"<h1>x</h1>@b.example"_s;
+        QTest::newRow("header after a line break") << u"mailto:a@b.example%0D%0ABcc:evil@c.example"_s
+                                                   << u"a@b.example"_s;
+        QTest::newRow("bare line feed") << u"mailto:a@b.example%0Acc:evil@c.example?subject=x"_s << u"a@b.example"_s;
+        QTest::newRow("direction override") << u"mailto:a%E2%80%AEb@c.example"_s << u"ab@c.example"_s;
+        QTest::newRow("only a line break") << u"mailto:%0D%0Aevil@c.example"_s << QString();
         QTest::newRow("no address") << u"mailto:?subject=Hi"_s << QString();
         QTest::newRow("web") << u"https://example.org"_s << QString();
         QTest::newRow("option") << u"--development"_s << QString();

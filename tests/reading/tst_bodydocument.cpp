@@ -177,6 +177,19 @@ void BodyDocumentTest::navigation_data()
     QTest::newRow("clicked mailto with subject") << u"mailto:ann@example.com?subject=Hi"_s << true
                                                  << compose(u"ann@example.com"_s);
     QTest::newRow("clicked mailto, two addresses") << u"mailto:a@x.io,b@y.io"_s << true << compose(u"a@x.io,b@y.io"_s);
+    QTest::newRow("clicked mailto, header after a line break") << u"mailto:a@x.io%0D%0ABcc:evil@y.io"_s << true
+                                                               << compose(u"a@x.io"_s);
+    QTest::newRow("clicked mailto, bare line feed") << u"mailto:a@x.io%0Acc:evil@y.io?subject=x"_s << true
+                                                    << compose(u"a@x.io"_s);
+    QTest::newRow("clicked mailto, direction override") << u"mailto:a%E2%80%AEb@x.io"_s << true << compose(u"ab@x.io"_s);
+    QTest::newRow("clicked mailto, only a line break") << u"mailto:%0D%0Aevil@y.io"_s << true << compose(QString());
+    QString breaks;
+    for (int i = 0; i < 25000; ++i)
+        breaks += u"%0D%0A"_s;
+    QTest::newRow("clicked mailto, 50,000 line breaks") << u"mailto:a@x.io"_s + breaks + u"Bcc:e@y.io"_s << true
+                                                        << compose(u"a@x.io"_s);
+    QTest::newRow("clicked mailto, 50,000 characters") << u"mailto:"_s + QString(50000, u'a') + u"@x.io"_s << true
+                                                       << compose(QString());
     QTest::newRow("clicked custom scheme") << u"myapp://do/thing"_s << true << refuse;
     QTest::newRow("clicked cid") << u"cid:part1@x"_s << true << refuse;
     QTest::newRow("clicked file") << u"file:///etc/passwd"_s << true << refuse;
