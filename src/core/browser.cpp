@@ -21,3 +21,20 @@ void setBrowserOpener(std::function<bool(const QUrl &)> replacement)
 {
     opener() = std::move(replacement);
 }
+
+bool isWebAddress(const QUrl &address)
+{
+    const QString scheme = address.scheme();
+    return address.isValid() && (scheme == u"http" || scheme == u"https") && !address.host().isEmpty()
+            && address.userInfo().isEmpty();
+}
+
+bool isOnOrigin(const QUrl &address, const QString &origin)
+{
+    const QUrl base(origin, QUrl::StrictMode);
+    if (!isWebAddress(address) || !isWebAddress(base))
+        return false;
+    const int defaultPort = address.scheme() == u"https" ? 443 : 80;
+    return address.scheme() == base.scheme() && address.host() == base.host()
+            && address.port(defaultPort) == base.port(defaultPort);
+}

@@ -2,6 +2,7 @@
 
 #include "glyphs.h"
 #include "homewidgets.h"
+#include "browser.h"
 #include "plaintext.h"
 #include "theme.h"
 
@@ -11,7 +12,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
+
+namespace {
+// Far longer than a help page's address.
+constexpr qsizetype kMaxHelpAddress = 2048;
+} // namespace
 
 ProviderChip::ProviderChip(const QString &name, const QColor &colour, QWidget *parent)
     : QAbstractButton(parent)
@@ -96,7 +103,10 @@ HelpBox::HelpBox(QWidget *parent)
     m_link->setObjectName(QStringLiteral("helpLink"));
     m_link->setProperty("kind", QStringLiteral("text"));
     m_link->setCursor(Qt::PointingHandCursor);
-    connect(m_link, &QPushButton::clicked, this, [this] { Q_EMIT linkClicked(m_address); });
+    connect(m_link, &QPushButton::clicked, this, [this] {
+        if (!m_address.isEmpty())
+            Q_EMIT linkClicked(m_address);
+    });
     column->addWidget(m_link, 0, Qt::AlignLeft);
     row->addLayout(column, 1);
 }
@@ -104,8 +114,10 @@ HelpBox::HelpBox(QWidget *parent)
 void HelpBox::setHelp(const QString &text, const QString &address)
 {
     m_text->setText(text);
-    m_address = address;
-    m_link->setVisible(!address.isEmpty());
+    // The discovery answer's page opens in the browser only when it is a web address.
+    const bool web = address.size() <= kMaxHelpAddress && isWebAddress(QUrl(address, QUrl::StrictMode));
+    m_address = web ? address : QString();
+    m_link->setVisible(web);
     setVisible(!text.isEmpty());
 }
 

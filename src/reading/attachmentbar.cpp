@@ -3,6 +3,7 @@
 #include "attachments.h"
 #include "mailstore.h"
 #include "notice.h"
+#include "browser.h"
 #include "plaintext.h"
 #include "progressring.h"
 #include "readerparts.h"
@@ -18,9 +19,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-Glyph fileIcon(const QString &name, const QString &type)
+namespace {
+// Far longer than a signed download address.
+constexpr qsizetype kMaxAttachmentUrl = 8192;
+} // namespace
+
+Glyph fileIcon(const QString &name)
 {
-    switch (fileKind(name, type)) {
+    switch (fileKind(name)) {
     case FileKind::Image: return Glyph::FileImage;
     case FileKind::Pdf: return Glyph::FilePdf;
     case FileKind::Archive: return Glyph::FileArchive;
@@ -30,19 +36,19 @@ Glyph fileIcon(const QString &name, const QString &type)
     return Glyph::FileGeneric;
 }
 
-AttachmentChip::AttachmentChip(const QString &name, const QString &type, qint64 size, std::function<void()> open,
-                               std::function<void()> remove, QWidget *parent)
+AttachmentChip::AttachmentChip(const QString &name, const QString & /*type: not trusted for the icon*/, qint64 size,
+                               std::function<void()> open, std::function<void()> remove, QWidget *parent)
     : QWidget(parent)
-    , m_name(name)
+    , m_name(shownFileName(name))
     , m_size(fileSize(size))
-    , m_glyph(fileIcon(name, type))
+    , m_glyph(fileIcon(m_name))
     , m_open(std::move(open))
     , m_removable(bool(remove))
 {
     setObjectName(QStringLiteral("attachmentChip"));
     setFont(readingFont(13, QFont::Medium));
     setMaximumWidth(260);
-    setPlainToolTip(this, m_open ? QStringLiteral("Open ") + name : name);
+    setPlainToolTip(this, m_open ? QStringLiteral("Open ") + m_name : m_name);
     if (m_open)
         setCursor(Qt::PointingHandCursor);
     if (remove) {
@@ -174,9 +180,14 @@ void AttachmentBar::open(int index)
         return;
     }
     const Record file = entry->list[index];
-    const QString name = file.value(u"name").toVariant().toString();
+    const QString name = shownFileName(file.value(u"name").toVariant().toString());
+    // Only the service's own download addresses reach the system's opener:
+    // a file:, smb: or custom address from the answer could start a program.
+    const QString address = file.text(u"url");
+    const QUrl url = address.size() <= kMaxAttachmentUrl ? QUrl(address, QUrl::StrictMode) : QUrl();
     const QPointer<AttachmentBar> self(this);
-    if (!m_opener(QUrl(file.text(u"url"))) && self && isVisible())
+    const bool opened = isOnOrigin(url, m_store->server) && m_opener(url);
+    if (!opened && self && isVisible())
         showNotice(this, QStringLiteral("Could not open ") + name + u'.', NoticeKind::Failure);
 }
 

@@ -14,7 +14,7 @@ class QLabel;
 class QPushButton;
 class ProgressRing;
 
-Glyph fileIcon(const QString &name, const QString &type);
+Glyph fileIcon(const QString &name);
 
 // One file: its icon, name and size. With an open action a click opens it;
 // with a remove action a small close button removes it (compose).

@@ -120,7 +120,37 @@ QString fileSize(qint64 bytes)
     return QString::number(double(bytes) / 1048576.0, 'f', 1) + QStringLiteral(" MB");
 }
 
-FileKind fileKind(const QString &name, const QString &type)
+QString shownFileName(const QString &name)
+{
+    constexpr qsizetype kFileNameChars = 255;
+    QString out;
+    const QStringView cut = QStringView(name).left(kFileNameChars);
+    for (qsizetype i = 0; i < cut.size(); ++i) {
+        const QChar c = cut[i];
+        if (c.isHighSurrogate() && i + 1 < cut.size() && cut[i + 1].isLowSurrogate()) {
+            // Tag characters and the like are invisible too.
+            if (QChar::category(QChar::surrogateToUcs4(c, cut[i + 1])) != QChar::Other_Format) {
+                out.append(c);
+                out.append(cut[i + 1]);
+            }
+            ++i;
+            continue;
+        }
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0) || u == u'/' || u == u'\\' || u == u'"'
+            || c.category() == QChar::Other_Format || c.isSurrogate())
+            continue;
+        out.append(c);
+    }
+    out = out.trimmed();
+    qsizetype dots = 0;
+    while (dots < out.size() && out[dots] == u'.')
+        ++dots;
+    out.remove(0, dots);
+    return out.isEmpty() ? QStringLiteral("attachment") : out;
+}
+
+FileKind fileKind(const QString &name)
 {
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString ext = dot < 0 ? QString() : name.mid(dot + 1).toLower();
@@ -130,7 +160,7 @@ FileKind fileKind(const QString &name, const QString &type)
                                       QStringLiteral("gz"), QStringLiteral("tar")};
     static const QStringList tables{QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("csv"),
                                     QStringLiteral("numbers")};
-    if (type.startsWith(u"image/") || images.contains(ext))
+    if (images.contains(ext))
         return FileKind::Image;
     if (ext == u"pdf")
         return FileKind::Pdf;

@@ -26,5 +26,12 @@ QCoro::Task<void> loadAttachments(MailStore *store, Record message);
 // 1023 B, 2 KB, 1.5 MB.
 QString fileSize(qint64 bytes);
 
+// A sender's file name as it is shown, cleaned as the service cleans the names
+// of downloads: at most 255 characters, without path separators, quotes,
+// control or format characters (the direction overrides that disguise an
+// extension), without leading dots, and "attachment" when nothing is left.
+QString shownFileName(const QString &name);
+
 enum class FileKind { Image, Pdf, Archive, Table, Other };
-FileKind fileKind(const QString &name, const QString &type);
+// By the name's extension only: the declared type is the sender's claim.
+FileKind fileKind(const QString &name);

@@ -3,11 +3,14 @@
 #include "demomail.h"
 #include "home/accountsapi.h"
 #include "home/addaccount.h"
+#include "home/addaccountform.h"
 #include "errors.h"
 #include "textfield.h"
 #include "theme.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -59,6 +62,38 @@ private slots:
 
         form.smtpPort = u"70000"_s;
         QVERIFY_THROWS_EXCEPTION(AccountError, imapRequest(form));
+    }
+
+    // The discovery answer's help page opens in the browser only as a web address.
+    void helpAddressIsAWebPage_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("https page") << u"https://appleid.apple.com/account/manage"_s << true;
+        QTest::newRow("http page") << u"http://help.example.com/app-passwords"_s << true;
+        QTest::newRow("launcher file") << u"file:///tmp/help.desktop"_s << false;
+        QTest::newRow("script path") << u"/home/u/run.sh"_s << false;
+        QTest::newRow("relative") << u"../help.html"_s << false;
+        QTest::newRow("smb share") << u"smb://10.0.0.1/share/setup.exe"_s << false;
+        QTest::newRow("custom scheme") << u"ms-settings:privacy"_s << false;
+        QTest::newRow("javascript") << u"javascript:alert(1)"_s << false;
+        QTest::newRow("user part") << u"https://help.example.com@evil.example/"_s << false;
+        QTest::newRow("no host") << u"https:///x"_s << false;
+        QTest::newRow("50,000 characters") << u"https://help.example.com/"_s + QString(50000, u'a') << false;
+    }
+    void helpAddressIsAWebPage()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, offered);
+        HelpBox box;
+        box.setHelp(u"Use an app password."_s, address);
+        box.show();
+        QSignalSpy clicked(&box, &HelpBox::linkClicked);
+        QCOMPARE(box.linkButton()->isVisible(), offered);
+        box.linkButton()->click();
+        QCOMPARE(clicked.size(), offered ? 1 : 0);
+        if (offered)
+            QCOMPARE(clicked.at(0).at(0).toString(), address);
     }
 
     void chipsFillTheField()

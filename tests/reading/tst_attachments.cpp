@@ -4,6 +4,7 @@
 #include "reading/attachmentbar.h"
 #include "reading/attachments.h"
 #include "syncfixture.h"
+#include "glyphs.h"
 #include "theme.h"
 #include "views/livefolders.h"
 
@@ -56,6 +57,16 @@ class TestAttachments : public QObject
     void loadedAgo(const Record &m, int seconds)
     {
         (*device)->attachmentLoadTimes[*m.id()] = QDateTime::currentDateTime().addSecs(-seconds);
+    }
+
+    // The bar of the message with files, shown in `window`, opening through `opener`.
+    AttachmentBar *shownBar(QWidget &window, AttachmentBar::UrlOpener opener)
+    {
+        window.resize(700, 300);
+        auto *bar = new AttachmentBar(device->store.get(), withFiles, std::move(opener), &window);
+        connect(device->store.get(), &MailStore::changed, bar, &AttachmentBar::refresh);
+        window.show();
+        return bar;
     }
 
 private Q_SLOTS:
@@ -172,13 +183,10 @@ private Q_SLOTS:
         QList<QUrl> opened;
         bool opens = false;
         QWidget window;
-        window.resize(700, 300);
-        auto *bar = new AttachmentBar(device->store.get(), withFiles, [&](const QUrl &url) {
+        AttachmentBar *bar = shownBar(window, [&](const QUrl &url) {
             opened.append(url);
             return opens;
-        }, &window);
-        connect(device->store.get(), &MailStore::changed, bar, &AttachmentBar::refresh);
-        window.show();
+        });
         QTRY_COMPARE(bar->stateText(), u"2 attachments"_s);
 
         bar->open(0);
@@ -295,25 +303,114 @@ private Q_SLOTS:
         QCOMPARE(fileSize(bytes), text);
     }
 
+    // The icon follows the name's extension; a declared type is the sender's claim.
     void fileKindTable_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("type");
         QTest::addColumn<int>("kind");
-        QTest::newRow("image by type") << u"scan"_s << u"image/tiff"_s << int(FileKind::Image);
-        QTest::newRow("image by extension, any case") << u"IMG.HEIC"_s << u""_s << int(FileKind::Image);
-        QTest::newRow("pdf") << u"a.b.pdf"_s << u"application/octet-stream"_s << int(FileKind::Pdf);
-        QTest::newRow("archive") << u"src.tar"_s << u""_s << int(FileKind::Archive);
-        QTest::newRow("table") << u"q3.numbers"_s << u""_s << int(FileKind::Table);
-        QTest::newRow("no extension") << u"pdf"_s << u""_s << int(FileKind::Other);
+        QTest::newRow("image by extension, any case") << u"IMG.HEIC"_s << int(FileKind::Image);
+        QTest::newRow("pdf") << u"a.b.pdf"_s << int(FileKind::Pdf);
+        QTest::newRow("archive") << u"src.tar"_s << int(FileKind::Archive);
+        QTest::newRow("table") << u"q3.numbers"_s << int(FileKind::Table);
+        QTest::newRow("no extension") << u"pdf"_s << int(FileKind::Other);
+        QTest::newRow("program") << u"invoice.pdf.exe"_s << int(FileKind::Other);
     }
 
     void fileKindTable()
     {
         QFETCH(QString, name);
-        QFETCH(QString, type);
         QFETCH(int, kind);
-        QCOMPARE(int(fileKind(name, type)), kind);
+        QCOMPARE(int(fileKind(name)), kind);
+    }
+
+    // A chip shows the name as a download of it would be saved, and picks the
+    // icon from that name, whatever type the sender declared.
+    void chipShowsCleanedName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("glyph");
+        QTest::newRow("direction override") << u"invoice\u202Efdp.exe"_s << u"application/pdf"_s
+                                            << u"invoicefdp.exe"_s << int(Glyph::FileGeneric);
+        QTest::newRow("image type on a program") << u"photo.exe"_s << u"image/png"_s << u"photo.exe"_s
+                                                 << int(Glyph::FileGeneric);
+        QTest::newRow("isolates and marks") << u"\u2066a\u200Fb\u2069.pdf"_s << QString() << u"ab.pdf"_s
+                                            << int(Glyph::FilePdf);
+        QTest::newRow("tag characters") << u"a"_s + QString::fromUcs4(U"\U000E0041") + u".zip"_s << QString()
+                                        << u"a.zip"_s << int(Glyph::FileArchive);
+        QTest::newRow("path and quotes") << u"../..\\x\"y\".csv"_s << QString() << u"xy.csv"_s
+                                         << int(Glyph::FileTable);
+        QTest::newRow("controls") << u"a\r\nb\u0085\u007f.png"_s << QString() << u"ab.png"_s << int(Glyph::FileImage);
+        QTest::newRow("only dots") << u" ... "_s << QString() << u"attachment"_s << int(Glyph::FileGeneric);
+        QTest::newRow("empty") << QString() << u"image/png"_s << u"attachment"_s << int(Glyph::FileGeneric);
+        QTest::newRow("other scripts kept") << u"Zürich ٣ 📎.pdf"_s << QString() << u"Zürich ٣ 📎.pdf"_s
+                                            << int(Glyph::FilePdf);
+        QTest::newRow("50,000 characters") << QString(50000, u'a') + u".pdf"_s << QString() << QString(255, u'a')
+                                           << int(Glyph::FileGeneric);
+        QTest::newRow("50,000 overrides") << QString(50000, QChar(0x202E)) + u"x.pdf"_s << QString()
+                                          << u"attachment"_s << int(Glyph::FileGeneric);
+    }
+
+    void chipShowsCleanedName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, type);
+        QFETCH(QString, shown);
+        QFETCH(int, glyph);
+        QCOMPARE(shownFileName(name), shown);
+        QCOMPARE(int(fileIcon(shownFileName(name))), glyph);
+        AttachmentChip chip(name, type, 10, [] {});
+        QCOMPARE(chip.name(), shown);
+        QCOMPARE(chip.toolTip(), u"Open "_s + shown);
+    }
+
+    // Only the service's own web addresses reach the system's opener; anything
+    // else in "url" gives "Could not open …" and opens nothing.
+    void opensServiceAddressesOnly_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("handedOver");
+        const QString origin = fixture.service.origin();
+        const QUrl base(origin);
+        QTest::newRow("service download") << origin + u"/files/?a=1&e=2&s=x"_s << true;
+        QTest::newRow("script file") << u"file:///home/u/Downloads/run.sh"_s << false;
+        QTest::newRow("launcher file") << u"file:///tmp/x.desktop"_s << false;
+        QTest::newRow("relative path") << u"../../bin/sh"_s << false;
+        QTest::newRow("absolute path") << u"/usr/bin/xterm"_s << false;
+        QTest::newRow("smb share") << u"smb://10.0.0.1/share/a.exe"_s << false;
+        QTest::newRow("custom scheme") << u"steam://run/1"_s << false;
+        QTest::newRow("javascript") << u"javascript:alert(1)"_s << false;
+        QTest::newRow("other host") << u"http://evil.example/files/"_s << false;
+        QTest::newRow("other port") << u"http://%1:%2/files/"_s.arg(base.host()).arg(base.port() + 1) << false;
+        QTest::newRow("https on the service's host") << u"https://%1:%2/files/"_s.arg(base.host()).arg(base.port())
+                                                     << false;
+        QTest::newRow("user part") << u"http://evil.example@%1:%2/files/"_s.arg(base.host()).arg(base.port()) << false;
+        QTest::newRow("no host") << u"http:///files/"_s << false;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("50,000 characters") << origin + u"/files/?a="_s + QString(50000, u'a') << false;
+    }
+
+    void opensServiceAddressesOnly()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, handedOver);
+        QList<QUrl> opened;
+        QWidget window;
+        AttachmentBar *bar = shownBar(window, [&](const QUrl &u) {
+            opened.append(u);
+            return true;
+        });
+        QTRY_COMPARE(bar->stateText(), u"2 attachments"_s);
+        MailStore::AttachmentEntry &entry = (*device)->attachmentLists[*withFiles.id()];
+        entry.list[0].set(u"url"_s, url);
+
+        bar->open(0);
+        QCOMPARE(opened.size(), handedOver ? 1 : 0);
+        QWidget *notice = currentNotice(&window);
+        QCOMPARE(notice != nullptr, !handedOver);
+        if (notice)
+            QCOMPARE(notice->findChild<QLabel *>()->text(), u"Could not open report.pdf."_s);
     }
 };
 
