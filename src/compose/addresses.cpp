@@ -155,3 +155,103 @@ QStringView currentEntry(QStringView text)
         entry = entry.sliced(1);
     return entry;
 }
+
+namespace {
+
+bool isLocalPartChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u <= 0x20 || u == 0x7f || (u >= 0x80 && u <= 0xa0) || c.isSpace() || c.category() == QChar::Other_Format)
+        return false;
+    return !QStringView(u"<>\"(),;:[]@\\").contains(c);
+}
+
+bool isPlainAddress(QStringView address)
+{
+    const qsizetype at = address.indexOf(u'@');
+    if (at <= 0 || at > 64 || address.size() > 254)
+        return false;
+    for (qsizetype i = 0; i < at; ++i)
+        if (!isLocalPartChar(address[i]))
+            return false;
+    // Labels of letters, digits and "-", at least two of them, the last not all digits.
+    const QStringView domain = address.sliced(at + 1);
+    qsizetype labelStart = 0;
+    int labels = 0;
+    bool lastHasLetter = false;
+    for (qsizetype i = 0; i <= domain.size(); ++i) {
+        if (i == domain.size() || domain[i] == u'.') {
+            if (i == labelStart || domain[labelStart] == u'-' || domain[i - 1] == u'-')
+                return false;
+            ++labels;
+            labelStart = i + 1;
+            continue;
+        }
+        const QChar c = domain[i];
+        if (i == labelStart)
+            lastHasLetter = false;
+        if (c.isLetter())
+            lastHasLetter = true;
+        else if (!c.isDigit() && c != u'-')
+            return false;
+    }
+    return labels >= 2 && lastHasLetter;
+}
+
+} // namespace
+
+bool isRecipientAddress(QStringView entry)
+{
+    entry = entry.trimmed();
+    if (entry.endsWith(u'>')) {
+        const qsizetype open = entry.lastIndexOf(u'<');
+        if (open < 0)
+            return false;
+        const QStringView name = entry.first(open);
+        if (name.contains(u'<') || name.contains(u'>'))
+            return false;
+        return isPlainAddress(entry.sliced(open + 1, entry.size() - open - 2));
+    }
+    return isPlainAddress(entry);
+}
+
+QList<RecipientEntry> recipientEntries(QStringView text)
+{
+    QList<RecipientEntry> entries;
+    qsizetype from = 0;
+    bool quoted = false;
+    int angle = 0;
+    // Separators inside quotes or angle brackets belong to the entry, as the service splits them.
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size()) {
+            const QChar c = text[i];
+            if (c == u'"')
+                quoted = !quoted;
+            else if (!quoted && c == u'<')
+                ++angle;
+            else if (!quoted && c == u'>' && angle > 0)
+                --angle;
+            if ((c != u',' && c != u';') || quoted || angle > 0)
+                continue;
+        }
+        qsizetype start = from;
+        qsizetype end = i;
+        while (start < end && text[start].isSpace())
+            ++start;
+        while (end > start && text[end - 1].isSpace())
+            --end;
+        if (end > start)
+            entries.append({start, end - start, isRecipientAddress(text.sliced(start, end - start))});
+        from = i + 1;
+    }
+    return entries;
+}
+
+QString firstNonAddress(const QList<QStringView> &texts)
+{
+    for (const QStringView text : texts)
+        for (const RecipientEntry &entry : recipientEntries(text))
+            if (!entry.isAddress)
+                return text.sliced(entry.start, entry.length).toString();
+    return {};
+}

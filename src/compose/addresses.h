@@ -56,3 +56,23 @@ bool isRobotAddress(QStringView address);
 // The entry being typed: the text after the last "," or ";", leading white
 // space removed.
 QStringView currentEntry(QStringView text);
+
+// One recipient of a To, Cc or Bcc text: the span between separators ("," or
+// ";" outside quotes and angle brackets) with white space trimmed off both
+// ends; empty spans are not entries.
+struct RecipientEntry
+{
+    qsizetype start = 0;
+    qsizetype length = 0;
+    bool isAddress = false;
+};
+QList<RecipientEntry> recipientEntries(QStringView text);
+
+// "name@example.com", or a name before "<name@example.com>": one "@" with a
+// local part of printable characters other than white space and "<>\"(),;:[]@"
+// before it, and a domain of letter, digit and "-" labels with a dot after it.
+bool isRecipientAddress(QStringView entry);
+
+// The first entry of the texts, in order, that is not an address; empty when
+// every entry is one.
+QString firstNonAddress(const QList<QStringView> &texts);

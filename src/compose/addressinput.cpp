@@ -3,8 +3,11 @@
 #include "addresses.h"
 #include "addressinputpopup.h"
 #include "mailstore.h"
+#include "theme.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QTextCharFormat>
 
 AddressInput::AddressInput(MailStore *store, QWidget *parent)
     : QLineEdit(parent)
@@ -16,6 +19,8 @@ AddressInput::AddressInput(MailStore *store, QWidget *parent)
     connect(this, &QLineEdit::cursorPositionChanged, this, &AddressInput::suggest);
     connect(this, &QLineEdit::selectionChanged, this, &AddressInput::suggest);
     connect(m_popup, &AddressInputPopup::rowClicked, this, &AddressInput::choose);
+    connect(this, &QLineEdit::textChanged, this, &AddressInput::markEntries);
+    connect(this, &QLineEdit::cursorPositionChanged, this, &AddressInput::markEntries);
 }
 
 AddressInput::~AddressInput() = default;
@@ -151,10 +156,55 @@ void AddressInput::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
+void AddressInput::markEntries()
+{
+    if (m_composing)
+        return;
+    const QString text = this->text();
+    const int caret = cursorPosition();
+    QList<RecipientEntry> marked;
+    for (const RecipientEntry &entry : recipientEntries(text)) {
+        const bool typing = hasFocus() && caret >= entry.start && caret <= entry.start + entry.length;
+        if (!entry.isAddress && !typing)
+            marked.append(entry);
+    }
+    if (marked.isEmpty() && m_marked.isEmpty())
+        return;
+    m_marked = marked;
+    // A line edit takes per-range formats only through an input method event;
+    // its ranges count from the caret.
+    QTextCharFormat format;
+    format.setForeground(flagRed());
+    format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+    format.setUnderlineColor(flagRed());
+    QList<QInputMethodEvent::Attribute> attributes;
+    for (const RecipientEntry &entry : std::as_const(m_marked))
+        attributes.append({QInputMethodEvent::TextFormat, int(entry.start) - caret, int(entry.length), format});
+    QInputMethodEvent event(QString(), attributes);
+    QLineEdit::inputMethodEvent(&event);
+}
+
+void AddressInput::inputMethodEvent(QInputMethodEvent *event)
+{
+    m_composing = !event->preeditString().isEmpty();
+    QLineEdit::inputMethodEvent(event);
+    if (!m_composing) {
+        m_marked.clear();
+        markEntries();
+    }
+}
+
+void AddressInput::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    markEntries();
+}
+
 void AddressInput::focusOutEvent(QFocusEvent *event)
 {
     hidePopup();
     QLineEdit::focusOutEvent(event);
+    markEntries();
 }
 
 void AddressInput::hideEvent(QHideEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "addresses.h"
 #include "contacts.h"
 
 #include <QLineEdit>
@@ -33,10 +34,16 @@ public:
     // Replaces the entry being typed by the contact on that row and a separator.
     void choose(int row);
 
+    // The entries shown as not addresses: every one but the entry the caret
+    // is in while the field has the focus (it is still being typed).
+    QList<RecipientEntry> markedEntries() const { return m_marked; }
+
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -44,6 +51,7 @@ protected:
 private:
     void suggest();
     void hidePopup();
+    void markEntries();
     // The keys the open list takes from the field (and from any shortcut).
     bool isListKey(const QKeyEvent *event) const;
 
@@ -52,4 +60,6 @@ private:
     AddressInputPopup *m_popup;
     QPointer<QWidget> m_watchedWindow;
     bool m_choosing = false;
+    bool m_composing = false; // an input method's text is open: formats would close it
+    QList<RecipientEntry> m_marked;
 };

@@ -2,6 +2,7 @@
 // sending and attaching. Its widgets are built in composeview.cpp.
 #include "compose.h"
 
+#include "addresses.h"
 #include "addressinput.h"
 #include "attaching.h"
 #include "composebody.h"
@@ -47,6 +48,22 @@ Compose::FilePicker &filePicker()
         return paths;
     };
     return picker;
+}
+
+// Why a message cannot go as it stands; empty when it can. A recipient that
+// is not an address is named, cut short enough for the error line.
+QString sendRefusal(const QString &to, const QString &cc, const QString &bcc, const QString &plainBody)
+{
+    if (to.trimmed().isEmpty() || plainBody.trimmed().isEmpty())
+        return kNeedsRecipient;
+    const QString wrong = firstNonAddress({to, cc, bcc});
+    if (wrong.isEmpty())
+        return {};
+    qsizetype shown = qMin(wrong.size(), qsizetype(60));
+    if (shown < wrong.size() && wrong[shown - 1].isHighSurrogate())
+        --shown;
+    return u'“' + wrong.left(shown) + (shown < wrong.size() ? QStringLiteral("…") : QString())
+            + QStringLiteral("” is not an email address.");
 }
 
 } // namespace
@@ -278,8 +295,9 @@ QCoro::Task<void> Compose::send(std::optional<QDateTime> at)
 {
     if (m_sending || !m_from || m_leaving || !m_store)
         co_return;
-    if (m_to->text().trimmed().isEmpty() || plainBody().trimmed().isEmpty()) {
-        setError(kNeedsRecipient);
+    if (const QString refusal = sendRefusal(m_to->text(), m_cc->text(), m_bcc->text(), plainBody());
+        !refusal.isEmpty()) {
+        setError(refusal);
         co_return;
     }
     m_sending = true;
@@ -316,6 +334,11 @@ QCoro::Task<void> Compose::sendLater()
 {
     if (m_sending || !m_from || !m_attachments.isEmpty() || m_leaving)
         co_return;
+    if (const QString refusal = sendRefusal(m_to->text(), m_cc->text(), m_bcc->text(), plainBody());
+        !refusal.isEmpty()) {
+        setError(refusal);
+        co_return;
+    }
     QPointer<Compose> self(this);
     const std::optional<QDateTime> when = co_await pickLater(this, QStringLiteral("Send later"));
     if (!self || !when)

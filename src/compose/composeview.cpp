@@ -174,6 +174,14 @@ void Compose::build()
     column->addWidget(m_toolbar);
     column->addWidget(rowLine(this));
     column->addWidget(m_editor, 1);
+    // Tab goes from field to field; the Cc and Bcc buttons come after the body,
+    // so a Tab and a space typed for the subject never press one.
+    setTabOrder(m_to, m_cc);
+    setTabOrder(m_cc, m_bcc);
+    setTabOrder(m_bcc, m_subject);
+    setTabOrder(m_subject, m_editor);
+    setTabOrder(m_editor, m_showCc);
+    setTabOrder(m_showCc, m_showBcc);
 
     m_errorStrip = plainLabel(QString(), this);
     m_errorStrip->setObjectName(QStringLiteral("composeError"));

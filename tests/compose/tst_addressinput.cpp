@@ -296,6 +296,90 @@ private Q_SLOTS:
         QVERIFY(!s.to->isPopupVisible());
     }
 
+    // Entries that are not addresses are marked as soon as they are no longer
+    // being typed; the one under the caret waits.
+    void marksWhatIsNotAnAddress_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("whileTyping");
+        QTest::addColumn<QStringList>("afterLeaving");
+        QTest::newRow("a word") << u"test"_s << QStringList() << QStringList{u"test"_s};
+        QTest::newRow("a word, then the next") << u"test, ann@x.test"_s << QStringList{u"test"_s}
+                                               << QStringList{u"test"_s};
+        QTest::newRow("addresses") << u"ann@x.test; Ann Lee <ann.lee@x.test>, \"Lee, Ann\" <a@x.test>"_s
+                                   << QStringList() << QStringList();
+        QTest::newRow("half typed") << u"bob@x.test, carl@"_s << QStringList() << QStringList{u"carl@"_s};
+        QTest::newRow("no dot, two @, a space") << u"a@b, c@d@e.test, f g@h.test, x@y.test"_s
+                                                << QStringList{u"a@b"_s, u"c@d@e.test"_s, u"f g@h.test"_s}
+                                                << QStringList{u"a@b"_s, u"c@d@e.test"_s, u"f g@h.test"_s};
+        QTest::newRow("unclosed bracket") << u"Ann <ann@x.test, bob@x.test"_s << QStringList()
+                                          << QStringList{u"Ann <ann@x.test, bob@x.test"_s};
+    }
+
+    void marksWhatIsNotAnAddress()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, whileTyping);
+        QFETCH(QStringList, afterLeaving);
+        Screen s;
+        QVERIFY(s.ready());
+        const auto marked = [&s] {
+            QStringList out;
+            for (const RecipientEntry &entry : s.to->markedEntries())
+                out.append(s.to->text().mid(entry.start, entry.length));
+            return out;
+        };
+        QTest::keyClicks(s.to, typed);
+        QCOMPARE(marked(), whileTyping);
+        s.cc->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), s.cc);
+        QCOMPARE(marked(), afterLeaving);
+        QCOMPARE(s.to->text(), typed);
+        // Text set by the program (a reply's recipients) is checked as it stands.
+        s.cc->setText(u"nobody"_s);
+        QCOMPARE(s.cc->markedEntries().size(), 0); // the caret stands in it and it has the focus
+        s.to->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(s.cc->markedEntries().size(), 1);
+        if (qstrcmp(QTest::currentDataTag(), "a word") == 0)
+            s.dialog->grab().save(QDir::tempPath() + u"/marked-recipients.png"_s);
+    }
+
+    void recipientEntries_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("notAddresses");
+        QTest::newRow("empty and separators only") << u" ,; , "_s << 0 << 0;
+        QTest::newRow("quoted comma") << u"\"Lee, Ann\" <a@x.test>"_s << 1 << 0;
+        QTest::newRow("unicode domain") << u"jo@exämple.de"_s << 1 << 0;
+        QTest::newRow("digits only top level") << u"a@10.0.0.1"_s << 1 << 1;
+        QTest::newRow("hyphen at a label's edge") << u"a@-x.test, b@x-.test"_s << 2 << 2;
+        QTest::newRow("empty label") << u"a@x..test"_s << 1 << 1;
+        QTest::newRow("control character") << u"a\u0001b@x.test"_s << 1 << 1;
+        QTest::newRow("direction override") << u"a\u202Eb@x.test"_s << 1 << 1;
+        QTest::newRow("50,000 separators") << QString(50000, u',') << 0 << 0;
+        QTest::newRow("50,000 characters, one entry") << QString(50000, u'a') + u"@x.test"_s << 1 << 1;
+        QTest::newRow("50,000 quotes") << QString(50000, u'"') << 1 << 1;
+        QTest::newRow("25,000 short entries") << u"a,"_s.repeated(25000) << 25000 << 25000;
+        QTest::newRow("50,000 brackets") << u"<"_s.repeated(25000) + u">"_s.repeated(25000) << 1 << 1;
+    }
+
+    void recipientEntries()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, entries);
+        QFETCH(int, notAddresses);
+        const QList<RecipientEntry> found = ::recipientEntries(text);
+        QCOMPARE(found.size(), entries);
+        QCOMPARE(int(std::count_if(found.begin(), found.end(), [](const RecipientEntry &e) { return !e.isAddress; })),
+                 notAddresses);
+        // The field takes the same text without freezing.
+        AddressInput field(nullptr);
+        field.setMaxLength(60000);
+        field.setText(text);
+        QCOMPARE(field.markedEntries().size(), notAddresses);
+    }
+
     // The rows paint names as text, in both appearances.
     void darkAppearance()
     {

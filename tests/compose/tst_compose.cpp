@@ -243,6 +243,85 @@ private Q_SLOTS:
         QVERIFY(s.device->drafts.isEmpty());
     }
 
+    // A recipient that is not an address stops the send, named in the error
+    // line; nothing is saved or sent.
+    void sendRefusesWhatIsNotAnAddress_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("cc");
+        QTest::addColumn<QString>("bcc");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a word") << u"test"_s << QString() << QString() << u"“test” is not an email address."_s;
+        QTest::newRow("second of two") << u"ann@x.org, bob"_s << QString() << QString()
+                                       << u"“bob” is not an email address."_s;
+        QTest::newRow("in Cc") << u"ann@x.org"_s << u"Carl <carl@x>"_s << QString()
+                               << u"“Carl <carl@x>” is not an email address."_s;
+        QTest::newRow("in Bcc, after a good Cc") << u"ann@x.org"_s << u"c@x.org"_s << u"d@"_s
+                                                 << u"“d@” is not an email address."_s;
+        QTest::newRow("To comes first") << u"x"_s << u"y"_s << QString() << u"“x” is not an email address."_s;
+        QTest::newRow("50,000 characters") << QString(50000, u'a') << QString() << QString()
+                                           << u"“"_s + QString(60, u'a') + u"…” is not an email address."_s;
+    }
+
+    void sendRefusesWhatIsNotAnAddress()
+    {
+        QFETCH(QString, to);
+        QFETCH(QString, cc);
+        QFETCH(QString, bcc);
+        QFETCH(QString, error);
+        for (const bool later : {false, true}) {
+            Screen s;
+            Compose *c = s.open(std::nullopt, QJsonObject{{u"mailbox_id"_s, u"1"_s}, {u"recipient"_s, to},
+                                                          {u"cc"_s, cc}, {u"bcc"_s, bcc}});
+            QTest::keyClicks(c->editor(), u"Hello"_s);
+            s.click(later ? u"sendLaterButton"_s : u"sendButton"_s);
+            QCOMPARE(c->errorText(), error);
+            QVERIFY(s.find<QLabel>(u"composeError"_s)->isVisible());
+            QVERIFY(!c->isSending());
+            QVERIFY(s.device->drafts.isEmpty());
+        }
+    }
+
+    // Tab runs To, Cc and Bcc when shown, Subject, then the body; the Cc and
+    // Bcc buttons come after the body, so text typed after a Tab lands in the subject.
+    void tabRunsFieldToField()
+    {
+        Screen s;
+        Compose *c = s.open(std::nullopt, QJsonObject{{u"mailbox_id"_s, u"1"_s}});
+        c->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(c));
+        auto *to = s.find<QLineEdit>(u"toField"_s);
+        auto *subject = s.find<QLineEdit>(u"subjectField"_s);
+        to->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), to);
+        QTest::keyClicks(to, u"ann@x.org"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), subject);
+        QTest::keyClicks(QApplication::focusWidget(), u"Lunch plans"_s);
+        QCOMPARE(subject->text(), u"Lunch plans"_s);
+        QVERIFY(!s.find<QLineEdit>(u"ccField"_s)->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), c->editor());
+        // Out of the body, the buttons that show the rows.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), u"showCcButton"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), u"showBccButton"_s);
+
+        s.click(u"showCcButton"_s);
+        s.click(u"showBccButton"_s);
+        to->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), to);
+        QStringList order;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order.append(QApplication::focusWidget()->objectName());
+        }
+        QCOMPARE(order, (QStringList{u"ccField"_s, u"bccField"_s, u"subjectField"_s, u"composeEditor"_s}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), subject);
+    }
+
     void ctrlEnterSends()
     {
         Screen s;
