@@ -1,8 +1,8 @@
 #include "addaccountform.h"
 
+#include "browser.h"
 #include "glyphs.h"
 #include "homewidgets.h"
-#include "browser.h"
 #include "plaintext.h"
 #include "theme.h"
 

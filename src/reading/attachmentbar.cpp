@@ -1,9 +1,9 @@
 #include "attachmentbar.h"
 
 #include "attachments.h"
+#include "browser.h"
 #include "mailstore.h"
 #include "notice.h"
-#include "browser.h"
 #include "plaintext.h"
 #include "progressring.h"
 #include "readerparts.h"
