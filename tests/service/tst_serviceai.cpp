@@ -105,8 +105,7 @@ private slots:
 
     void translatesEnglishToSpanish()
     {
-        if (QStandardPaths::findExecutable(u"apertium"_s).isEmpty())
-            QSKIP("apertium is not installed (tools/deps.sh installs it)");
+        QVERIFY2(!QStandardPaths::findExecutable(u"apertium"_s).isEmpty(), "apertium is not installed (tools/deps.sh installs it)");
         const Account account = makeAccount(m_service);
         const qint64 id = m_service.control(u"/control/deliver/"_s,
                                             {{u"to"_s, account.email},
@@ -151,8 +150,8 @@ private slots:
     {
         QFETCH(QJsonObject, request);
         QFETCH(QString, error);
-        if (error.contains(u"Greek"_s) && QStandardPaths::findExecutable(u"apertium"_s).isEmpty())
-            QSKIP("apertium is not installed (tools/deps.sh installs it)");
+        if (error.contains(u"Greek"_s))
+            QVERIFY2(!QStandardPaths::findExecutable(u"apertium"_s).isEmpty(), "apertium is not installed (tools/deps.sh installs it)");
         const Account account = makeAccount(m_service);
         const qint64 id = m_service.deliver(account.email, u"a@example.com"_s, u"Budget"_s, kLetter);
         const QJsonObject answer = m_service.call("POST", path(id, u"translate"_s), account.token, request);
