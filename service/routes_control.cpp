@@ -92,10 +92,13 @@ void Service::control(const HttpRequest &request, Reply &reply)
         }
         db::Transaction transaction;
         const qint64 id = mail::insertMessage(message);
-        rules::applyOnArrival(id, message);
         transaction.commit();
-        reply.json(200, QJsonObject{{u"id"_s, id}});
-        wakeWaiters({mail::accountOfMailbox(mailbox)});
+        // Answered once the rules have acted; other requests go on meanwhile.
+        const qint64 account = mail::accountOfMailbox(mailbox);
+        m_sorter->sort({mail::Arrival{id, message}}, [this, reply, id, account]() mutable {
+            reply.json(200, QJsonObject{{u"id"_s, id}});
+            wakeWaiters({account});
+        });
     } else if (path == u"/control/account/"_s) {
         const QString email = body.value(u"email"_s).toString().trimmed().toLower();
         const QString password = body.value(u"password"_s).toString();
