@@ -4,6 +4,7 @@
 #include "rules.h"
 #include "seed.h"
 #include "service.h"
+#include "translate.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -166,6 +167,16 @@ void Service::control(const HttpRequest &request, Reply &reply)
                  " VALUES (?, ?, ?, ?)"_s,
                  {mailbox, int(delay * 1000), fail ? 1 : 0, fail || body.value(u"fail_search"_s).toBool(false) ? 1 : 0});
         reply.json(200, QJsonObject{{u"mailbox_id"_s, mailbox}});
+    } else if (path == u"/control/translator/"_s) {
+        const double hold = body.value(u"hold"_s).toDouble(0);
+        if (hold < 0 || hold > 600) {
+            reply.error(400, u"Hold translations for 0 to 600 seconds."_s);
+            return;
+        }
+        if (!m_translator)
+            m_translator = new Translator(this);
+        m_translator->setHoldMs(int(hold * 1000));
+        reply.json(200, QJsonObject{{u"hold"_s, hold}});
     } else if (path == u"/control/cookie/"_s) {
         // Sets a cookie and echoes the Cookie header it was sent: shows whether a client keeps cookies.
         const QJsonObject echo{{u"cookie"_s, QString::fromLatin1(request.header("cookie"))}};
