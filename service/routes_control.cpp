@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cstdio>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -91,14 +93,24 @@ void Service::control(const HttpRequest &request, Reply &reply)
             message.attachments.append({file.value(u"name"_s).toString(), file.value(u"type"_s).toString(),
                                         QByteArray::fromBase64(file.value(u"data"_s).toString().toLatin1())});
         }
-        db::Transaction transaction;
-        const qint64 id = mail::insertMessage(message);
-        transaction.commit();
-        // Answered once the rules have acted; other requests go on meanwhile.
+        // Stored as the rules leave it, once they have judged; other requests go on meanwhile.
         const qint64 account = mail::accountOfMailbox(mailbox);
-        m_sorter->sort({mail::Arrival{id, message}}, [this, reply, id, account]() mutable {
-            reply.json(200, QJsonObject{{u"id"_s, id}});
-            wakeWaiters({account});
+        m_sorter->judge({message}, [this, reply, message, account](const QList<rules::Verdict> &verdicts) mutable {
+            try {
+                const rules::Verdict &verdict = verdicts.first();
+                message.isRead = verdict.isRead;
+                message.flagged = verdict.flagged;
+                message.folder = verdict.folder;
+                db::Transaction transaction;
+                const qint64 id = mail::insertMessage(message);
+                rules::record(verdict);
+                transaction.commit();
+                reply.json(200, QJsonObject{{u"id"_s, id}});
+                wakeWaiters({account});
+            } catch (const std::exception &failure) {
+                std::fprintf(stderr, "pellmora-service: %s\n", failure.what());
+                reply.error(500, storageFailedText());
+            }
         });
     } else if (path == u"/control/account/"_s) {
         const QString email = body.value(u"email"_s).toString().trimmed().toLower();

@@ -382,22 +382,25 @@ Sorter::~Sorter()
     m_pool.waitForDone();
 }
 
-void Sorter::sort(const QList<mail::Arrival> &arrivals, std::function<void()> done)
+void Sorter::judge(const QList<mail::NewMessage> &messages, std::function<void(const QList<Verdict> &)> done)
 {
     struct Job
     {
-        mail::Arrival arrival;
+        qsizetype index = 0;
         qint64 accountId = 0;
         quint64 generation = 0;
         std::shared_ptr<const RuleSet> set; // null: compile rules
         QList<Rule> rules;
     };
     constexpr qsizetype kCachedAccounts = 64;
+    auto verdicts = std::make_shared<QList<Verdict>>();
     auto jobs = std::make_shared<QList<Job>>();
-    for (const mail::Arrival &arrival : arrivals) {
-        if (arrival.message.folder != u"inbox"_s)
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const mail::NewMessage &message = messages[i];
+        verdicts->append(Verdict{{}, message.isRead, message.flagged, message.folder});
+        if (message.folder != u"inbox"_s)
             continue;
-        Job job{arrival, mail::accountOfMailbox(arrival.message.mailboxId), 0, nullptr, {}};
+        Job job{i, mail::accountOfMailbox(message.mailboxId), 0, nullptr, {}};
         job.generation = generations().value(job.accountId);
         const auto cached = m_sets.constFind(job.accountId);
         if (cached != m_sets.cend() && cached->generation == job.generation) {
@@ -416,17 +419,11 @@ void Sorter::sort(const QList<mail::Arrival> &arrivals, std::function<void()> do
         jobs->append(std::move(job));
     }
     if (jobs->isEmpty()) {
-        done();
+        done(*verdicts);
         return;
     }
 
-    struct Outcome
-    {
-        QList<qint64> hits;
-        State state;
-    };
-    m_pool.start([this, jobs, done = std::move(done)]() {
-        auto outcomes = std::make_shared<QList<Outcome>>();
+    m_pool.start([this, jobs, verdicts, messages, done = std::move(done)]() {
         for (Job &job : *jobs) {
             if (!job.set) {
                 for (const Job &earlier : std::as_const(*jobs)) { // one compile per account and batch
@@ -438,51 +435,69 @@ void Sorter::sort(const QList<mail::Arrival> &arrivals, std::function<void()> do
                 if (!job.set)
                     job.set = std::make_shared<const RuleSet>(job.rules);
             }
-            const mail::NewMessage &m = job.arrival.message;
+            const mail::NewMessage &m = messages[job.index];
             const QList<bool> matched =
                     job.set->matching(Fields{m.sender, m.recipients, m.cc, m.subject, m.body}, m.mailboxId);
-            Outcome outcome{{}, State{m.isRead, m.flagged, m.folder}};
+            Verdict &verdict = (*verdicts)[job.index];
+            State state{verdict.isRead, verdict.flagged, verdict.folder};
             for (qsizetype i = 0; i < matched.size(); ++i) {
-                if (matched[i] && act(job.set->rules()[i], outcome.state))
-                    outcome.hits.append(job.set->rules()[i].id);
+                if (matched[i] && act(job.set->rules()[i], state))
+                    verdict.hits.append(job.set->rules()[i].id);
             }
-            outcomes->append(std::move(outcome));
+            verdict.isRead = state.isRead;
+            verdict.flagged = state.flagged;
+            verdict.folder = state.folder;
         }
         QMetaObject::invokeMethod(
                 this,
-                [this, jobs, outcomes, done]() {
-                    for (qsizetype i = 0; i < jobs->size(); ++i) {
-                        const Job &job = jobs->at(i);
+                [this, jobs, verdicts, done]() {
+                    for (const Job &job : std::as_const(*jobs)) {
                         if (job.rules.size() > 0 && generations().value(job.accountId) == job.generation) {
                             if (m_sets.size() >= kCachedAccounts)
                                 m_sets.erase(m_sets.begin());
                             m_sets.insert(job.accountId, Cached{job.generation, job.set});
                         }
-                        const Outcome &outcome = outcomes->at(i);
-                        if (outcome.hits.isEmpty())
-                            continue;
-                        try {
-                            db::Transaction transaction;
-                            for (const qint64 rule : outcome.hits)
-                                countHits(rule, 1);
-                            // What changed meanwhile stays: rules only mark, and move mail still in the inbox.
-                            db::exec(u"UPDATE messages SET is_read = MAX(is_read, ?), flagged = MAX(flagged, ?),"
-                                     " folder = CASE WHEN folder = 'inbox' THEN ? ELSE folder END WHERE id = ?"_s,
-                                     {outcome.state.isRead ? 1 : 0, outcome.state.flagged ? 1 : 0,
-                                      outcome.state.folder, job.arrival.messageId});
-                            transaction.commit();
-                        } catch (const std::exception &failure) {
-                            std::fprintf(stderr, "pellmora-service: rules not applied: %s\n", failure.what());
-                        }
                     }
                     try {
-                        done();
+                        done(*verdicts);
                     } catch (const std::exception &failure) {
                         std::fprintf(stderr, "pellmora-service: %s\n", failure.what());
                     }
                 },
                 Qt::QueuedConnection);
     });
+}
+
+void Sorter::sort(const QList<mail::Arrival> &arrivals, std::function<void()> done)
+{
+    QList<mail::NewMessage> messages;
+    for (const mail::Arrival &arrival : arrivals)
+        messages.append(arrival.message);
+    judge(messages, [arrivals, done](const QList<Verdict> &verdicts) {
+        for (qsizetype i = 0; i < verdicts.size(); ++i) {
+            const Verdict &verdict = verdicts[i];
+            if (verdict.hits.isEmpty())
+                continue;
+            try {
+                db::Transaction transaction;
+                record(verdict);
+                // What changed meanwhile stays: rules only mark, and move mail still in the inbox.
+                db::exec(u"UPDATE messages SET is_read = MAX(is_read, ?), flagged = MAX(flagged, ?),"
+                         " folder = CASE WHEN folder = 'inbox' THEN ? ELSE folder END WHERE id = ?"_s,
+                         {verdict.isRead ? 1 : 0, verdict.flagged ? 1 : 0, verdict.folder, arrivals[i].messageId});
+                transaction.commit();
+            } catch (const std::exception &failure) {
+                std::fprintf(stderr, "pellmora-service: rules not applied: %s\n", failure.what());
+            }
+        }
+        done();
+    });
+}
+
+void record(const Verdict &verdict)
+{
+    for (const qint64 rule : verdict.hits)
+        countHits(rule, 1);
 }
 
 void applyOnArrival(qint64 mailboxId, qint64 firstId, qint64 lastId)

@@ -82,6 +82,18 @@ private:
     int m_rootAscii[128] = {};
 };
 
+// What the enabled rules of an account do to a message: the rules that acted on it,
+// in order, and its state afterwards.
+struct Verdict
+{
+    QList<qint64> hits;
+    bool isRead = false;
+    bool flagged = false;
+    QString folder;
+};
+// Adds the verdict's hits to its rules. Caller holds a transaction.
+void record(const Verdict &verdict);
+
 // Applies the enabled rules of their accounts to arrivals, in rule order; each rule that
 // changes a message counts a hit. The matching runs on a thread of its own, so that a
 // large message or rule set never holds up other requests; what the rules do is written
@@ -92,8 +104,11 @@ public:
     explicit Sorter(QObject *parent = nullptr);
     ~Sorter() override;
 
-    // done runs on this thread once the rules have acted on every arrival: at once
-    // when no arrival meets a rule, later otherwise.
+    // What the rules make of messages not stored yet, one verdict per message in order.
+    // done runs on this thread: at once when no message meets a rule, later otherwise.
+    void judge(const QList<mail::NewMessage> &messages, std::function<void(const QList<Verdict> &)> done);
+    // As judge for messages already stored, and writes what the rules did; done runs
+    // once that is written.
     void sort(const QList<mail::Arrival> &arrivals, std::function<void()> done);
 
 private:
