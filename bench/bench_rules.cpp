@@ -57,10 +57,15 @@ int main(int argc, char **argv)
     const QString plain = QStringLiteral("plain@bench.example");
     const QString ruled = QStringLiteral("ruled@bench.example");
     const QString bulk = QStringLiteral("bulk@bench.example");
-    for (const QString &email : {plain, ruled, bulk})
+    const QString heavy = QStringLiteral("heavy@bench.example"); // the largest rule set
+    const QString light = QStringLiteral("light@bench.example");
+    const QString bystander = QStringLiteral("bystander@bench.example");
+    for (const QString &email : {plain, ruled, bulk, heavy, light, bystander})
         service.createAccount(email, password);
     const QString ruledToken = service.login(ruled, password);
     const QString bulkToken = service.login(bulk, password);
+    const QString heavyToken = service.login(heavy, password);
+    const QString bystanderToken = service.login(bystander, password);
 
     const QStringList fields{QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("subject"),
                              QStringLiteral("any")};
@@ -103,13 +108,6 @@ int main(int argc, char **argv)
 
     {
         // (2) The largest rule set and a 1 MB message.
-        const QString heavy = QStringLiteral("heavy@bench.example");
-        const QString light = QStringLiteral("light@bench.example");
-        const QString bystander = QStringLiteral("bystander@bench.example");
-        for (const QString &email : {heavy, light, bystander})
-            service.createAccount(email, password);
-        const QString heavyToken = service.login(heavy, password);
-        const QString bystanderToken = service.login(bystander, password);
         for (int r = 0; r < kLargestRules; ++r) {
             QStringList terms;
             for (int t = 0; t < kLargestTermsPerRule; ++t) {
