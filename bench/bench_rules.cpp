@@ -1,17 +1,22 @@
 // Rules on the stand-in service. (1) Delivery through /control/deliver/ into an account
 // with 50 rules (one of them acting on every message) against an account with none.
-// (2) POST /api/native/rules/{id}/run/ over 50,000 inbox messages against a bare SQL
+// (2) Delivery of a 1 MB message into an account with the largest rule set allowed
+// against an account with none, and another account's request sent while the rules
+// of such a delivery are at work against the same request on an idle service.
+// (3) POST /api/native/rules/{id}/run/ over 50,000 inbox messages against a bare SQL
 // pass that reads the same columns of the same rows from the same database file.
 #include "serviceprocess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QNetworkReply>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -19,6 +24,10 @@ namespace {
 constexpr int kRounds = 9;
 constexpr int kDeliveriesPerRound = 20;
 constexpr int kRunMessages = 50000;
+// The largest rule set an account may hold: 500 rules of 1,000 characters, 1,000 terms.
+constexpr int kLargestRules = 500;
+constexpr int kLargestTermsPerRule = 2;
+constexpr int kLargeRounds = 7;
 
 double median(std::vector<double> values)
 {
@@ -48,10 +57,15 @@ int main(int argc, char **argv)
     const QString plain = QStringLiteral("plain@bench.example");
     const QString ruled = QStringLiteral("ruled@bench.example");
     const QString bulk = QStringLiteral("bulk@bench.example");
-    for (const QString &email : {plain, ruled, bulk})
+    const QString heavy = QStringLiteral("heavy@bench.example"); // the largest rule set
+    const QString light = QStringLiteral("light@bench.example");
+    const QString bystander = QStringLiteral("bystander@bench.example");
+    for (const QString &email : {plain, ruled, bulk, heavy, light, bystander})
         service.createAccount(email, password);
     const QString ruledToken = service.login(ruled, password);
     const QString bulkToken = service.login(bulk, password);
+    const QString heavyToken = service.login(heavy, password);
+    const QString bystanderToken = service.login(bystander, password);
 
     const QStringList fields{QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("subject"),
                              QStringLiteral("any")};
@@ -91,6 +105,96 @@ int main(int argc, char **argv)
     std::printf("delivery with 50 rules (one acting) %.2f ms per message, without rules %.2f ms, ratio %.2f "
                 "(target <= 1.2; median of %d paired rounds of %d messages)\n",
                 median(ruledMs), median(plainMs), median(paired), kRounds, kDeliveriesPerRound);
+
+    {
+        // (2) The largest rule set and a 1 MB message.
+        for (int r = 0; r < kLargestRules; ++r) {
+            QStringList terms;
+            for (int t = 0; t < kLargestTermsPerRule; ++t) {
+                QString term = r == kLargestRules - 1 && t == 1 ? QStringLiteral("quarterly review")
+                                                                 : QStringLiteral("rule %1 term %2 ").arg(r).arg(t);
+                // Long terms that start like the message's words, so the automaton is large
+                // and the scan keeps walking into it.
+                while (term.size() < 490 && !term.startsWith(QStringLiteral("quarterly")))
+                    term += QStringLiteral("sales went up %1 ").arg(r * 7 + t);
+                terms.append(term.left(490));
+            }
+            const QJsonObject made = service.call("POST", QStringLiteral("/api/native/rules/"), heavyToken,
+                                                  {{QStringLiteral("mailbox_id"), QJsonValue::Null},
+                                                   {QStringLiteral("field"), fields[r % fields.size()]},
+                                                   {QStringLiteral("contains"), terms.join(QLatin1Char(','))},
+                                                   {QStringLiteral("action"), QStringLiteral("archive")}});
+            if (made.value(QStringLiteral("status")).toInt() != 200) {
+                std::printf("rules: FAILED to create rule %d of the largest set: %s\n", r,
+                            qPrintable(made.value(QStringLiteral("body")).toObject().value(QStringLiteral("error")).toString()));
+                return 1;
+            }
+        }
+        QString big = QStringLiteral("Hello team,\n\nthe quarterly review is attached. ");
+        while (big.size() < 1000 * 1000 - 100)
+            big += QStringLiteral("Sales went up in the north and down in the south; the budget holds for now. ");
+        auto deliverBig = [&](const QString &to) {
+            QElapsedTimer timer;
+            timer.start();
+            service.deliver(to, QStringLiteral("Reports <reports@example.com>"), QStringLiteral("Quarterly"), big);
+            return timer.nsecsElapsed() / 1e6;
+        };
+        auto bystanderCall = [&]() {
+            QElapsedTimer timer;
+            timer.start();
+            service.call("GET", QStringLiteral("/api/native/bootstrap/"), bystanderToken);
+            return timer.nsecsElapsed() / 1e6;
+        };
+        deliverBig(light); // warm both; the first delivery compiles the rules
+        deliverBig(heavy);
+        std::vector<double> heavyMs, lightMs, ratios, idleMs, duringMs;
+        for (int round = 0; round < kLargeRounds; ++round) {
+            lightMs.push_back(deliverBig(light));
+            heavyMs.push_back(deliverBig(heavy));
+            ratios.push_back(heavyMs.back() / lightMs.back());
+            idleMs.push_back(bystanderCall());
+            // The bystander asks as soon as the whole delivery is with the service.
+            std::unique_ptr<QNetworkReply> delivery(
+                    service.send("POST", QStringLiteral("/control/deliver/"), {},
+                                 {{QStringLiteral("to"), heavy}, {QStringLiteral("subject"), QStringLiteral("Quarterly")},
+                                  {QStringLiteral("body"), big}}));
+            bool sent = false;
+            QObject::connect(delivery.get(), &QNetworkReply::uploadProgress, delivery.get(),
+                             [&sent](qint64 done, qint64 total) { sent = sent || (total > 0 && done == total); });
+            QElapsedTimer wait;
+            wait.start();
+            while (!sent && !delivery->isFinished() && wait.elapsed() < 20000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            duringMs.push_back(bystanderCall());
+            ServiceProcess::waitFor(delivery.get(), 60000);
+        }
+        qint64 acted = 0;
+        {
+            QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+            check.setDatabaseName(service.databasePath());
+            check.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (check.open()) {
+                QSqlQuery count(check);
+                count.exec(QStringLiteral("SELECT COUNT(*) FROM messages m JOIN mailboxes b ON b.id = m.mailbox_id"
+                                          " WHERE b.address = '%1' AND m.folder = 'archive'").arg(heavy));
+                acted = count.next() ? count.value(0).toLongLong() : 0;
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        if (acted != 2 * kLargeRounds + 1) {
+            std::printf("rules: FAILED: the largest rule set archived %lld of %d messages\n", acted,
+                        2 * kLargeRounds + 1);
+            return 1;
+        }
+        std::printf("1 MB message, largest rule set (%d rules, %d terms) %.1f ms per delivery, without rules %.1f ms, "
+                    "ratio %.2f (target <= 3; median of %d paired rounds)\n",
+                    kLargestRules, kLargestRules * kLargestTermsPerRule, median(heavyMs), median(lightMs),
+                    median(ratios), kLargeRounds);
+        std::printf("another account's request during such a delivery %.1f ms (worst %.1f ms; target <= 100), "
+                    "on an idle service %.1f ms, ratio %.2f\n",
+                    median(duringMs), *std::max_element(duringMs.begin(), duringMs.end()), median(idleMs),
+                    median(duringMs) / median(idleMs));
+    }
 
     QElapsedTimer fill;
     fill.start();

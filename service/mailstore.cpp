@@ -2,7 +2,6 @@
 
 #include "auth.h"
 #include "database.h"
-#include "rules.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -269,7 +268,7 @@ Delivery deliverDraft(qint64 accountId, const QString &draftId)
             copy.thread = threadIn(box);
             const qint64 copyId = insertMessage(copy);
             keep(copyId);
-            rules::applyOnArrival(copyId, copy);
+            result.arrivals.append(Arrival{copyId, copy});
             result.accounts.insert(boxes.value(1).toLongLong());
         }
     }

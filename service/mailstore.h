@@ -57,10 +57,18 @@ qint64 addFolder(qint64 mailboxId, const QString &name);
 bool mailboxBelongsTo(qint64 mailboxId, qint64 accountId);
 qint64 accountOfMailbox(qint64 mailboxId);
 
+// A message just stored in an inbox, for the rules of its account.
+struct Arrival
+{
+    qint64 messageId = 0;
+    NewMessage message;
+};
+
 struct Delivery
 {
     qint64 sentId = 0;
     QSet<qint64> accounts; // accounts whose recent list grew
+    QList<Arrival> arrivals; // inbox copies, still to meet their accounts' rules
 };
 
 // Turns a stored draft into a sent message plus inbox copies for every hosted

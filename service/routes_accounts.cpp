@@ -2,6 +2,7 @@
 #include "database.h"
 #include "discovery.h"
 #include "routes_accounts.h"
+#include "rules.h"
 #include "service.h"
 
 #include <QDateTime>
@@ -93,6 +94,7 @@ bool removeMailbox(qint64 mailboxId, qint64 accountId, Reply &reply)
              {mailboxId, accountId});
     db::exec(u"DELETE FROM mailboxes WHERE id = ?"_s, {mailboxId});
     transaction.commit();
+    rules::changed(accountId);
     reply.json(200, QJsonObject{});
     return true;
 }

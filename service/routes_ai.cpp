@@ -49,15 +49,15 @@ QString targetOf(const QJsonValue &language, QString *code)
     return code->isEmpty() ? u"Choose a language from the list."_s : QString();
 }
 
-// The pair's mode; an error text when the service cannot translate between them.
-QString pairOf(const QString &source, const QString &target, QString *mode)
+// The runs that take the text across; an error text when no chain of installed pairs does.
+QString pairOf(const QString &source, const QString &target, translate::Route *route)
 {
     if (!translate::translatorInstalled())
         return u"Translation is not available on this service right now."_s;
     if (source.isEmpty())
         return u"Pellmora could not tell which language this message is in."_s;
-    *mode = translate::modeFor(source, target);
-    if (mode->isEmpty())
+    *route = translate::routeFor(source, target);
+    if (route->modes.isEmpty())
         return u"Translation from %1 to %2 is not available yet."_s.arg(translate::nameOf(source),
                                                                         translate::nameOf(target));
     return {};
@@ -98,14 +98,14 @@ void Service::summarizeMessage(qint64 id, const HttpRequest &request, const Sess
         answerAfter(delay, reply, 200, QJsonObject{{u"summary"_s, extract}});
         return;
     }
-    QString mode;
-    if (const QString problem = pairOf(source, target, &mode); !problem.isEmpty()) {
+    translate::Route route;
+    if (const QString problem = pairOf(source, target, &route); !problem.isEmpty()) {
         answerAfter(delay, reply, 400, error(problem));
         return;
     }
     if (!m_translator)
         m_translator = new Translator(this);
-    const bool started = m_translator->start(mode, {extract}, {}, [this, reply, delay](const Translator::Result &r) {
+    const bool started = m_translator->start(session.accountId, route.modes, {extract}, {}, [this, reply, delay](const Translator::Result &r) {
         if (r.status != 200)
             answerAfter(delay, reply, r.status, error(r.error));
         else
@@ -141,8 +141,8 @@ void Service::translateMessage(qint64 id, const HttpRequest &request, const Sess
                                 {u"html"_s, message->html}, {u"summary"_s, extract}, {u"language"_s, languageName}});
         return;
     }
-    QString mode;
-    if (const QString problem = pairOf(source, target, &mode); !problem.isEmpty()) {
+    translate::Route route;
+    if (const QString problem = pairOf(source, target, &route); !problem.isEmpty()) {
         answerAfter(delay, reply, 400, error(problem));
         return;
     }
@@ -150,20 +150,23 @@ void Service::translateMessage(qint64 id, const HttpRequest &request, const Sess
     const QString html = message->html.size() <= translate::kHtmlChars ? message->html : QString();
     if (!m_translator)
         m_translator = new Translator(this);
+    const QString via = route.via.isEmpty() ? QString() : translate::nameOf(route.via);
     const bool started = m_translator->start(
-            mode, {message->subject, text, extract}, html,
-            [this, reply, delay, languageName](const Translator::Result &r) {
+            session.accountId, route.modes, {message->subject, text, extract}, html,
+            [this, reply, delay, languageName, via](const Translator::Result &r) {
                 if (r.status != 200) {
                     answerAfter(delay, reply, r.status, error(r.error));
                     return;
                 }
-                answerAfter(delay, reply, 200,
-                            QJsonObject{{u"translation"_s, r.plain.value(1)},
-                                        {u"subject"_s, r.plain.value(0)},
-                                        {u"text"_s, r.plain.value(1)},
-                                        {u"html"_s, r.html},
-                                        {u"summary"_s, r.plain.value(2)},
-                                        {u"language"_s, languageName}});
+                QJsonObject answer{{u"translation"_s, r.plain.value(1)},
+                                   {u"subject"_s, r.plain.value(0)},
+                                   {u"text"_s, r.plain.value(1)},
+                                   {u"html"_s, r.html},
+                                   {u"summary"_s, r.plain.value(2)},
+                                   {u"language"_s, languageName}};
+                if (!via.isEmpty())
+                    answer.insert(u"via"_s, via);
+                answerAfter(delay, reply, 200, answer);
             });
     if (!started)
         reply.error(503, kBusy);

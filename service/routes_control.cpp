@@ -4,9 +4,12 @@
 #include "rules.h"
 #include "seed.h"
 #include "service.h"
+#include "translate.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -90,12 +93,25 @@ void Service::control(const HttpRequest &request, Reply &reply)
             message.attachments.append({file.value(u"name"_s).toString(), file.value(u"type"_s).toString(),
                                         QByteArray::fromBase64(file.value(u"data"_s).toString().toLatin1())});
         }
-        db::Transaction transaction;
-        const qint64 id = mail::insertMessage(message);
-        rules::applyOnArrival(id, message);
-        transaction.commit();
-        reply.json(200, QJsonObject{{u"id"_s, id}});
-        wakeWaiters({mail::accountOfMailbox(mailbox)});
+        // Stored as the rules leave it, once they have judged; other requests go on meanwhile.
+        const qint64 account = mail::accountOfMailbox(mailbox);
+        m_sorter->judge({message}, [this, reply, message, account](const QList<rules::Verdict> &verdicts) mutable {
+            try {
+                const rules::Verdict &verdict = verdicts.first();
+                message.isRead = verdict.isRead;
+                message.flagged = verdict.flagged;
+                message.folder = verdict.folder;
+                db::Transaction transaction;
+                const qint64 id = mail::insertMessage(message);
+                rules::record(verdict);
+                transaction.commit();
+                reply.json(200, QJsonObject{{u"id"_s, id}});
+                wakeWaiters({account});
+            } catch (const std::exception &failure) {
+                std::fprintf(stderr, "pellmora-service: %s\n", failure.what());
+                reply.error(500, storageFailedText());
+            }
+        });
     } else if (path == u"/control/account/"_s) {
         const QString email = body.value(u"email"_s).toString().trimmed().toLower();
         const QString password = body.value(u"password"_s).toString();
@@ -163,6 +179,16 @@ void Service::control(const HttpRequest &request, Reply &reply)
                  " VALUES (?, ?, ?, ?)"_s,
                  {mailbox, int(delay * 1000), fail ? 1 : 0, fail || body.value(u"fail_search"_s).toBool(false) ? 1 : 0});
         reply.json(200, QJsonObject{{u"mailbox_id"_s, mailbox}});
+    } else if (path == u"/control/translator/"_s) {
+        const double hold = body.value(u"hold"_s).toDouble(0);
+        if (hold < 0 || hold > 600) {
+            reply.error(400, u"Hold translations for 0 to 600 seconds."_s);
+            return;
+        }
+        if (!m_translator)
+            m_translator = new Translator(this);
+        m_translator->setHoldMs(int(hold * 1000));
+        reply.json(200, QJsonObject{{u"hold"_s, hold}});
     } else if (path == u"/control/cookie/"_s) {
         // Sets a cookie and echoes the Cookie header it was sent: shows whether a client keeps cookies.
         const QJsonObject echo{{u"cookie"_s, QString::fromLatin1(request.header("cookie"))}};

@@ -2,6 +2,7 @@
 #include "limits.h"
 #include "mailstore.h"
 #include "paging.h"
+#include "rules.h"
 #include "service.h"
 
 #include <QDateTime>
@@ -290,6 +291,9 @@ void Service::send(const HttpRequest &request, const Session &session, Reply &re
     replaceDraftAttachments(session.accountId, draftId, files);
     const mail::Delivery delivery = mail::deliverDraft(session.accountId, draftId);
     transaction.commit();
-    reply.json(200, QJsonObject{{u"scheduled"_s, false}, {u"message_id"_s, delivery.sentId}});
-    wakeWaiters(delivery.accounts);
+    // Answered once the recipients' rules have acted, so what the sender sees next is sorted.
+    m_sorter->sort(delivery.arrivals, [this, reply, delivery]() mutable {
+        reply.json(200, QJsonObject{{u"scheduled"_s, false}, {u"message_id"_s, delivery.sentId}});
+        wakeWaiters(delivery.accounts);
+    });
 }

@@ -124,8 +124,13 @@ bool merge(const QJsonObject &body, qint64 accountId, Stored &rule, Reply &reply
         reply.error(400, u"The text to look for is too long (at most %1 characters)."_s.arg(rules::kContainsChars));
         return false;
     }
-    if (rules::Matcher(rule.contains).isEmpty()) {
+    const qsizetype terms = rules::terms(rule.contains).size();
+    if (terms == 0) {
         reply.error(400, u"Enter the text the rule looks for."_s);
+        return false;
+    }
+    if (terms > rules::kTermsPerRule) {
+        reply.error(400, u"A rule looks for at most %1 texts, separated by commas."_s.arg(rules::kTermsPerRule));
         return false;
     }
     if (rule.action != u"move"_s) {
@@ -147,6 +152,20 @@ bool merge(const QJsonObject &body, qint64 accountId, Stored &rule, Reply &reply
         return false;
     }
     rule.folderName = *name; // the mailbox's own name, whatever the request said
+    return true;
+}
+
+// The account's rules other than ruleId would look for too many texts with this one's.
+bool tooManyTerms(qint64 accountId, qint64 ruleId, const QString &contains, Reply &reply)
+{
+    qsizetype total = rules::terms(contains).size();
+    QSqlQuery rows = db::scan(u"SELECT contains FROM rules WHERE account_id = ? AND id != ?"_s, {accountId, ruleId});
+    while (rows.next())
+        total += rules::terms(rows.value(0).toString()).size();
+    if (total <= rules::kTermsPerAccount)
+        return false;
+    reply.error(400, u"Your rules look for too many texts together (at most %1). Remove some first."_s.arg(
+                             rules::kTermsPerAccount));
     return true;
 }
 
@@ -182,12 +201,15 @@ void createRule(const HttpRequest &request, qint64 accountId, Reply &reply)
         reply.error(400, u"You have too many rules (at most %1). Delete some first."_s.arg(rules::kRulesPerAccount));
         return;
     }
+    if (tooManyTerms(accountId, 0, rule.contains, reply))
+        return;
     const qint64 id = db::exec(u"INSERT INTO rules (account_id, mailbox_id, field, contains, action, folder,"
                                " folder_name, enabled) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
                                {accountId, mailboxValue(rule.mailboxId), rule.field, rule.contains, rule.action,
                                 rule.folder, rule.folderName, rule.enabled ? 1 : 0})
                               .lastInsertId()
                               .toLongLong();
+    rules::changed(accountId);
     reply.json(200, QJsonObject{{u"rule"_s, ruleById(id)}});
 }
 
@@ -201,12 +223,13 @@ void updateRule(qint64 ruleId, const HttpRequest &request, qint64 accountId, Rep
         reply.error(404, kNotFound);
         return;
     }
-    if (!merge(body, accountId, *rule, reply))
+    if (!merge(body, accountId, *rule, reply) || tooManyTerms(accountId, ruleId, rule->contains, reply))
         return;
     db::exec(u"UPDATE rules SET mailbox_id = ?, field = ?, contains = ?, action = ?, folder = ?, folder_name = ?,"
              " enabled = ? WHERE id = ? AND account_id = ?"_s,
              {mailboxValue(rule->mailboxId), rule->field, rule->contains, rule->action, rule->folder,
               rule->folderName, rule->enabled ? 1 : 0, ruleId, accountId});
+    rules::changed(accountId);
     reply.json(200, QJsonObject{{u"rule"_s, ruleById(ruleId)}});
 }
 
@@ -216,6 +239,7 @@ void deleteRule(qint64 ruleId, qint64 accountId, Reply &reply)
         reply.error(404, kNotFound);
         return;
     }
+    rules::changed(accountId);
     reply.json(200, QJsonObject{});
 }
 

@@ -4,6 +4,9 @@
 
 #include <QVariantList>
 
+#include <algorithm>
+#include <cstdio>
+
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -21,7 +24,21 @@ inline char16_t fold(char16_t c)
     return char16_t(QChar::toCaseFolded(char32_t(c)));
 }
 
-// Rules of the account that watch this mailbox, in the order they apply.
+constexpr int kSender = 1, kRecipients = 2, kCc = 4, kSubject = 8, kBody = 16;
+
+int fieldBits(const QString &field)
+{
+    if (field == u"from"_s)
+        return kSender;
+    if (field == u"to"_s)
+        return kRecipients | kCc;
+    if (field == u"subject"_s)
+        return kSubject;
+    if (field == u"any"_s)
+        return kSender | kRecipients | kCc | kSubject | kBody;
+    return 0;
+}
+
 QList<Rule> load(const QString &where, const QVariantList &binds)
 {
     QSqlQuery rows = db::scan(u"SELECT r.id, r.mailbox_id, r.field, r.contains, r.action, r.folder FROM rules r "_s
@@ -29,14 +46,9 @@ QList<Rule> load(const QString &where, const QVariantList &binds)
                               binds);
     QList<Rule> list;
     while (rows.next()) {
-        Rule rule;
-        rule.id = rows.value(0).toLongLong();
-        rule.mailboxId = rows.value(1).isNull() ? 0 : rows.value(1).toLongLong();
-        rule.field = rows.value(2).toString();
-        rule.matcher = Matcher(rows.value(3).toString());
-        rule.action = rows.value(4).toString();
-        rule.folder = rows.value(5).toString();
-        list.append(std::move(rule));
+        list.append(Rule{rows.value(0).toLongLong(), rows.value(1).isNull() ? 0 : rows.value(1).toLongLong(),
+                         rows.value(2).toString(), rows.value(3).toString(), rows.value(4).toString(),
+                         rows.value(5).toString()});
     }
     return list;
 }
@@ -46,6 +58,18 @@ QList<Rule> rulesForMailbox(qint64 mailboxId)
     return load(u"JOIN mailboxes b ON b.account_id = r.account_id WHERE b.id = ? AND r.enabled = 1"
                 " AND (r.mailbox_id IS NULL OR r.mailbox_id = b.id)"_s,
                 {mailboxId});
+}
+
+// Rule sets are compiled again when their account's generation moves on.
+QHash<qint64, quint64> &generations()
+{
+    static QHash<qint64, quint64> map;
+    return map;
+}
+quint64 &lastGeneration()
+{
+    static quint64 last = 0;
+    return last;
 }
 
 struct State
@@ -127,6 +151,7 @@ qint64 applyToInbox(const Rule &rule, const Scope &scope)
                                         " AND m.folder = 'inbox' AND m.id BETWEEN ? AND ?"_s
                                       + extra,
                               {scope.accountId, scope.mailboxId, scope.mailboxId, scope.firstId, scope.lastId});
+    const RuleSet matcher({rule});
     QList<qint64> hits;
     while (rows.next()) {
         Fields fields;
@@ -141,7 +166,7 @@ qint64 applyToInbox(const Rule &rule, const Scope &scope)
             fields.subject = texts[0];
         else
             fields = Fields{texts[0], texts[1], texts[2], texts[3], texts[4]};
-        if (matches(rule, fields))
+        if (matcher.matching(fields).first())
             hits.append(rows.value(0).toLongLong());
     }
     rows.finish();
@@ -176,8 +201,9 @@ qint64 applyToInbox(const Rule &rule, const Scope &scope)
 
 } // namespace
 
-Matcher::Matcher(QStringView contains)
+QStringList terms(QStringView contains)
 {
+    QStringList list;
     qsizetype start = 0;
     while (start <= contains.size()) {
         qsizetype end = contains.indexOf(u',', start);
@@ -185,44 +211,149 @@ Matcher::Matcher(QStringView contains)
             end = contains.size();
         const QStringView piece = contains.mid(start, end - start).trimmed();
         start = end + 1;
-        if (piece.isEmpty())
-            continue;
-        Term term;
-        term.folded.reserve(piece.size());
-        for (const QChar c : piece)
-            term.folded.append(QChar(fold(c.unicode())));
-        // fallback[i]: length of the longest proper border of folded[0..i].
-        term.fallback.resize(term.folded.size());
-        qsizetype k = 0;
-        term.fallback[0] = 0;
-        for (qsizetype i = 1; i < term.folded.size(); ++i) {
-            while (k > 0 && term.folded[i] != term.folded[k])
-                k = term.fallback[k - 1];
-            if (term.folded[i] == term.folded[k])
-                ++k;
-            term.fallback[i] = k;
+        if (!piece.isEmpty())
+            list.append(piece.toString());
+    }
+    return list;
+}
+
+RuleSet::RuleSet(QList<Rule> rules) : m_rules(std::move(rules))
+{
+    // The trie of the distinct folded terms, its edges keyed by node and character.
+    QHash<QString, int> patternOf;
+    QHash<quint64, int> edges;
+    m_pattern.push_back(-1);
+    for (const Rule &rule : std::as_const(m_rules)) {
+        QList<int> own;
+        for (const QString &term : terms(rule.contains)) {
+            QString folded;
+            folded.reserve(term.size());
+            for (const QChar c : term)
+                folded.append(QChar(fold(c.unicode())));
+            auto known = patternOf.constFind(folded);
+            if (known == patternOf.cend()) {
+                int node = 0;
+                for (const QChar c : std::as_const(folded)) {
+                    const quint64 key = (quint64(node) << 16) | c.unicode();
+                    auto edge = edges.constFind(key);
+                    if (edge == edges.cend()) {
+                        edge = edges.insert(key, int(m_pattern.size()));
+                        m_pattern.push_back(-1);
+                    }
+                    node = edge.value();
+                }
+                m_pattern[node] = m_patterns;
+                known = patternOf.insert(folded, m_patterns++);
+            }
+            if (!own.contains(known.value()))
+                own.append(known.value());
         }
-        m_terms.append(std::move(term));
+        m_rulePatterns.append(own);
+        m_ruleFields.append(fieldBits(rule.field));
+    }
+
+    const int nodes = int(m_pattern.size());
+    struct Edge
+    {
+        int from;
+        char16_t c;
+        int to;
+    };
+    std::vector<Edge> sorted;
+    sorted.reserve(edges.size());
+    for (auto it = edges.cbegin(); it != edges.cend(); ++it)
+        sorted.push_back(Edge{int(it.key() >> 16), char16_t(it.key() & 0xffff), it.value()});
+    edges.clear();
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Edge &a, const Edge &b) { return a.from != b.from ? a.from < b.from : a.c < b.c; });
+    m_edgeStart.assign(nodes + 1, 0);
+    m_edgeChar.reserve(sorted.size());
+    m_edgeTarget.reserve(sorted.size());
+    for (const Edge &e : sorted) {
+        ++m_edgeStart[e.from + 1];
+        m_edgeChar.push_back(e.c);
+        m_edgeTarget.push_back(e.to);
+        if (e.from == 0 && e.c < 128)
+            m_rootAscii[e.c] = e.to;
+    }
+    for (int i = 0; i < nodes; ++i)
+        m_edgeStart[i + 1] += m_edgeStart[i];
+
+    // Fail and output links, breadth first so that shallower nodes are done first.
+    m_fail.assign(nodes, 0);
+    m_output.assign(nodes, 0);
+    std::vector<int> queue;
+    queue.reserve(nodes);
+    queue.push_back(0);
+    for (size_t at = 0; at < queue.size(); ++at) {
+        const int node = queue[at];
+        for (int e = m_edgeStart[node]; e < m_edgeStart[node + 1]; ++e) {
+            const int child = m_edgeTarget[e];
+            const int fail = node == 0 ? 0 : next(m_fail[node], m_edgeChar[e]);
+            m_fail[child] = fail;
+            m_output[child] = m_pattern[fail] >= 0 ? fail : m_output[fail];
+            queue.push_back(child);
+        }
     }
 }
 
-bool Matcher::foundIn(QStringView text) const
+int RuleSet::next(int node, char16_t c) const
 {
-    for (const Term &term : m_terms) {
-        const qsizetype n = term.folded.size();
-        if (n > text.size())
+    for (;;) {
+        if (node == 0 && c < 128)
+            return m_rootAscii[c];
+        const char16_t *first = m_edgeChar.data() + m_edgeStart[node];
+        const char16_t *last = m_edgeChar.data() + m_edgeStart[node + 1];
+        const char16_t *found = last - first <= 8 ? std::find(first, last, c) : std::lower_bound(first, last, c);
+        if (found != last && *found == c)
+            return m_edgeTarget[found - m_edgeChar.data()];
+        if (node == 0)
+            return 0;
+        node = m_fail[node];
+    }
+}
+
+QList<bool> RuleSet::matching(const Fields &message, qint64 mailboxId) const
+{
+    int wanted = 0;
+    for (qsizetype i = 0; i < m_rules.size(); ++i) {
+        if (mailboxId == 0 || m_rules[i].mailboxId == 0 || m_rules[i].mailboxId == mailboxId)
+            wanted |= m_ruleFields[i];
+    }
+    // found[term]: the fields it was seen in. A node is followed along its output links
+    // once per field, so a field costs its length plus the automaton's size at most.
+    std::vector<int> found(m_patterns, 0);
+    std::vector<int> seen(m_pattern.size(), 0);
+    const std::pair<int, QStringView> fields[] = {{kSender, message.sender},
+                                                  {kRecipients, message.recipients},
+                                                  {kCc, message.cc},
+                                                  {kSubject, message.subject},
+                                                  {kBody, message.body}};
+    for (const auto &[bit, text] : fields) {
+        if (!(wanted & bit) || m_patterns == 0)
             continue;
-        const char16_t *needle = reinterpret_cast<const char16_t *>(term.folded.constData());
-        qsizetype k = 0;
-        for (const QChar raw : text) {
-            const char16_t c = fold(raw.unicode());
-            while (k > 0 && c != needle[k])
-                k = term.fallback[k - 1];
-            if (c == needle[k] && ++k == n)
-                return true;
+        int node = 0;
+        for (const QChar raw : text.left(kScanChars)) {
+            node = next(node, fold(raw.unicode()));
+            for (int out = m_pattern[node] >= 0 ? node : m_output[node]; out != 0 && seen[out] != bit;
+                 out = m_output[out]) {
+                seen[out] = bit;
+                found[m_pattern[out]] |= bit;
+            }
         }
     }
-    return false;
+    QList<bool> result(m_rules.size(), false);
+    for (qsizetype i = 0; i < m_rules.size(); ++i) {
+        if (mailboxId != 0 && m_rules[i].mailboxId != 0 && m_rules[i].mailboxId != mailboxId)
+            continue;
+        for (const int pattern : m_rulePatterns[i]) {
+            if (found[pattern] & m_ruleFields[i]) {
+                result[i] = true;
+                break;
+            }
+        }
+    }
+    return result;
 }
 
 bool isField(const QString &field)
@@ -236,38 +367,137 @@ bool isAction(const QString &action)
            || action == u"delete"_s;
 }
 
-bool matches(const Rule &rule, const Fields &m)
+void changed(qint64 accountId)
 {
-    const Matcher &x = rule.matcher;
-    if (rule.field == u"from"_s)
-        return x.foundIn(m.sender);
-    if (rule.field == u"to"_s)
-        return x.foundIn(m.recipients) || x.foundIn(m.cc);
-    if (rule.field == u"subject"_s)
-        return x.foundIn(m.subject);
-    if (rule.field == u"any"_s)
-        return x.foundIn(m.sender) || x.foundIn(m.recipients) || x.foundIn(m.cc) || x.foundIn(m.subject)
-               || x.foundIn(m.body);
-    return false;
+    generations().insert(accountId, ++lastGeneration());
 }
 
-void applyOnArrival(qint64 messageId, const mail::NewMessage &message)
+Sorter::Sorter(QObject *parent) : QObject(parent)
 {
-    if (message.folder != u"inbox"_s)
-        return;
-    const QList<Rule> list = rulesForMailbox(message.mailboxId);
-    if (list.isEmpty())
-        return;
-    const Fields fields{message.sender, message.recipients, message.cc, message.subject, message.body};
-    const State before{message.isRead, message.flagged, message.folder};
-    State state = before;
-    for (const Rule &rule : list) {
-        if (matches(rule, fields) && act(rule, state))
-            countHits(rule.id, 1);
+    m_pool.setMaxThreadCount(1); // arrivals are sorted in the order they came
+}
+
+Sorter::~Sorter()
+{
+    m_pool.waitForDone();
+}
+
+void Sorter::judge(const QList<mail::NewMessage> &messages, std::function<void(const QList<Verdict> &)> done)
+{
+    struct Job
+    {
+        qsizetype index = 0;
+        qint64 accountId = 0;
+        quint64 generation = 0;
+        std::shared_ptr<const RuleSet> set; // null: compile rules
+        QList<Rule> rules;
+    };
+    constexpr qsizetype kCachedAccounts = 64;
+    auto verdicts = std::make_shared<QList<Verdict>>();
+    auto jobs = std::make_shared<QList<Job>>();
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const mail::NewMessage &message = messages[i];
+        verdicts->append(Verdict{{}, message.isRead, message.flagged, message.folder});
+        if (message.folder != u"inbox"_s)
+            continue;
+        Job job{i, mail::accountOfMailbox(message.mailboxId), 0, nullptr, {}};
+        job.generation = generations().value(job.accountId);
+        const auto cached = m_sets.constFind(job.accountId);
+        if (cached != m_sets.cend() && cached->generation == job.generation) {
+            if (cached->set->rules().isEmpty())
+                continue;
+            job.set = cached->set;
+        } else {
+            job.rules = load(u"WHERE r.account_id = ? AND r.enabled = 1"_s, {job.accountId});
+            if (job.rules.isEmpty()) {
+                if (m_sets.size() >= kCachedAccounts)
+                    m_sets.erase(m_sets.begin());
+                m_sets.insert(job.accountId, Cached{job.generation, std::make_shared<const RuleSet>(QList<Rule>{})});
+                continue;
+            }
+        }
+        jobs->append(std::move(job));
     }
-    if (state.isRead != before.isRead || state.flagged != before.flagged || state.folder != before.folder)
-        db::exec(u"UPDATE messages SET is_read = ?, flagged = ?, folder = ? WHERE id = ?"_s,
-                 {state.isRead ? 1 : 0, state.flagged ? 1 : 0, state.folder, messageId});
+    if (jobs->isEmpty()) {
+        done(*verdicts);
+        return;
+    }
+
+    m_pool.start([this, jobs, verdicts, messages, done = std::move(done)]() {
+        for (Job &job : *jobs) {
+            if (!job.set) {
+                for (const Job &earlier : std::as_const(*jobs)) { // one compile per account and batch
+                    if (&earlier == &job)
+                        break;
+                    if (earlier.accountId == job.accountId && earlier.generation == job.generation)
+                        job.set = earlier.set;
+                }
+                if (!job.set)
+                    job.set = std::make_shared<const RuleSet>(job.rules);
+            }
+            const mail::NewMessage &m = messages[job.index];
+            const QList<bool> matched =
+                    job.set->matching(Fields{m.sender, m.recipients, m.cc, m.subject, m.body}, m.mailboxId);
+            Verdict &verdict = (*verdicts)[job.index];
+            State state{verdict.isRead, verdict.flagged, verdict.folder};
+            for (qsizetype i = 0; i < matched.size(); ++i) {
+                if (matched[i] && act(job.set->rules()[i], state))
+                    verdict.hits.append(job.set->rules()[i].id);
+            }
+            verdict.isRead = state.isRead;
+            verdict.flagged = state.flagged;
+            verdict.folder = state.folder;
+        }
+        QMetaObject::invokeMethod(
+                this,
+                [this, jobs, verdicts, done]() {
+                    for (const Job &job : std::as_const(*jobs)) {
+                        if (job.rules.size() > 0 && generations().value(job.accountId) == job.generation) {
+                            if (m_sets.size() >= kCachedAccounts)
+                                m_sets.erase(m_sets.begin());
+                            m_sets.insert(job.accountId, Cached{job.generation, job.set});
+                        }
+                    }
+                    try {
+                        done(*verdicts);
+                    } catch (const std::exception &failure) {
+                        std::fprintf(stderr, "pellmora-service: %s\n", failure.what());
+                    }
+                },
+                Qt::QueuedConnection);
+    });
+}
+
+void Sorter::sort(const QList<mail::Arrival> &arrivals, std::function<void()> done)
+{
+    QList<mail::NewMessage> messages;
+    for (const mail::Arrival &arrival : arrivals)
+        messages.append(arrival.message);
+    judge(messages, [arrivals, done](const QList<Verdict> &verdicts) {
+        for (qsizetype i = 0; i < verdicts.size(); ++i) {
+            const Verdict &verdict = verdicts[i];
+            if (verdict.hits.isEmpty())
+                continue;
+            try {
+                db::Transaction transaction;
+                record(verdict);
+                // What changed meanwhile stays: rules only mark, and move mail still in the inbox.
+                db::exec(u"UPDATE messages SET is_read = MAX(is_read, ?), flagged = MAX(flagged, ?),"
+                         " folder = CASE WHEN folder = 'inbox' THEN ? ELSE folder END WHERE id = ?"_s,
+                         {verdict.isRead ? 1 : 0, verdict.flagged ? 1 : 0, verdict.folder, arrivals[i].messageId});
+                transaction.commit();
+            } catch (const std::exception &failure) {
+                std::fprintf(stderr, "pellmora-service: rules not applied: %s\n", failure.what());
+            }
+        }
+        done();
+    });
+}
+
+void record(const Verdict &verdict)
+{
+    for (const qint64 rule : verdict.hits)
+        countHits(rule, 1);
 }
 
 void applyOnArrival(qint64 mailboxId, qint64 firstId, qint64 lastId)

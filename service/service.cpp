@@ -3,6 +3,7 @@
 #include "database.h"
 #include "limits.h"
 #include "mailstore.h"
+#include "rules.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -51,6 +52,7 @@ Service::Service(ServiceConfig config, QObject *parent)
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(m_downloadKey.data()),
                                           m_downloadKey.size() / int(sizeof(quint32)));
     m_hashers.setMaxThreadCount(qBound(1, QThread::idealThreadCount(), 4));
+    m_sorter = new rules::Sorter(this);
 }
 
 Service::~Service()
@@ -335,16 +337,18 @@ void Service::deliverDueDraftsOnce()
         drafts.append({due.value(0).toLongLong(), due.value(1).toString()});
     due.finish();
     QSet<qint64> touched;
+    QList<mail::Arrival> arrivals;
     for (const auto &[account, draftId] : std::as_const(drafts)) {
         try {
             db::Transaction transaction;
             const mail::Delivery delivery = mail::deliverDraft(account, draftId);
             transaction.commit();
             touched.unite(delivery.accounts);
+            arrivals += delivery.arrivals;
         } catch (const db::Error &failure) {
             logFailure(failure.what()); // stays scheduled; retried on the next tick
         }
     }
     if (!touched.isEmpty())
-        wakeWaiters(touched);
+        m_sorter->sort(arrivals, [this, touched]() { wakeWaiters(touched); });
 }

@@ -15,6 +15,10 @@
 
 #include <optional>
 
+namespace rules {
+class Sorter;
+}
+
 class Service : public QObject
 {
     Q_OBJECT
@@ -163,6 +167,7 @@ private:
     // (between two polls of a device) still hears of it.
     QHash<qint64, qint64> m_snoozeWokeMs;
     class Translator *m_translator = nullptr;
+    rules::Sorter *m_sorter = nullptr; // applies rules to mail as it arrives
 };
 
 // The answer's "error" text when storage failed.

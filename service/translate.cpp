@@ -2,6 +2,7 @@
 
 #include "summary.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -102,13 +103,34 @@ QString nameOf(const QString &code)
     return code;
 }
 
-QString modeFor(const QString &from, const QString &to)
+namespace {
+
+QString installedMode(const QString &from, const QString &to)
 {
     for (const Pair &pair : kPairs) {
         if (from != QStringView(pair.from) || to != QStringView(pair.to))
             continue;
         const QString mode = QString::fromUtf16(pair.mode);
         return QFileInfo::exists(kModesFolder + mode + u".mode"_s) ? mode : QString();
+    }
+    return {};
+}
+
+} // namespace
+
+Route routeFor(const QString &from, const QString &to)
+{
+    if (const QString direct = installedMode(from, to); !direct.isEmpty())
+        return Route{{direct}, {}};
+    // Table order picks the pivot when several would do.
+    for (const Pair &pair : kPairs) {
+        if (from != QStringView(pair.from))
+            continue;
+        const QString via = QString::fromUtf16(pair.to);
+        const QString first = installedMode(from, via);
+        const QString second = installedMode(via, to);
+        if (!first.isEmpty() && !second.isEmpty())
+            return Route{{first, second}, via};
     }
     return {};
 }
@@ -146,15 +168,16 @@ Translator::~Translator()
     }
 }
 
-bool Translator::start(const QString &mode, const QStringList &plain, const QString &html, Done done)
+bool Translator::start(qint64 accountId, const QStringList &modes, const QStringList &plain, const QString &html,
+                       Done done)
 {
-    if (m_running >= translate::kMaxRunning)
+    if (m_running >= translate::kMaxRunning || m_runningFor.value(accountId) >= translate::kMaxRunningPerAccount)
         return false;
     const QString program = translate::apertium();
     // A separator no message can foresee: HTML mode keeps tags as they are.
     const QString separator =
             u"<hr id=\"pm%1\">"_s.arg(QRandomGenerator::system()->generate64(), 16, 16, QChar(u'0'));
-    if (program.isEmpty() || html.contains(separator)) {
+    if (program.isEmpty() || modes.isEmpty() || html.contains(separator)) {
         QTimer::singleShot(0, this, [done]() {
             done(Translator::Result{503, u"Translation is not available on this service right now."_s, {}, {}});
         });
@@ -166,19 +189,35 @@ bool Translator::start(const QString &mode, const QStringList &plain, const QStr
     input += html;
 
     ++m_running;
+    ++m_runningFor[accountId];
+    auto finish = [this, accountId, done](const Result &result) {
+        --m_running;
+        if (--m_runningFor[accountId] <= 0)
+            m_runningFor.remove(accountId);
+        done(result);
+    };
+    const qint64 deadlineMs = QDateTime::currentMSecsSinceEpoch() + m_holdMs + translate::kTimeLimitMs;
+    QTimer::singleShot(m_holdMs, this, [this, modes, bytes = input.toUtf8(), separator, parts = plain.size(),
+                                        deadlineMs, finish]() {
+        runStep(modes, 0, bytes, separator, parts, deadlineMs, finish);
+    });
+    return true;
+}
+
+void Translator::runStep(const QStringList &modes, qsizetype step, const QByteArray &input, const QString &separator,
+                         qsizetype parts, qint64 deadlineMs, Finish finish)
+{
     auto *process = new QProcess(this);
     auto *timer = new QTimer(process);
     auto output = std::make_shared<QByteArray>();
     auto finished = std::make_shared<bool>(false);
     auto timedOut = std::make_shared<bool>(false);
-    const qsizetype parts = plain.size();
-    auto finish = [this, process, done, finished](const Result &result) {
+    auto end = [process, finished, finish](const Result &result) {
         if (*finished)
             return;
         *finished = true;
-        --m_running;
         process->deleteLater();
-        done(result);
+        finish(result);
     };
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, [process, timedOut]() {
@@ -187,33 +226,43 @@ bool Translator::start(const QString &mode, const QStringList &plain, const QStr
     });
     connect(process, &QProcess::readyReadStandardOutput, this,
             [process, output]() { output->append(process->readAllStandardOutput()); });
-    connect(process, &QProcess::errorOccurred, this, [finish](QProcess::ProcessError error) {
+    connect(process, &QProcess::errorOccurred, this, [end](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            finish(Result{503, u"Translation is not available on this service right now."_s, {}, {}});
+            end(Result{503, u"Translation is not available on this service right now."_s, {}, {}});
     });
     connect(process, &QProcess::finished, this,
-            [process, output, timedOut, finish, separator, parts](int code, QProcess::ExitStatus status) {
+            [this, process, output, timedOut, finished, end, modes, step, separator, parts, deadlineMs,
+             finish](int code, QProcess::ExitStatus status) {
                 output->append(process->readAllStandardOutput());
                 if (*timedOut) {
-                    finish(Result{504, u"The translation took too long. Try again."_s, {}, {}});
+                    end(Result{504, u"The translation took too long. Try again."_s, {}, {}});
+                    return;
+                }
+                if (status != QProcess::NormalExit || code != 0) {
+                    end(Result{502, u"The translation failed. Try again."_s, {}, {}});
+                    return;
+                }
+                if (step + 1 < modes.size()) { // the next step of a pivoted pair
+                    *finished = true;
+                    process->deleteLater();
+                    runStep(modes, step + 1, *output, separator, parts, deadlineMs, finish);
                     return;
                 }
                 const QStringList pieces = QString::fromUtf8(*output).split(separator);
-                if (status != QProcess::NormalExit || code != 0 || pieces.size() != parts + 1) {
-                    finish(Result{502, u"The translation failed. Try again."_s, {}, {}});
+                if (pieces.size() != parts + 1) {
+                    end(Result{502, u"The translation failed. Try again."_s, {}, {}});
                     return;
                 }
                 Result result;
                 for (qsizetype i = 0; i < parts; ++i)
                     result.plain.append(translate::unwrapped(pieces[i]));
                 result.html = pieces.last().trimmed();
-                finish(result);
+                end(result);
             });
     process->setStandardErrorFile(QProcess::nullDevice());
     // -u: unknown words stay as written instead of being marked.
-    process->start(program, {u"-u"_s, u"-f"_s, u"html"_s, mode});
-    process->write(input.toUtf8());
+    process->start(translate::apertium(), {u"-u"_s, u"-f"_s, u"html"_s, modes[step]});
+    process->write(input);
     process->closeWriteChannel();
-    timer->start(translate::kTimeLimitMs);
-    return true;
+    timer->start(int(qMax<qint64>(0, deadlineMs - QDateTime::currentMSecsSinceEpoch())));
 }

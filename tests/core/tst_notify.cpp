@@ -5,6 +5,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QJsonDocument>
@@ -66,6 +67,7 @@ class TestNotify : public QObject
     QProcess m_bus;
     FakeNotifications m_fake;
     std::optional<QDBusConnection> m_serviceSide;
+    QString m_busError;
     ServiceFixture fixture;
 
     // The app learns a notification's id from the service's reply. A call sent
@@ -110,7 +112,10 @@ private Q_SLOTS:
             const QByteArray address = m_bus.readLine().trimmed();
             qputenv("DBUS_SESSION_BUS_ADDRESS", address);
             m_serviceSide = QDBusConnection::connectToBus(QString::fromUtf8(address), u"fake-notifications"_s);
+            if (!m_serviceSide->isConnected())
+                m_busError = u"could not connect to the test's own bus: "_s + m_serviceSide->lastError().message();
         } else {
+            m_busError = u"dbus-daemon did not start (tools/deps.sh installs it): "_s + m_bus.errorString();
             qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
         }
         QVERIFY2(fixture.start(), qPrintable(fixture.service.errorString()));
@@ -182,8 +187,7 @@ private Q_SLOTS:
 
     void missingServiceIsIgnored()
     {
-        if (!busReady())
-            QSKIP("dbus-daemon is not available");
+        QVERIFY2(busReady(), qPrintable(m_busError));
         offerService(false);
         finish(showNewMail(records(R"([{"id":1,"is_read":false,"sender":"a@x.test"}])")));
         requestNotificationPermission();
@@ -191,8 +195,7 @@ private Q_SLOTS:
 
     void postsThroughNotificationService()
     {
-        if (!busReady())
-            QSKIP("dbus-daemon is not available");
+        QVERIFY2(busReady(), qPrintable(m_busError));
         offerService(true);
         finish(showNewMail(records(R"([{"id":21,"is_read":false,"sender":"Ann <a@x.test>","subject":"One"},
                                        {"id":22,"is_read":false,"sender":"b@x.test","subject":"Two"}])")));
@@ -242,8 +245,7 @@ private Q_SLOTS:
         QFETCH(QString, subject);
         QFETCH(QString, title);
         QFETCH(QString, body);
-        if (!busReady())
-            QSKIP("dbus-daemon is not available");
+        QVERIFY2(busReady(), qPrintable(m_busError));
         offerService(true);
         m_fake.capabilities = capabilities;
         QJsonArray messages;
@@ -259,8 +261,7 @@ private Q_SLOTS:
 
     void announcedOnceAcrossRestarts()
     {
-        if (!busReady())
-            QSKIP("dbus-daemon is not available");
+        QVERIFY2(busReady(), qPrintable(m_busError));
         offerService(true);
         const QString email = fixture.newAccount();
         const qint64 old = fixture.deliver(email, u"Already here"_s);

@@ -21,10 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#if __has_include(<serviceprocess.h>)
 #include <serviceprocess.h>
-#define HAVE_SERVICE_PROCESS 1
-#endif
 
 namespace {
 
@@ -357,12 +354,8 @@ void SignInTest::pagesOpenInBrowser()
 
 void SignInTest::signInAgainstService()
 {
-#ifndef HAVE_SERVICE_PROCESS
-    QSKIP("the service test fixture is not built");
-#else
     ServiceProcess service;
-    if (!service.start())
-        QSKIP(qPrintable(QStringLiteral("the service did not start: ") + service.errorString()));
+    QVERIFY2(service.start(), qPrintable(QStringLiteral("the service did not start: ") + service.errorString()));
     const QString address = QStringLiteral("ann@pellmora.test");
     QVERIFY(service.createAccount(address, QStringLiteral("correct horse")) > 0);
 
@@ -411,7 +404,6 @@ void SignInTest::signInAgainstService()
     QCOMPARE(device.find<QLabel>("status")->text(), QStringLiteral("Session expired. Sign in again."));
     QCOMPARE(device.field("addressField")->text(), address);
     QVERIFY(device.field("passwordField")->text().isEmpty());
-#endif
 }
 
 // Pictures of the screen in both palettes, for a person to look at.

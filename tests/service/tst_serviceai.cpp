@@ -105,8 +105,7 @@ private slots:
 
     void translatesEnglishToSpanish()
     {
-        if (QStandardPaths::findExecutable(u"apertium"_s).isEmpty())
-            QSKIP("apertium is not installed (tools/deps.sh installs it)");
+        QVERIFY2(!QStandardPaths::findExecutable(u"apertium"_s).isEmpty(), "apertium is not installed (tools/deps.sh installs it)");
         const Account account = makeAccount(m_service);
         const qint64 id = m_service.control(u"/control/deliver/"_s,
                                             {{u"to"_s, account.email},
@@ -135,6 +134,57 @@ private slots:
         QVERIFY(body(summary).value(u"summary"_s).toString().contains(u"jueves"_s));
     }
 
+    // Pairs Apertium lacks go through Spanish, both ways.
+    void translatesThroughAPivot_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("English to French") << kLetter << u"French"_s << u"jeudi"_s;
+        QTest::newRow("French to English")
+                << u"Bonjour à tous. La réunion sur le budget est déplacée à jeudi après-midi. Envoyez vos chiffres "
+                   "avant mercredi soir, et nous préparons le rapport pour le conseil."_s
+                << u"English"_s << u"Thursday"_s;
+    }
+    void translatesThroughAPivot()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        const Account account = makeAccount(m_service);
+        const qint64 id = m_service.deliver(account.email, u"a@example.com"_s, u"Budget"_s, text);
+        const QJsonObject answer =
+                m_service.call("POST", path(id, u"translate"_s), account.token, {{u"language"_s, language}});
+        QCOMPARE(status(answer), 200);
+        QCOMPARE(body(answer).value(u"language"_s).toString(), language);
+        QCOMPARE(body(answer).value(u"via"_s).toString(), u"Spanish"_s);
+        QVERIFY2(body(answer).value(u"text"_s).toString().contains(expected), qPrintable(body(answer).value(u"text"_s).toString()));
+        const QJsonObject summary = m_service.call("POST", path(id, u"summary"_s), account.token, {{u"language"_s, language}});
+        QCOMPARE(status(summary), 200);
+        QVERIFY2(body(summary).value(u"summary"_s).toString().contains(expected), qPrintable(body(summary).value(u"summary"_s).toString()));
+    }
+
+    // One account holding all of its runs leaves the translator to the others.
+    void translatorRunsArePerAccount()
+    {
+        const Account busy = makeAccount(m_service);
+        const Account other = makeAccount(m_service);
+        const qint64 busyId = m_service.deliver(busy.email, u"a@example.com"_s, u"Budget"_s, kLetter);
+        const qint64 otherId = m_service.deliver(other.email, u"a@example.com"_s, u"Budget"_s, kLetter);
+        QVERIFY(!m_service.control(u"/control/translator/"_s, {{u"hold"_s, 30}}).isEmpty());
+        const QJsonObject spanish{{u"language"_s, u"Spanish"_s}};
+        std::unique_ptr<QNetworkReply> held1(m_service.send("POST", path(busyId, u"translate"_s), busy.token, spanish));
+        std::unique_ptr<QNetworkReply> held2(m_service.send("POST", path(busyId, u"summary"_s), busy.token, spanish));
+        QTRY_COMPARE_WITH_TIMEOUT(status(m_service.call("POST", path(busyId, u"translate"_s), busy.token, spanish)), 503, 10000);
+        QVERIFY(!m_service.control(u"/control/translator/"_s, {{u"hold"_s, 0}}).isEmpty());
+        const QJsonObject answer = m_service.call("POST", path(otherId, u"translate"_s), other.token, spanish);
+        QCOMPARE(status(answer), 200);
+        QVERIFY(body(answer).value(u"via"_s).isUndefined());
+        QVERIFY(!held1->isFinished() && !held2->isFinished());
+        held1->abort();
+        held2->abort();
+    }
+
     void translationRefused_data()
     {
         QTest::addColumn<QJsonObject>("request");
@@ -151,8 +201,8 @@ private slots:
     {
         QFETCH(QJsonObject, request);
         QFETCH(QString, error);
-        if (error.contains(u"Greek"_s) && QStandardPaths::findExecutable(u"apertium"_s).isEmpty())
-            QSKIP("apertium is not installed (tools/deps.sh installs it)");
+        if (error.contains(u"Greek"_s))
+            QVERIFY2(!QStandardPaths::findExecutable(u"apertium"_s).isEmpty(), "apertium is not installed (tools/deps.sh installs it)");
         const Account account = makeAccount(m_service);
         const qint64 id = m_service.deliver(account.email, u"a@example.com"_s, u"Budget"_s, kLetter);
         const QJsonObject answer = m_service.call("POST", path(id, u"translate"_s), account.token, request);

@@ -1,7 +1,11 @@
 #include "accountfixture.h"
 
+#include <QElapsedTimer>
+#include <QNetworkReply>
 #include <QTest>
 #include <QUuid>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace fixture;
@@ -123,6 +127,11 @@ private slots:
         QTest::newRow("empty text") << with(u"contains"_s, u"   "_s) << u"Enter the text the rule looks for."_s;
         QTest::newRow("only commas") << with(u"contains"_s, u" , ,"_s) << u"Enter the text the rule looks for."_s;
         QTest::newRow("text not text") << with(u"contains"_s, 42) << u"Enter the text the rule looks for."_s;
+        QStringList many;
+        for (int i = 0; i <= 20; ++i)
+            many.append(u"term%1"_s.arg(i));
+        QTest::newRow("21 texts") << with(u"contains"_s, many.join(u", "_s))
+                                  << u"A rule looks for at most 20 texts, separated by commas."_s;
         QTest::newRow("100,000 characters") << with(u"contains"_s, QString(100000, u'x'))
                                             << u"The text to look for is too long (at most 1000 characters)."_s;
         QTest::newRow("move for every account")
@@ -177,6 +186,9 @@ private slots:
                                                  << u"inbox"_s << false << true;
         QTest::newRow("anywhere finds the body") << u"any"_s << u"coupon code"_s << u"move"_s << false << true
                                                  << u"move"_s << false << false;
+        // "shopx" fails one character in; "hop.ex" must still be found from inside it.
+        QTest::newRow("term inside another's start") << u"from"_s << u"shopx, HOP.EX"_s << u"archive"_s << false
+                                                     << true << u"archive"_s << false << false;
         QTest::newRow("no match") << u"subject"_s << u"invoice"_s << u"archive"_s << false << true << u"inbox"_s
                                   << false << false;
         QTest::newRow("other mailbox's rule") << u"from"_s << u"shop"_s << u"archive"_s << true << true
@@ -218,6 +230,61 @@ private slots:
         QCOMPARE(stored.value(u"flagged"_s).toBool(), flagged);
         const bool acted = folder != u"inbox"_s || isRead || flagged;
         QCOMPARE(ruleById(account, id).value(u"hits"_s).toInteger(), acted ? 1 : 0);
+    }
+
+    // The largest rule set an account may have, a 1 MB message for it, and another
+    // account's request meanwhile.
+    void largestRuleSetKeepsOthersAnswered()
+    {
+        const Account account = makeAccount(m_service);
+        const Account other = makeAccount(m_service);
+        const qint64 perRule = 20;
+        qint64 first = 0;
+        qint64 needle = 0;
+        for (int r = 0; r < 1000 / perRule; ++r) {
+            QStringList texts;
+            for (int t = 0; t < perRule; ++t)
+                texts.append(r == 7 && t == 19 ? u"Needle In The Body"_s : u"absent-%1-%2"_s.arg(r).arg(t));
+            const qint64 id = create(account, rule(QJsonValue::Null, u"any"_s, texts.join(u','), u"archive"_s));
+            QVERIFY(id > 0);
+            if (r == 0)
+                first = id;
+            if (r == 7)
+                needle = id;
+        }
+        const QString tooMany = u"Your rules look for too many texts together (at most 1000). Remove some first."_s;
+        QCOMPARE(errorText(m_service.call("POST", kRules, account.token, rule(QJsonValue::Null, u"from"_s, u"x"_s, u"read"_s))),
+                 tooMany);
+        const QString firstPath = kRules + QString::number(first) + u'/';
+        QStringList elsewhere;
+        for (int t = 0; t <= perRule; ++t)
+            elsewhere.append(u"nowhere-%1"_s.arg(t));
+        QCOMPARE(errorText(m_service.call("PATCH", firstPath, account.token, {{u"contains"_s, elsewhere.join(u',')}})),
+                 u"A rule looks for at most 20 texts, separated by commas."_s);
+        elsewhere.removeLast(); // as many as it had: the rule's own texts are not counted twice
+        QCOMPARE(status(m_service.call("PATCH", firstPath, account.token, {{u"contains"_s, elsewhere.join(u',')}})), 200);
+        // Another account has its own allowance.
+        QVERIFY(create(other, rule(QJsonValue::Null, u"from"_s, u"x"_s, u"read"_s)) > 0);
+
+        QString text = u"Quarterly figures follow. "_s.repeated(38000); // rules read the first 1,000,000 characters
+        text += u"needle in the BODY"_s;
+        std::unique_ptr<QNetworkReply> delivery(m_service.send(
+                "POST", u"/control/deliver/"_s, {}, {{u"to"_s, account.email}, {u"subject"_s, u"Figures"_s}, {u"body"_s, text}}));
+        bool sent = false;
+        connect(delivery.get(), &QNetworkReply::uploadProgress, this,
+                [&sent](qint64 done, qint64 total) { sent = sent || (total > 0 && done == total); });
+        QTRY_VERIFY_WITH_TIMEOUT(sent || delivery->isFinished(), 20000);
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(status(m_service.call("GET", u"/api/native/bootstrap/"_s, other.token)), 200);
+        const qint64 otherMs = timer.elapsed();
+        QVERIFY2(otherMs < 1000, qPrintable(u"another account waited %1 ms"_s.arg(otherMs)));
+
+        QVERIFY(ServiceProcess::waitFor(delivery.get(), 60000));
+        const qint64 id = body(ServiceProcess::result(delivery.get())).value(u"id"_s).toInteger();
+        QVERIFY(id > 0);
+        QCOMPARE(message(m_service, account, id).value(u"folder"_s).toString(), u"archive"_s);
+        QCOMPARE(ruleById(account, needle).value(u"hits"_s).toInteger(), 1);
     }
 
     void appliedToMailBetweenAccounts()
