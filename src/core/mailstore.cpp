@@ -42,6 +42,20 @@ void MailStore::clearLists()
     messages.clear();
     drafts.clear();
     selectedId.reset();
+    view = QStringLiteral("All inboxes");
+    searchText.clear();
+    liveFolder.reset();
+    liveMessages.clear();
+    liveNext.clear();
+    liveLoading = false;
+    liveError.clear();
+    folderLists.clear();
+    shownFolders.clear();
+    loadingFolders.clear();
+    attachmentLists.clear();
+    attachmentLoadTimes.clear();
+    preferences = QJsonObject();
+    preferencesRead = false;
 }
 
 int MailStore::unsyncedDraftCount() const

@@ -61,6 +61,8 @@ public:
     RecordList messages; // recent message list, newest first
     RecordList drafts;
     QJsonObject preferences;
+    // The preferences above are the service's document, not an empty stand-in.
+    bool preferencesRead = false;
     std::optional<qint64> notifyAfter;
     bool watching = false;
     QHash<qint64, RecordList> folderLists;
@@ -88,6 +90,8 @@ public:
     bool cacheDirty = false;
     bool summaryFolded = false;
     bool cacheEnabled = true;
+    // Off in message windows: new mail is the main window's to announce.
+    bool announcesNewMail = true;
 
     const ServiceOrigins &origins() const { return m_options.origins; }
     const StoreOptions &options() const { return m_options; }
@@ -134,6 +138,9 @@ public:
     Headers headers() const;
     QUrl url(const QString &path, const QueryItems &query = {}) const;
     void dispose();
+    // Changes whenever the lists start belonging to another profile or
+    // account: work begun before the change drops what it brings back.
+    quint64 profileGeneration() const { return m_profileGeneration; }
     // The session ended on the service's word (401): forget the token, keep the mail.
     QCoro::Task<void> expireSession(QString message);
 
@@ -200,6 +207,8 @@ private:
     // covers only requests made before its end is dropped.
     void beginProfileChange();
     void endProfileChange();
+    // Empties the lists and everything shown from them: live views, search,
+    // folder lists, attachments and the preferences.
     void clearLists();
     QCoro::Task<void> drainChains();
     // Reads the active profile's session and saved mail, starting from empty lists.

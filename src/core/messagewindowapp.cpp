@@ -10,6 +10,7 @@
 #include "messagewindows.h"
 #include "notice.h"
 #include "plaintext.h"
+#include "preferences.h"
 #include "progressring.h"
 #include "reading/reader.h"
 #include "theme.h"
@@ -36,6 +37,8 @@ MessageWindowApp::MessageWindowApp(MessageWindowArguments arguments, std::unique
     , m_id(Record(m_arguments.message).id().value_or(0))
 {
     setObjectName(QStringLiteral("messageWindow"));
+    // A send from here syncs; the main window announces the mail that brings.
+    m_store->announcesNewMail = false;
     setAttribute(Qt::WA_StyledBackground);
     // The theme is the application's: set it again only when it is not the
     // current brightness, since a new style sheet restyles every window.
@@ -98,6 +101,10 @@ QCoro::Task<void> MessageWindowApp::start()
         m_error = error;
         m_store->selectedId.reset();
         m_store->announce();
+    } else {
+        // Never awaited: the favourites and default show once they arrive.
+        auto preferences = Organizing::loadPreferences(m_store.get());
+        Q_UNUSED(preferences);
     }
     Q_EMIT loaded();
     if (!m_waitingAction.isEmpty())
@@ -172,13 +179,14 @@ void MessageWindowApp::respond(const QString &action)
     const std::optional<Record> message = MessageWindows::current(*m_store, m_id);
     if (!message || !m_closing.isEmpty())
         return;
-    if (action == u"reply" || action == u"reply_all" || action == u"forward") {
-        openCompose(this, m_store.get(), responsePreset(*m_store, *message, action));
-        return;
-    }
-    // Moves need the session; the first ones wait for it.
+    // Replies need the mailboxes (From, signature, the user's own addresses)
+    // and moves the session: the first ones wait for the store.
     if (!m_loaded) {
         m_waitingAction = action;
+        return;
+    }
+    if (action == u"reply" || action == u"reply_all" || action == u"forward") {
+        openCompose(this, m_store.get(), responsePreset(*m_store, *message, action));
         return;
     }
     act(action);

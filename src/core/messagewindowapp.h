@@ -72,7 +72,7 @@ private:
         bool flagged = false;
     } m_reported;
     bool m_removedReported = false;
-    // A move chosen before the session was read runs once it is.
+    // An action chosen before the session was read runs once it is.
     QString m_waitingAction;
     // Coroutines of this window check it after each wait: gone with the window.
     std::shared_ptr<bool> m_life = std::make_shared<bool>(true);

@@ -7,6 +7,7 @@
 #include "mailstore.h"
 #include "neverresume.h"
 #include "sharedvault.h"
+#include "syncmerge.h"
 #include "views/livefolders.h"
 #include "views/messageactions.h"
 
@@ -22,18 +23,13 @@ namespace {
 const QString kSignInFirst = QStringLiteral("Sign in to Pellmora first.");
 const QString kCouldNotOpen = QStringLiteral("Could not open this message.");
 
-// The window keeps the mailbox list and the message's conversation from the
-// saved mail; the rest of the recent list is the main window's business.
-void keepConversationOnly(MailStore &store, const Record &message)
+// The window keeps the saved recent list (the conversation and the address
+// suggestions come from it) with the shown record in its place.
+void keepSavedMessages(MailStore &store, const Record &message)
 {
-    const RecordList conversation = store.conversation(message);
-    RecordList kept;
-    kept.reserve(conversation.size() + 1);
-    kept.append(message);
-    for (const Record &m : conversation)
-        kept.append(m);
-    sortNewest(kept, u"received_at");
-    store.messages = std::move(kept);
+    SyncMerge::removeIdText(store.messages, message.idText());
+    store.messages.append(message);
+    sortNewest(store.messages, u"received_at");
     store.drafts.clear();
 }
 
@@ -138,9 +134,7 @@ QCoro::Task<void> loadWindowStore(MailStore *store, MessageWindowArguments argum
         store->offline = false;
         store->status.clear();
         if (shown && !arguments.folder) {
-            store->messages.removeIf([id](const Record &r) { return r.id() == id; });
-            store->messages.prepend(*shown);
-            keepConversationOnly(*store, *shown);
+            keepSavedMessages(*store, *shown);
         } else {
             store->messages.clear();
             store->drafts.clear();

@@ -68,6 +68,10 @@ QList<NewMailAlert> newMailAlerts(const RecordList &messages, const QDateTime &n
 
 QCoro::Task<void> MailStore::announceNewMail(RecordList fresh)
 {
+    // A window's sync starts from older saved mail: what it finds new the
+    // main window may have announced already, and the cursor is the main window's.
+    if (!announcesNewMail)
+        co_return;
     QPointer<MailStore> self(this);
     const std::optional<qint64> previous = notifyAfter;
     const qint64 highest = std::max(previous.value_or(0), cursor());

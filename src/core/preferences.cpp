@@ -1,5 +1,6 @@
 #include "preferences.h"
 
+#include "errors.h"
 #include "mailstore.h"
 #include "neverresume.h"
 #include "storecall.h"
@@ -10,6 +11,15 @@
 
 namespace {
 const QString kPath = QStringLiteral("/api/native/preferences/");
+const QString kNotReached = QStringLiteral("Could not reach Pellmora. Try again.");
+
+bool changesAList(const QJsonObject &changes)
+{
+    for (auto it = changes.constBegin(); it != changes.constEnd(); ++it)
+        if (it.value().isArray())
+            return true;
+    return false;
+}
 } // namespace
 
 namespace Organizing {
@@ -17,6 +27,7 @@ namespace Organizing {
 QCoro::Task<void> loadPreferences(MailStore *store)
 {
     QPointer<MailStore> self(store);
+    const quint64 generation = store->profileGeneration();
     QJsonObject answer;
     try {
         answer = co_await callService(store, "GET", kPath, {}, std::nullopt, Call::Preferences);
@@ -25,15 +36,32 @@ QCoro::Task<void> loadPreferences(MailStore *store)
     }
     co_await StopIfGone{self};
     const QJsonValue preferences = answer.value(u"preferences");
-    if (!preferences.isObject())
+    // A document of the account before a sign-out or switch is not this one's.
+    if (!preferences.isObject() || store->profileGeneration() != generation)
         co_return;
     store->preferences = preferences.toObject();
+    store->preferencesRead = true;
     store->announce();
+}
+
+QCoro::Task<void> readPreferences(MailStore *store)
+{
+    if (store->preferencesRead)
+        co_return;
+    QPointer<MailStore> self(store);
+    co_await loadPreferences(store);
+    co_await StopIfGone{self};
+    if (!store->preferencesRead)
+        throw AccountError(kNotReached);
 }
 
 QCoro::Task<void> savePreferences(MailStore *store, QJsonObject changes)
 {
     QPointer<MailStore> self(store);
+    // A list made from a document never read would replace the user's own.
+    if (!store->preferencesRead && changesAList(changes))
+        throw StateError(QStringLiteral("Preferences were not read before a list was changed."));
+    const quint64 generation = store->profileGeneration();
     const QJsonObject before = store->preferences;
     for (auto it = changes.constBegin(); it != changes.constEnd(); ++it)
         store->preferences.insert(it.key(), it.value());
@@ -46,6 +74,11 @@ QCoro::Task<void> savePreferences(MailStore *store, QJsonObject changes)
         failure = std::current_exception();
     }
     co_await StopIfGone{self};
+    if (store->profileGeneration() != generation) {
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return;
+    }
     if (failure) {
         store->preferences = before;
         store->announce();
@@ -53,6 +86,7 @@ QCoro::Task<void> savePreferences(MailStore *store, QJsonObject changes)
     }
     if (const QJsonValue document = answer.value(u"preferences"); document.isObject()) {
         store->preferences = document.toObject();
+        store->preferencesRead = true;
         store->announce();
     }
 }
@@ -83,12 +117,28 @@ QStringList favouriteLanguages(const MailStore &store)
 
 QCoro::Task<void> toggleFavouriteLanguage(MailStore *store, QString language)
 {
+    QPointer<MailStore> self(store);
+    co_await readPreferences(store);
+    co_await StopIfGone{self};
     QStringList languages = favouriteLanguages(*store);
     if (languages.contains(language))
         languages.removeAll(language);
     else
         languages.append(language);
     const QJsonObject changes{{QStringLiteral("translate_languages"), QJsonArray::fromStringList(languages)}};
+    co_await savePreferences(store, changes);
+}
+
+QCoro::Task<void> makeDefaultLanguage(MailStore *store, QString language)
+{
+    QPointer<MailStore> self(store);
+    co_await readPreferences(store);
+    co_await StopIfGone{self};
+    QStringList favourites = favouriteLanguages(*store);
+    if (!favourites.contains(language))
+        favourites.append(language);
+    const QJsonObject changes{{QStringLiteral("translate_to"), language},
+                              {QStringLiteral("translate_languages"), QJsonArray::fromStringList(favourites)}};
     co_await savePreferences(store, changes);
 }
 

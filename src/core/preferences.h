@@ -14,16 +14,24 @@ namespace Organizing {
 
 // Replaces the store's copy with the service's; failures are ignored.
 QCoro::Task<void> loadPreferences(MailStore *store);
+// Loads the document unless the store has read it; throws AccountError when
+// it cannot be read.
+QCoro::Task<void> readPreferences(MailStore *store);
 // Optimistic: the keys change at once and only they are sent; the answer's
 // document replaces the copy. A failure puts the former document back and
-// goes on to the caller.
+// goes on to the caller. A list is refused (StateError) until the document
+// was read: it would replace the user's list with one made from nothing.
 QCoro::Task<void> savePreferences(MailStore *store, QJsonObject changes);
 
 // "translate_to" as text, empty when absent.
 QString translateTo(const MailStore &store);
 // "translate_languages" as texts, in the user's order.
 QStringList favouriteLanguages(const MailStore &store);
-// Adds the language to the favourites or takes it out, and saves the list.
+// Adds the language to the favourites or takes it out, and saves the list;
+// reads the document first when the store has not.
 QCoro::Task<void> toggleFavouriteLanguage(MailStore *store, QString language);
+// Saves the language as the default and adds it to the favourites, reading
+// the document first when the store has not.
+QCoro::Task<void> makeDefaultLanguage(MailStore *store, QString language);
 
 } // namespace Organizing

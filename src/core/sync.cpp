@@ -123,7 +123,7 @@ QCoro::Task<void> MailStore::fullSyncSteps()
                 co_return;
 
             sortNewest(fetched, u"received_at");
-            SyncMerge::keepLoadedBodies(messages, fetched);
+            SyncMerge::keepClientResults(messages, fetched);
             sortNewest(fetchedDrafts, u"updated_at");
             const RecordList unsynced = SyncMerge::unsyncedDrafts(drafts);
             const RecordList fresh = SyncMerge::newMessages(messages, fetched);

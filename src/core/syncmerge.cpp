@@ -2,25 +2,57 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 
 namespace SyncMerge {
 
-void keepLoadedBodies(const RecordList &current, RecordList &fetched)
+namespace {
+
+// Keys the client adds after asking the service about a message (body,
+// summary, translation); the service's list never holds them.
+const QStringList &clientResultKeys()
 {
-    QHash<QString, QString> bodies;
-    for (const Record &message : current) {
-        const QJsonValue html = message.value(u"html");
-        if (html.isString())
-            bodies.insert(message.idText(), html.toString());
-    }
-    if (bodies.isEmpty())
+    static const QStringList keys = {
+        QStringLiteral("summarizing"),         QStringLiteral("summary"),
+        QStringLiteral("summary_error"),       QStringLiteral("translated_summary"),
+        QStringLiteral("translating"),         QStringLiteral("translation"),
+        QStringLiteral("translation_error"),   QStringLiteral("translation_html"),
+        QStringLiteral("translation_language"), QStringLiteral("translation_subject"),
+        QStringLiteral("translation_text"),    QStringLiteral("show_translation"),
+    };
+    return keys;
+}
+
+// What a summary or translation was made from.
+bool sameContent(const Record &a, const Record &b)
+{
+    for (QStringView key : {u"subject", u"body", u"sender", u"has_html"})
+        if (a.value(key) != b.value(key))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void keepClientResults(const RecordList &current, RecordList &fetched)
+{
+    QHash<QString, Record> byId;
+    for (const Record &message : current)
+        byId.insert(message.idText(), message);
+    if (byId.isEmpty())
         return;
     for (Record &message : fetched) {
-        if (!message.isTrue(u"has_html"))
+        const auto it = byId.constFind(message.idText());
+        if (it == byId.constEnd() || !sameContent(*it, message))
             continue;
-        const auto it = bodies.constFind(message.idText());
-        if (it != bodies.constEnd())
-            message.set(QStringLiteral("html"), *it);
+        const QJsonValue html = it->value(u"html");
+        if (html.isString() && message.isTrue(u"has_html"))
+            message.set(QStringLiteral("html"), html);
+        for (const QString &key : clientResultKeys()) {
+            const QJsonValue value = it->value(key);
+            if (!value.isUndefined() && !value.isNull())
+                message.set(key, value);
+        }
     }
 }
 

@@ -5,8 +5,9 @@
 // How fetched lists are merged into the store's lists.
 namespace SyncMerge {
 
-// Bodies loaded earlier stay with messages that still report "has_html".
-void keepLoadedBodies(const RecordList &current, RecordList &fetched);
+// Bodies, summaries and translations fetched earlier stay with messages whose
+// content the service did not change (a body only while it reports "has_html").
+void keepClientResults(const RecordList &current, RecordList &fetched);
 // Fetched messages whose id the device did not have; none when it had none.
 RecordList newMessages(const RecordList &current, const RecordList &fetched);
 // Drafts with changes the service has not confirmed, in list order.

@@ -52,6 +52,15 @@ SearchController::SearchController(MailStore *store, QObject *parent)
     m_timer.setSingleShot(true);
     m_timer.setInterval(pauseMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { m_store->search(m_text); });
+    m_generation = store->profileGeneration();
+    connect(store, &MailStore::changed, this, [this] {
+        if (m_store->profileGeneration() == m_generation)
+            return;
+        m_generation = m_store->profileGeneration();
+        m_timer.stop();
+        m_text.clear();
+        showText(QString());
+    });
 }
 
 void SearchController::attach(QLineEdit *field)

@@ -53,6 +53,8 @@ private:
     void showText(const QString &text, QLineEdit *except = nullptr);
 
     MailStore *m_store;
+    // The text belongs to the profile it was typed in: another one starts empty.
+    quint64 m_generation = 0;
     QTimer m_timer;
     QString m_text;
     QList<QPointer<QLineEdit>> m_fields;

@@ -208,6 +208,15 @@ void SummaryPanel::translate(std::optional<QString> language)
     if (!m_store || !m_id)
         return;
     [](QPointer<SummaryPanel> self, QPointer<MailStore> store, qint64 id, std::optional<QString> language) -> QCoro::Task<void> {
+        if (!language) {
+            // The default may be on the service still: never ask for one the user has.
+            try {
+                co_await Organizing::readPreferences(store);
+            } catch (...) {
+            }
+            if (!store)
+                co_return;
+        }
         QString chosen = language.value_or(Organizing::translateTo(*store));
         if (chosen.isEmpty()) {
             const std::optional<QString> picked =
@@ -215,16 +224,12 @@ void SummaryPanel::translate(std::optional<QString> language)
             if (!picked || !store)
                 co_return;
             chosen = *picked;
-            QStringList favourites = Organizing::favouriteLanguages(*store);
-            if (!favourites.contains(chosen))
-                favourites.append(chosen);
-            [](MailStore *store, QJsonObject changes) -> QCoro::Task<void> {
+            [](MailStore *store, QString language) -> QCoro::Task<void> {
                 try {
-                    co_await Organizing::savePreferences(store, changes);
+                    co_await Organizing::makeDefaultLanguage(store, language);
                 } catch (...) {
                 }
-            }(store, {{QStringLiteral("translate_to"), chosen},
-                      {QStringLiteral("translate_languages"), QJsonArray::fromStringList(favourites)}});
+            }(store, chosen);
         }
         co_await Organizing::translate(store, id, chosen);
     }(this, m_store, *m_id, std::move(language));

@@ -122,20 +122,26 @@ QCoro::Task<void> toggleFolders(MailStore *store, Record mailbox)
     store->loadingFolders.insert(*id);
     store->announce();
     const QUrl url = browseUrl(*store, mailbox.value(u"id"), QString());
+    const quint64 generation = store->profileGeneration();
     try {
         const HttpAnswer answer =
             co_await store->http->request("GET", url, store->headers(), std::nullopt, Call::LiveFolderList);
         co_await StopIfGone{self};
+        // The lists belong to another profile or account now.
+        if (store->profileGeneration() != generation)
+            co_return;
         store->folderLists.insert(*id, rows(liveJson(store->mailboxes, answer, mailbox.value(u"id")).value(u"folders")));
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        if (self) {
+        if (self && store->profileGeneration() == generation) {
             store->shownFolders.remove(*id);
             store->status = loadFailureText(
                 failure, QStringLiteral("Could not load folders for %1.").arg(mailbox.text(u"address")));
         }
     }
     co_await StopIfGone{self};
+    if (store->profileGeneration() != generation)
+        co_return;
     store->loadingFolders.remove(*id);
     store->announce();
 }
@@ -235,6 +241,7 @@ QCoro::Task<void> liveState(MailStore *store, qint64 id, std::optional<bool> isR
     if (flagged)
         item->set(QStringLiteral("flagged"), *flagged);
     store->announce();
+    const quint64 generation = store->profileGeneration();
     std::optional<QString> failure;
     try {
         if (isRead) {
@@ -251,7 +258,7 @@ QCoro::Task<void> liveState(MailStore *store, qint64 id, std::optional<bool> isR
         failure = kStateFailed;
     }
     co_await StopIfGone{self};
-    if (!failure)
+    if (!failure || store->profileGeneration() != generation)
         co_return;
     const auto restore = [&](const QString &key, const QJsonValue &value) {
         if (value.isUndefined())

@@ -183,6 +183,7 @@ QCoro::Task<void> loadArchive(MailStore *store)
 QCoro::Task<void> unarchive(MailStore *store, qint64 id)
 {
     QPointer<MailStore> self(store);
+    const quint64 generation = store->profileGeneration();
     QJsonValue back;
     try {
         const HttpAnswer answer = co_await store->http->request(
@@ -197,6 +198,9 @@ QCoro::Task<void> unarchive(MailStore *store, qint64 id)
             throw AccountError(kNotReached);
     }
     co_await StopIfGone{self};
+    // Signed out or switched meanwhile: the message is not this account's.
+    if (store->profileGeneration() != generation)
+        co_return;
     const qsizetype at = indexOfId(store->liveMessages, id);
     if (at >= 0)
         store->liveMessages.removeAt(at);

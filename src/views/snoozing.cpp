@@ -35,7 +35,6 @@ QCoro::Task<void> snooze(MailStore *store, qint64 id, std::optional<QDateTime> u
             body, Call::Snooze);
         co_await StopIfGone{self};
         MailboxApi::json(answer);
-        co_await store->saveCache();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -47,6 +46,11 @@ QCoro::Task<void> snooze(MailStore *store, qint64 id, std::optional<QDateTime> u
             message->set(QStringLiteral("snoozed_until"), before);
         store->announce();
         std::rethrow_exception(failure);
+    }
+    // The service has it: a device write that fails must not undo it.
+    try {
+        co_await store->saveCache();
+    } catch (...) {
     }
 }
 

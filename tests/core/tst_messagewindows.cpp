@@ -2,11 +2,14 @@
 // stand-in service: what the window changes reaches the main lists and the
 // saved mail, what it removes only once the service took it, and a window or
 // main window that goes away mid-request breaks nothing.
+#include "compose/compose.h"
+#include "compose/contacts.h"
 #include "home/home.h"
 #include "mainchannel.h"
 #include "messagewindowapp.h"
 #include "messagewindows.h"
 #include "notice.h"
+#include "preferences.h"
 #include "reading/bodyengine.h"
 #include "reading/messagebody.h"
 #include "reading/reader.h"
@@ -16,6 +19,7 @@
 #include "theme.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPointer>
@@ -286,6 +290,60 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(mainRecord(m).isFalse(u"is_read"), applied);
         QVERIFY((*m.device)->message(m.id));
+    }
+
+    // A reply chosen while the window still reads the session waits for it,
+    // so the compose screen gets its From mailbox and signature.
+    void replyWaitsForTheSession()
+    {
+        Main m = mainWith();
+        const QString argument = *finish(MessageWindows::windowArgument(m.device->store.get(), m.id));
+        auto hold = std::make_shared<VaultHold>();
+        auto slow = std::make_unique<MailStore>(std::make_unique<MemoryVault>(m.device->vault, hold),
+                                                m.device->store->options());
+        auto window = std::make_unique<MessageWindowApp>(*messageWindowArguments(argument), std::move(slow));
+        window->show();
+        QTRY_VERIFY_WITH_TIMEOUT(hold->isPending(), 5000);
+        window->respond(u"reply_all"_s);
+        QVERIFY(!window->findChild<Compose *>());
+        hold->release();
+        QTRY_VERIFY_WITH_TIMEOUT(window->isLoaded(), 5000);
+        Compose *compose = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((compose = window->findChild<Compose *>()) != nullptr, 5000);
+        QCOMPARE(compose->fromMailbox().value_or(QString()), (*m.device)->mailboxes.first().idText());
+    }
+
+    // The window keeps the whole saved recent list: suggestions reach people
+    // outside the conversation, the user's favourite languages are read, and
+    // a sync from the window (after a send) announces nothing the main
+    // window may have announced already.
+    void windowStoreSeesTheSavedMail()
+    {
+        Main m = mainWith();
+        const qint64 other = fixture.deliver(m.email, u"Unrelated"_s,
+                                             {{u"from"_s, u"Zelda Quartz <zelda.quartz@pellmora.test>"_s}});
+        finish((*m.device)->sync());
+        finish((*m.device)->saveCache());
+        MailStore *main = m.device->store.get();
+        finish(Organizing::readPreferences(main));
+        finish(Organizing::savePreferences(main, {{u"translate_languages"_s, QJsonArray{u"Greek"_s}}}));
+
+        MessageWindowApp *window = open(m);
+        QVERIFY(window);
+        MailStore *store = window->store();
+        QVERIFY(store->message(other));
+        const QList<Contact> found = Contacts::suggestContacts(*store, u"zel");
+        QVERIFY(!found.isEmpty());
+        QCOMPARE(found.first().address, u"zelda.quartz@pellmora.test"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(store->preferencesRead, 5000);
+        QCOMPARE(Organizing::favouriteLanguages(*store), QStringList{u"Greek"_s});
+
+        const QString cursor = m.device->vault->value(u"notify_after"_s);
+        fixture.deliver(m.email, u"Arrived after the window opened"_s);
+        store->notifyAfter = 0;
+        finish(store->sync());
+        QVERIFY(store->status.isEmpty());
+        QCOMPARE(m.device->vault->value(u"notify_after"_s), cursor);
     }
 
     void withoutSessionTheWindowSaysSo()

@@ -6,6 +6,7 @@
 
 #include "errors.h"
 #include "mailstore.h"
+#include "views/livefolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -263,6 +264,66 @@ private Q_SLOTS:
         QCOMPARE(entries->value(QStringLiteral("server")), service->origin());
         // The service no longer honours the token.
         QCOMPARE(service->call("GET", QStringLiteral("/api/native/bootstrap/"), token).value(u"status").toInt(), 401);
+    }
+
+    // Whatever the previous account showed goes with it, and a folder list
+    // that answers after the change lands nowhere.
+    void everyProfileChangeClearsTheView_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("sign out") << QStringLiteral("sign out");
+        QTest::newRow("another account") << QStringLiteral("another account");
+        QTest::newRow("switch profile") << QStringLiteral("switch profile");
+        QTest::newRow("remove local data") << QStringLiteral("remove local data");
+    }
+    void everyProfileChangeClearsTheView()
+    {
+        QFETCH(QString, change);
+        auto entries = loopbackDevice();
+        auto store = makeStore(entries);
+        awaitTask(store->login(QStringLiteral("ana@pellmora.test"), QStringLiteral("correct horse"), service->origin()));
+        QVERIFY(!store->mailboxes.isEmpty());
+        const Record mailbox = store->mailboxes.first();
+        Record item;
+        item.set(QStringLiteral("id"), -1);
+        item.set(QStringLiteral("live"), true);
+        store->liveFolder = Record(QJsonObject{{QStringLiteral("id"), QStringLiteral("__SEARCH__")},
+                                               {QStringLiteral("all"), true}});
+        store->liveMessages = {item};
+        store->liveError = QStringLiteral("Some accounts could not be searched.");
+        store->view = QStringLiteral("All folders");
+        store->searchText = QStringLiteral("invoice");
+        store->preferences = QJsonObject{{QStringLiteral("translate_to"), QStringLiteral("French")}};
+        store->preferencesRead = true;
+        store->folderLists.insert(999, RecordList{item});
+        store->shownFolders.insert(999);
+
+        const QString browse = QStringLiteral("/api/native/mailboxes/%1/browse/").arg(*mailbox.id());
+        QVERIFY(service->fault(QJsonObject{{QStringLiteral("path"), browse}, {QStringLiteral("stall"), 1.5}}));
+        auto folders = LiveFolders::toggleFolders(store.get(), mailbox);
+        if (change == u"sign out")
+            awaitTask(store->logout());
+        else if (change == u"another account")
+            awaitTask(store->login(QStringLiteral("ben@pellmora.test"), QStringLiteral("battery staple"),
+                                   service->origin()));
+        else if (change == u"switch profile")
+            awaitTask(store->switchToProduction());
+        else
+            awaitTask(store->forgetDevice());
+        awaitTask(std::move(folders));
+
+        QVERIFY(!store->liveFolder);
+        QVERIFY(store->liveMessages.isEmpty());
+        QCOMPARE(store->liveError, QString());
+        QCOMPARE(store->view, QStringLiteral("All inboxes"));
+        QCOMPARE(store->searchText, QString());
+        QVERIFY(store->preferences.isEmpty() || change == u"another account");
+        QVERIFY(!store->preferencesRead || change == u"another account");
+        QVERIFY(!store->preferences.contains(u"translate_to"));
+        QVERIFY(store->folderLists.isEmpty());
+        QVERIFY(store->shownFolders.isEmpty());
+        QVERIFY(store->loadingFolders.isEmpty());
+        QCOMPARE(store->status, QString());
     }
 
     void profilesSwitchAndReturn()

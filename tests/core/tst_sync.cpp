@@ -135,11 +135,23 @@ private Q_SLOTS:
         const qsizetype styled = indexOfId(device->messages, withHtml);
         device->messages[styled].set(QStringLiteral("html"), QStringLiteral("<p>loaded</p>"));
         device->messages[indexOfId(device->messages, plain)].set(QStringLiteral("html"), QStringLiteral("stale"));
+        // A summary and a translation being read survive too: the message did not change.
+        device->messages[styled].set(QStringLiteral("summary"), QStringLiteral("• short"));
+        device->messages[styled].set(QStringLiteral("translation"), QStringLiteral("traduit"));
+        device->messages[styled].set(QStringLiteral("translation_html"), QString());
+        device->messages[styled].set(QStringLiteral("translation_language"), QStringLiteral("French"));
+        device->messages[styled].set(QStringLiteral("show_translation"), true);
         const Record draft = finish(device->saveLocalDraft(std::nullopt, QStringLiteral("x@pellmora.test"), {}, {},
                                                            QStringLiteral("Not on the service yet"), {}, {},
                                                            std::nullopt, std::nullopt, false));
         finish(device->sync());
-        QCOMPARE(device->messages[indexOfId(device->messages, withHtml)].text(u"html"), QStringLiteral("<p>loaded</p>"));
+        const Record kept = device->messages[indexOfId(device->messages, withHtml)];
+        QCOMPARE(kept.text(u"html"), QStringLiteral("<p>loaded</p>"));
+        QCOMPARE(kept.text(u"summary"), QStringLiteral("• short"));
+        QCOMPARE(kept.text(u"translation"), QStringLiteral("traduit"));
+        QVERIFY(kept.json().contains(u"translation_html"));
+        QCOMPARE(kept.text(u"translation_language"), QStringLiteral("French"));
+        QVERIFY(kept.isTrue(u"show_translation"));
         QVERIFY(!device->messages[indexOfId(device->messages, plain)].has(u"html"));
 
         // The unsynced draft survived although the list did not have it, and went up right after.

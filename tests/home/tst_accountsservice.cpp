@@ -107,6 +107,46 @@ private slots:
         QCOMPARE(Organizing::translateTo(**d), u"Spanish"_s);
     }
 
+    // A store that never read the document (a message window before its
+    // load, the main window before its first sync) adds to the user's lists
+    // on the service instead of replacing them with its own empty ones.
+    void listsAreReadBeforeTheyAreSaved()
+    {
+        auto d = device(u"prefslists@pellmora.test"_s);
+        const QJsonArray saved{u"Spanish"_s, u"German"_s};
+        finish(Organizing::readPreferences(d->store.get()));
+        finish(Organizing::savePreferences(d->store.get(), {{u"translate_languages"_s, saved}}));
+        const auto onService = [&] {
+            return fixture.service.call("GET", u"/api/native/preferences/"_s, *(*d)->token)
+                .value(u"body"_s).toObject().value(u"preferences"_s).toObject();
+        };
+
+        d->reopen();
+        finish((*d)->readCredentials());
+        QVERIFY(!(*d)->preferencesRead);
+        QVERIFY_THROWS_EXCEPTION(StateError, finish(Organizing::savePreferences(
+                                                 d->store.get(), {{u"translate_languages"_s, QJsonArray{u"Greek"_s}}})));
+        QCOMPARE(onService().value(u"translate_languages"_s).toArray(), saved);
+        finish(Organizing::toggleFavouriteLanguage(d->store.get(), u"French"_s));
+        QCOMPARE(onService().value(u"translate_languages"_s).toArray(),
+                 (QJsonArray{u"Spanish"_s, u"German"_s, u"French"_s}));
+
+        d->reopen();
+        finish((*d)->readCredentials());
+        finish(Organizing::makeDefaultLanguage(d->store.get(), u"Italian"_s));
+        QCOMPARE(onService().value(u"translate_to"_s).toString(), u"Italian"_s);
+        QCOMPARE(onService().value(u"translate_languages"_s).toArray(),
+                 (QJsonArray{u"Spanish"_s, u"German"_s, u"French"_s, u"Italian"_s}));
+
+        // Unreadable: nothing is saved, the failure goes to the caller.
+        d->reopen();
+        finish((*d)->readCredentials());
+        QVERIFY(fixture.service.fault({{u"path"_s, u"/api/native/preferences/"_s}, {u"status"_s, 500}, {u"count"_s, 3}}));
+        QVERIFY_THROWS_EXCEPTION(AccountError, finish(Organizing::toggleFavouriteLanguage(d->store.get(), u"Greek"_s)));
+        fixture.service.clearFaults();
+        QCOMPARE(onService().value(u"translate_languages"_s).toArray().size(), 4);
+    }
+
     void refusedSaveRestoresPreferences_data()
     {
         QTest::addColumn<QJsonObject>("fault");

@@ -74,6 +74,14 @@ private Q_SLOTS:
         QVERIFY(!device->message(second)->has(u"snoozed_until"));
         QCOMPARE(idsOf(device->visible()), QList<qint64>({second, first}));
         QVERIFY(serviceRecord(*device, second).value(u"snoozed_until"_s).isNull());
+        // The service took it: a device write that fails afterwards undoes nothing.
+        {
+            DiskFull full;
+            finish(Snoozing::snooze(device.store.get(), first, until));
+        }
+        QVERIFY(device->message(first)->has(u"snoozed_until"));
+        QCOMPARE(idsOf(device->visible()), QList<qint64>({second}));
+        QVERIFY(!serviceRecord(*device, first).value(u"snoozed_until"_s).isNull());
     }
 
     void wakingAfterTheSnoozeEnds()
