@@ -2,6 +2,7 @@
 #include "notice.h"
 #include "theme.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -75,6 +76,15 @@ void NoticeTest::plainNoticeGoesAway()
     window.show();
     QPointer<QWidget> notice = showNotice(&window, QStringLiteral("Saved"));
     QTRY_VERIFY_WITH_TIMEOUT(!notice, 4000);
+
+    // An Undo-length notice with nothing to take back has no close button and
+    // goes after its 6 s ("Back in your inbox").
+    QElapsedTimer shown;
+    shown.start();
+    notice = showNotice(&window, QStringLiteral("Back in your inbox"), NoticeKind::Undo);
+    QVERIFY(!notice->findChild<QPushButton *>(QStringLiteral("noticeClose")));
+    QTRY_VERIFY_WITH_TIMEOUT(!notice, 9000);
+    QVERIFY(shown.elapsed() >= 5900);
 }
 
 void NoticeTest::queuedNoticesWaitTheirTurn()
