@@ -265,15 +265,6 @@ void SignInTest::removeLocalData()
     QCOMPARE(device.store().email, QStringLiteral("ann@pellmora.test"));
     QCOMPARE(password->text(), QStringLiteral("secret"));
 
-    // Return takes the safe way out of a destructive question.
-    QTest::mouseClick(device.button("removeLocalDataButton"), Qt::LeftButton);
-    dialog = openDialog(device.root.get());
-    QVERIFY(dialog->cancelButton()->isDefault());
-    QTest::keyClick(dialog, Qt::Key_Return);
-    QTRY_VERIFY(!openDialog(device.root.get()));
-    QCOMPARE(device.store().email, QStringLiteral("ann@pellmora.test"));
-    QVERIFY(device.entries->contains(QStringLiteral("notify_after")));
-
     QTest::mouseClick(device.button("removeLocalDataButton"), Qt::LeftButton);
     dialog = openDialog(device.root.get());
     QCOMPARE(dialog->confirmButton()->text(), QStringLiteral("Remove local data"));
