@@ -108,6 +108,9 @@ AddressInputPopup::AddressInputPopup(QWidget *field)
     setFocusPolicy(Qt::NoFocus);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
+    // A window takes its layout's minimum as its own, and a list view's is
+    // taller than one row: the popup is as tall as its rows, no more.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addWidget(m_list);
 
     m_list->setObjectName(QStringLiteral("addressSuggestionList"));

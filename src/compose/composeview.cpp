@@ -15,6 +15,7 @@
 #include "theme.h"
 #include "views/accountcolors.h"
 #include "views/listtime.h"
+#include "windowshade.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -40,50 +41,32 @@ constexpr int kLabelColumn = 64;
 const QString kLaterTip = QStringLiteral("Send later");
 const QString kLaterBlockedTip = QStringLiteral("Messages with attachments cannot be scheduled yet");
 
-// Covers the window behind the screen with a shade, and keeps the screen
-// sized and centred on the window when the window changes size.
-class Dimmer : public QWidget
+// The shade behind the screen, which also keeps the screen sized and centred
+// on the window when the window changes size.
+class Dimmer : public WindowShade
 {
 public:
     Dimmer(QWidget *window, Compose *compose, MailStore *store)
-        : QWidget(window)
+        : WindowShade(window, nullptr)
         , m_compose(compose)
     {
         setObjectName(QStringLiteral("composeDimmer"));
-        setGeometry(window->rect());
-        window->installEventFilter(this);
         // The window raises its own floating parts when it rebuilds; the shade stays above them.
         connect(store, &MailStore::changed, this, &Dimmer::raiseLater);
-        show();
-        raise();
     }
     void raiseLater() { QMetaObject::invokeMethod(this, &QWidget::raise, Qt::QueuedConnection); }
 
-    void place()
+    void place() override
     {
-        QWidget *window = parentWidget();
-        setGeometry(window->rect());
+        WindowShade::place();
+        raiseLater();
         if (!m_compose)
             return;
+        QWidget *window = parentWidget();
         const QSize size = Compose::sizeFor(window->size());
         m_compose->resize(size);
         const QPoint centre = window->mapToGlobal(window->rect().center());
         m_compose->move(centre - QPoint(size.width() / 2, size.height() / 2));
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
-            place();
-            raiseLater();
-        }
-        return false;
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, isDark() ? 120 : 82));
     }
 
 private:

@@ -47,7 +47,8 @@ ConfirmDialog::ConfirmDialog(QWidget *parent, const QString &title, const QStrin
     m_confirm = new QPushButton(confirmLabel, this);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
     m_confirm->setProperty("kind", tone == Destructive ? QStringLiteral("danger") : QStringLiteral("filled"));
-    m_confirm->setDefault(true);
+    // Return never destroys: a destructive question defaults to the way out.
+    (tone == Destructive ? m_cancel : m_confirm)->setDefault(true);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_confirm);
     layout->addLayout(buttons);

@@ -14,7 +14,7 @@ class ConfirmDialog : public QDialog
 public:
     enum Tone {
         Normal,
-        Destructive, // the confirming button is red
+        Destructive, // the confirming button is red and Return cancels
     };
 
     ConfirmDialog(QWidget *parent, const QString &title, const QString &text, const QString &cancelLabel,

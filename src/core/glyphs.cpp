@@ -166,6 +166,16 @@ void readerPath(QPainterPath &p, Glyph glyph)
         trace(p, {{6, 18}, {18, 6}});
         trace(p, {{9, 6}, {18, 6}, {18, 15}});
         break;
+    case Glyph::ReaderTranslate:
+        trace(p, {{3, 6}, {13, 6}});
+        trace(p, {{8, 3.5}, {8, 6}});
+        p.moveTo(11, 6);
+        p.quadTo(9.5, 11.5, 4, 15);
+        p.moveTo(6, 9.5);
+        p.quadTo(8.5, 13, 11.5, 14.5);
+        trace(p, {{12.5, 21}, {16.5, 11}, {20.5, 21}});
+        trace(p, {{14, 17.5}, {19, 17.5}});
+        break;
     case Glyph::FileImage:
         p.addRoundedRect(QRectF(3.5, 4.5, 17, 15), 2, 2);
         p.addEllipse(QPointF(9, 9.5), 1.6, 1.6);

@@ -81,6 +81,7 @@ enum class Glyph {
     ReaderConversation,
     ReaderReceived, // an arrow pointing down-left
     ReaderSent,     // an arrow pointing up-right
+    ReaderTranslate, // a written character beside an "A"
     FileImage,
     FilePdf,
     FileArchive,

@@ -31,10 +31,11 @@ int lifetimeMs(NoticeKind kind)
 }
 
 // A notice that can be taken back stays until it is used, closed or replaced:
-// a user who looked away must still find the Undo.
-bool persistent(NoticeKind kind)
+// a user who looked away must still find the Undo. Without an action there is
+// nothing to find, so it goes after its 6 s.
+bool persistent(NoticeKind kind, bool hasAction)
 {
-    return kind == NoticeKind::Undo;
+    return kind == NoticeKind::Undo && hasAction;
 }
 
 // The bar sits inside the window (not a window of its own) and follows its size.
@@ -78,7 +79,8 @@ public:
                     action();
             });
         }
-        if (persistent(kind)) {
+        const bool stays = persistent(kind, !actionLabel.isEmpty());
+        if (stays) {
             auto *close = new QPushButton(this);
             close->setObjectName(QStringLiteral("noticeClose"));
             close->setProperty("kind", QStringLiteral("text"));
@@ -101,7 +103,7 @@ public:
         setGraphicsEffect(shadow);
 
         window->installEventFilter(this);
-        if (!persistent(kind))
+        if (!stays)
             QTimer::singleShot(lifetimeMs(kind), this, [this] {
                 hide();
                 deleteLater();

@@ -6,9 +6,9 @@
 
 class QWidget;
 
-// How long a notice stays: plain results 2 s, failures 4 s; a notice that
-// can be taken back stays until its action is used, it is closed (it has a
-// close button) or it is replaced.
+// How long a notice stays: plain results 2 s, failures 4 s, Undo 6 s; an Undo
+// notice with an action stays until its action is used, it is closed (it has
+// a close button) or it is replaced.
 enum class NoticeKind {
     Result,
     Failure,

@@ -5,6 +5,7 @@
 #include "ruleeditor.h"
 #include "rules.h"
 #include "rulesdialog.h"
+#include "windowshade.h"
 
 namespace {
 
@@ -35,7 +36,9 @@ void editGroups(QWidget *home, MailStore *store)
 
 void addAccount(QWidget *home, MailStore *store)
 {
-    openModal(new AddAccount(store, home));
+    auto *dialog = new AddAccount(store, home);
+    new WindowShade(home, dialog);
+    openModal(dialog);
 }
 
 } // namespace AccountScreens

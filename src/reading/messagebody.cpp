@@ -81,14 +81,17 @@ void MessageBody::load()
 #endif
 }
 
-void MessageBody::setInputs(std::optional<QString> html, QString body, MailtoHandler mailto)
+void MessageBody::setInputs(std::optional<QString> html, QString body, MailtoHandler mailto, bool newMessage)
 {
     m_mailto = std::move(mailto);
-    if (html == m_html && body == m_body)
+    if (!newMessage && html == m_html && body == m_body)
         return;
     m_html = std::move(html);
     m_body = std::move(body);
     if (m_plain)
         m_plain->setPlainText(m_body);
+    // Loading the equal document again is what puts its scroll back at the top.
+    if (newMessage)
+        m_loaded.clear();
     load();
 }

@@ -27,8 +27,10 @@ public:
                 Opener openExternally = {});
     ~MessageBody() override;
 
-    // New inputs; the page reloads only when html or body changed.
-    void setInputs(std::optional<QString> html, QString body, MailtoHandler mailto);
+    // New inputs; the page reloads only when html or body changed, or for
+    // another message (`newMessage`), which starts at its top even when its
+    // document equals the one shown.
+    void setInputs(std::optional<QString> html, QString body, MailtoHandler mailto, bool newMessage = false);
 
     // The document text last handed to the web view; empty before the first load.
     QString loadedDocument() const { return m_loaded; }

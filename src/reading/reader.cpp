@@ -151,6 +151,13 @@ void Reader::buildPage()
     m_card->addWidget(m_translation);
     column->addWidget(card, 1);
     m_stack->addWidget(m_page);
+    // The web view is made before any message is chosen: the first one in a
+    // window turns the window to GPU composition, which makes its native
+    // window anew and drops the input on its way (the second click of a
+    // double click on the first message).
+    m_body = new MessageBody(std::nullopt, QString(), {}, m_page);
+    m_body->setObjectName(QStringLiteral("readerBody"));
+    m_card->addWidget(m_body, 1);
 }
 
 void Reader::setBackHandler(std::function<void()> back)
@@ -194,7 +201,8 @@ void Reader::rebuild()
 
     QWidget *top = m_header->parentWidget();
     auto *topColumn = static_cast<QVBoxLayout *>(top->layout());
-    if (m_shownId != id) {
+    const bool newMessage = m_shownId != id;
+    if (newMessage) {
         m_shownId = id;
         // The parts bound to a message start over with a new one. The old ones
         // go later: a click inside them (a conversation row) may have led here.
@@ -233,13 +241,7 @@ void Reader::rebuild()
         text = std::move(shown.text);
         mailto = [](const QString &) {};
     }
-    if (!m_body) {
-        m_body = new MessageBody(html, text, mailto, m_page);
-        m_body->setObjectName(QStringLiteral("readerBody"));
-        m_card->addWidget(m_body, 1);
-    } else {
-        m_body->setInputs(html, text, mailto);
-    }
+    m_body->setInputs(html, text, mailto, newMessage);
 }
 
 namespace {

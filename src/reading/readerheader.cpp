@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <algorithm>
+
 // The sender in bold, then "  <address>" muted, on one line with an ellipsis.
 class SenderLine : public QWidget
 {
@@ -162,6 +164,14 @@ ReaderHeader::ReaderHeader(AddressHandler findMail, AddressHandler write, QWidge
     , m_write(std::move(write))
 {
     setObjectName(QStringLiteral("readerHeader"));
+    m_clock = [] { return QDateTime::currentDateTime(); };
+    m_midnight.setSingleShot(true);
+    connect(&m_midnight, &QTimer::timeout, this, &ReaderHeader::updateTime);
+}
+
+void ReaderHeader::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
 }
 
 void ReaderHeader::setMessage(const Record &message, const QSet<QString> &ownAddresses, bool narrow)
@@ -169,10 +179,25 @@ void ReaderHeader::setMessage(const Record &message, const QSet<QString> &ownAdd
     m_message = message;
     m_own = ownAddresses;
     const QString key = headerKey(message, narrow);
-    if (key == m_key)
+    if (key == m_key) {
+        updateTime();
         return;
+    }
     m_key = key;
     build(narrow);
+}
+
+void ReaderHeader::updateTime()
+{
+    if (!m_time)
+        return;
+    const QDateTime now = m_clock();
+    const QString text = fullTime(m_message.text(u"received_at"), now);
+    if (m_time->text() != text)
+        m_time->setText(text);
+    // Just past the next midnight, when "Today" becomes "Yesterday".
+    const QDateTime next = QDateTime(now.date().addDays(1), QTime(0, 0)).addSecs(1);
+    m_midnight.start(int(std::clamp<qint64>(now.msecsTo(next), 1000, 24 * 3600 * 1000)));
 }
 
 void ReaderHeader::build(bool narrow)
@@ -228,8 +253,9 @@ void ReaderHeader::build(bool narrow)
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_people, 1, Qt::AlignTop);
 
-    m_time = plainLabel(fullTime(m_message.text(u"received_at")), this);
+    m_time = plainLabel(QString(), this);
     m_time->setObjectName(QStringLiteral("readerTime"));
+    updateTime();
     m_time->setFont(readingFont(12.5));
     m_time->setProperty("tone", QStringLiteral("sub"));
     const QString address = m_message.text(u"address");

@@ -2,8 +2,10 @@
 
 #include "records.h"
 
+#include <QDateTime>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -26,6 +28,8 @@ public:
     ReaderHeader(AddressHandler findMail, AddressHandler write, QWidget *parent = nullptr);
 
     void setMessage(const Record &message, const QSet<QString> &ownAddresses, bool narrow);
+    // The current moment (default: the real one); "Today at …" is counted from it.
+    void setClock(std::function<QDateTime()> clock);
 
     // The person menu for the shown message; null when it has nobody to offer.
     // Its actions carry the kind as object name ("find", "write", "copy").
@@ -44,6 +48,8 @@ protected:
 private:
     void build(bool narrow);
     void run(const QString &kind, const QString &address);
+    // Writes the long time again; it changes at midnight without the message changing.
+    void updateTime();
 
     AddressHandler m_findMail;
     AddressHandler m_write;
@@ -51,6 +57,8 @@ private:
     QSet<QString> m_own;
     QString m_key;
     int m_rebuilds = 0;
+    std::function<QDateTime()> m_clock;
+    QTimer m_midnight;
     QLabel *m_subject = nullptr;
     Avatar *m_avatar = nullptr;
     QWidget *m_people = nullptr;

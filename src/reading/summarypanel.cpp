@@ -287,7 +287,8 @@ TranslationBar::TranslationBar(MailStore *store, QWidget *parent)
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     auto *icon = new QLabel(this);
-    icon->setPixmap(sparkle(16, sub(), devicePixelRatioF()));
+    icon->setObjectName(QStringLiteral("translationIcon"));
+    icon->setPixmap(glyphPixmap(Glyph::ReaderTranslate, 16, sub(), devicePixelRatioF()));
     row->addWidget(icon);
     m_line = plainLabel(QString(), this);
     m_line->setObjectName(QStringLiteral("translationLine"));

@@ -171,6 +171,9 @@ QCoro::Task<void> loadMoreLive(MailStore *store, bool first)
     } else if (inArchive(*store)) {
         if (first || !store->liveNext.isEmpty())
             co_await loadArchive(store);
+    } else if (inCombinedJunk(*store) || inCombinedTrash(*store)) {
+        if (first)
+            co_await reloadCombined(store);
     } else if (!store->liveFolder->isTrue(u"all") && !store->liveLoading
                && (first || !store->liveNext.isEmpty())) {
         co_await loadPage(store);

@@ -20,5 +20,7 @@ void resetLiveView(MailStore &store, const QString &viewName, Record descriptor)
 // A read, flag or move request for an item, while a live folder is open.
 QCoro::Task<void> liveAction(MailStore *store, Record item, QString action);
 QCoro::Task<void> loadArchive(MailStore *store);
+// Reads the open combined Junk or Trash again from every account ("Try again").
+QCoro::Task<void> reloadCombined(MailStore *store);
 
 } // namespace LiveFolders

@@ -125,6 +125,17 @@ QCoro::Task<void> openTrash(MailStore *store)
     co_await StopIfGone{self};
 }
 
+QCoro::Task<void> reloadCombined(MailStore *store)
+{
+    QPointer<MailStore> self(store);
+    if (!store->liveFolder || store->liveLoading || !(inCombinedJunk(*store) || inCombinedTrash(*store)))
+        co_return;
+    const QString sentinel = store->liveFolder->text(u"id");
+    const QString name = store->liveFolder->text(u"name");
+    co_await openCombined(store, sentinel, name);
+    co_await StopIfGone{self};
+}
+
 QCoro::Task<void> openArchive(MailStore *store)
 {
     QPointer<MailStore> self(store);

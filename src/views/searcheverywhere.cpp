@@ -27,7 +27,10 @@ QCoro::Task<void> searchEverywhere(MailStore *store)
     const QString q = store->searchText.trimmed();
     if (q.size() < 2)
         co_return;
-    const QString back = store->liveFolder ? QStringLiteral("All inboxes") : store->view;
+    // Searching again from the results keeps the view the first search left.
+    const QString back = inSearchEverywhere(*store) ? store->liveFolder->text(u"back")
+            : store->liveFolder                     ? QStringLiteral("All inboxes")
+                                                    : store->view;
     const Record descriptor(QJsonObject{{QStringLiteral("id"), QStringLiteral("__SEARCH__")},
                                         {QStringLiteral("name"), QStringLiteral("All folders")},
                                         {QStringLiteral("all"), true},

@@ -133,6 +133,9 @@ private Q_SLOTS:
         s.to->clear();
         QTest::keyClicks(s.to, u"gam"_s);
         QCOMPARE(addresses(s.to->suggestions()), QStringList({u"ops@gamma.test"_s}));
+        // One suggestion, one row: no empty space below it.
+        QCOMPARE(s.to->popup()->height(), AddressInputPopup::kRowHeight + 2);
+        shoot(s, u"address-one-suggestion.png"_s);
         QTest::keyClick(s.to, Qt::Key_Return);
         QCOMPARE(s.to->text(), u"Ops & Co <ops@gamma.test>, "_s);
     }

@@ -1,7 +1,10 @@
-// Transient notices at the bottom of a window.
+// Transient notices at the bottom of a window, and the questions asked
+// before a step.
+#include "confirmdialog.h"
 #include "notice.h"
 #include "theme.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -16,6 +19,8 @@ private Q_SLOTS:
     void actionRunsOnceAndCloses();
     void plainNoticeGoesAway();
     void queuedNoticesWaitTheirTurn();
+    void returnNeverDestroys_data();
+    void returnNeverDestroys();
 };
 
 void NoticeTest::placedAtTheBottomAndReplaced()
@@ -75,6 +80,15 @@ void NoticeTest::plainNoticeGoesAway()
     window.show();
     QPointer<QWidget> notice = showNotice(&window, QStringLiteral("Saved"));
     QTRY_VERIFY_WITH_TIMEOUT(!notice, 4000);
+
+    // An Undo-length notice with nothing to take back has no close button and
+    // goes after its 6 s ("Back in your inbox").
+    QElapsedTimer shown;
+    shown.start();
+    notice = showNotice(&window, QStringLiteral("Back in your inbox"), NoticeKind::Undo);
+    QVERIFY(!notice->findChild<QPushButton *>(QStringLiteral("noticeClose")));
+    QTRY_VERIFY_WITH_TIMEOUT(!notice, 9000);
+    QVERIFY(shown.elapsed() >= 5000); // a coarse timer may fire 5 % early
 }
 
 void NoticeTest::queuedNoticesWaitTheirTurn()
@@ -100,6 +114,37 @@ void NoticeTest::queuedNoticesWaitTheirTurn()
     showNotice(&window, QStringLiteral("replacing"));
     QCOMPARE(shownText(), QStringLiteral("replacing"));
     QTRY_COMPARE_WITH_TIMEOUT(shownText(), QStringLiteral("third"), 4000);
+}
+
+// Return presses the default button: the confirming one of a plain question,
+// Cancel in a destructive one ("Remove account?").
+void NoticeTest::returnNeverDestroys_data()
+{
+    QTest::addColumn<int>("tone");
+    QTest::addColumn<bool>("confirms");
+    QTest::newRow("normal") << int(ConfirmDialog::Normal) << true;
+    QTest::newRow("destructive") << int(ConfirmDialog::Destructive) << false;
+}
+
+void NoticeTest::returnNeverDestroys()
+{
+    QFETCH(int, tone);
+    QFETCH(bool, confirms);
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    int confirmed = 0;
+    int cancelled = 0;
+    QPointer<ConfirmDialog> dialog = ConfirmDialog::ask(
+        &window, QStringLiteral("Remove ann@x.test?"), QStringLiteral("Its mail leaves this device."),
+        QStringLiteral("Cancel"), QStringLiteral("Remove"), ConfirmDialog::Tone(tone), [&confirmed] { ++confirmed; },
+        [&cancelled] { ++cancelled; });
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QCOMPARE(dialog->cancelButton()->isDefault(), !confirms);
+    QTest::keyClick(dialog, Qt::Key_Return);
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(confirmed, confirms ? 1 : 0);
+    QCOMPARE(cancelled, confirms ? 0 : 1);
 }
 
 QTEST_MAIN(NoticeTest)

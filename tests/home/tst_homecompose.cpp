@@ -9,6 +9,8 @@
 #include "views/messagelistpane.h"
 #include "views/messagelistview.h"
 
+#include <QAbstractButton>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,6 +129,46 @@ private Q_SLOTS:
         QCOMPARE(compose->title(), u"New message"_s);
         QCOMPARE(compose->size(), Compose::sizeFor(f.home->window()->size()));
         QVERIFY(closeUnchanged(compose));
+    }
+
+    // The window behind a modal screen is shaded black at 26 % in both
+    // palettes: over white that leaves 189 of 255 in every channel.
+    void modalScreensShadeTheWindow_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void modalScreensShadeTheWindow()
+    {
+        QFETCH(bool, dark);
+        HomeFixture f(1400, 860, dark);
+        const auto shadeOverWhite = [](QWidget *shade) {
+            QPixmap white(shade->size());
+            white.fill(Qt::white);
+            shade->render(&white, QPoint(), QRegion(), QWidget::DrawChildren);
+            return white.toImage().pixelColor(5, 5).red();
+        };
+        f.home->compose();
+        Compose *compose = openCompose(f);
+        QVERIFY(compose);
+        auto *dimmer = f.home->window()->findChild<QWidget *>(u"composeDimmer"_s);
+        QVERIFY(dimmer);
+        QVERIFY(qAbs(shadeOverWhite(dimmer) - 189) <= 1);
+        QVERIFY(closeUnchanged(compose));
+
+        // Connecting another account shades the window while its dialog is open.
+        QTest::mouseClick(f.find<QAbstractButton>(u"addAccountButton"_s), Qt::LeftButton);
+        QDialog *add = nullptr;
+        QTRY_VERIFY((add = f.home->findChild<QDialog *>(u"addAccount"_s)) && add->isVisible());
+        QWidget *shade = f.home->window()->findChild<QWidget *>(u"windowShade"_s);
+        QVERIFY(shade && shade->isVisible());
+        QCOMPARE(shade->geometry(), f.home->window()->rect());
+        QVERIFY(qAbs(shadeOverWhite(shade) - 189) <= 1);
+        add->reject();
+        QTRY_VERIFY(!f.home->window()->findChild<QWidget *>(u"windowShade"_s));
+        pellmoraTheme(false);
     }
 
     void mailtoFromTheReader()

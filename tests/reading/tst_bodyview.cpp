@@ -13,6 +13,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 using namespace Qt::StringLiterals;
@@ -107,6 +108,7 @@ private slots:
     void clicksFollowThePolicy_data();
     void clicksFollowThePolicy();
     void reloadsOnlyOnNewInputs();
+    void newMessageStartsAtTheTop();
     void darkOnlyForPlainText();
 
 private:
@@ -304,6 +306,29 @@ void BodyViewTest::reloadsOnlyOnNewInputs()
     QVERIFY(viewer.view.page()->url() != first);
     QCOMPARE(viewer.view.page()->renderProcessPid(), process);
     QVERIFY(viewer.view.loadedDocument().contains(u"<div class=\"pm-plain\">second</div>"_s));
+}
+
+// Another message with the very same document starts at its top, not where
+// the reader left the previous one.
+void BodyViewTest::newMessageStartsAtTheTop()
+{
+    QString lines;
+    for (int i = 0; i < 300; ++i)
+        lines += u"line %1\n"_s.arg(i);
+    Viewer viewer(std::nullopt, lines);
+    QVERIFY(viewer.showAndLoad());
+    viewer.view.page()->runJavaScript(u"window.scrollTo(0, 2000)"_s, QWebEngineScript::ApplicationWorld);
+    QTRY_VERIFY_WITH_TIMEOUT(viewer.view.page()->scrollPosition().y() > 100, 10000);
+
+    // The same message again (a refresh) keeps the place.
+    const QUrl shown = viewer.view.page()->url();
+    viewer.view.setInputs(std::nullopt, lines, {});
+    QCOMPARE(viewer.view.page()->url(), shown);
+
+    QSignalSpy finished(&viewer.view, &MessageBody::loadFinished);
+    viewer.view.setInputs(std::nullopt, lines, {}, true);
+    QVERIFY(finished.wait(20000));
+    QTRY_COMPARE_WITH_TIMEOUT(viewer.view.page()->scrollPosition().y(), 0.0, 10000);
 }
 
 void BodyViewTest::darkOnlyForPlainText()

@@ -1,6 +1,7 @@
 // The reader pane: its header texts, the person menu, the empty state, plain
 // text for outside text, and rebuilding only what changed.
 #include "../views/viewsfixture.h"
+#include "glyphs.h"
 #include "notice.h"
 #include "plaintext.h"
 #include "reading/bodyengine.h"
@@ -9,10 +10,12 @@
 #include "reading/reader.h"
 #include "reading/readerheader.h"
 #include "reading/readertext.h"
+#include "reading/summarypanel.h"
 #include "theme.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -241,6 +244,26 @@ private Q_SLOTS:
             QCOMPARE(f.find<QLabel>(u"readerEmptyTitle"_s)->text(), u"Select an item to read"_s);
     }
 
+    // The body's web view exists before the first message is chosen: made
+    // then, it makes the window's native window anew and the second click of
+    // a double click on that first message is lost.
+    void bodyViewIsReadyBeforeTheFirstMessage()
+    {
+        std::unique_ptr<MailStore> store = makeStore();
+        Reader reader(store.get(), {}, false);
+        reader.resize(900, 700);
+        reader.show();
+        QVERIFY(reader.showsEmptyState());
+        QVERIFY(reader.body() && reader.body()->webView());
+        const QPointer<MessageBody> body(reader.body());
+        store->messages = {message(5, {{u"folder"_s, u"inbox"_s}, {u"body"_s, u"First"_s}})};
+        store->selectedId = 5;
+        store->announce();
+        QVERIFY(!reader.showsEmptyState());
+        QCOMPARE(reader.body(), body.data());
+        QTRY_VERIFY(body->loadedDocument().contains(u"First"_s));
+    }
+
     // 50,000 characters of markup, quotes, commas and brackets in every
     // header field: shown as typed, and the person menu is still built.
     void hugeHostileHeader()
@@ -303,6 +326,39 @@ private Q_SLOTS:
         f.store->announce();
         QVERIFY(first && f.reader->body() == body);
         QVERIFY(body->loadedDocument() != before);
+    }
+
+    // A translated message says so beside a translate icon, not the AI sparkle.
+    void translationRowShowsTheTranslateIcon()
+    {
+        ReaderFixture f({{u"show_translation"_s, true},
+                         {u"translation_language"_s, u"Spanish"_s},
+                         {u"translation_text"_s, u"Hola"_s}});
+        auto *bar = f.reader->findChild<TranslationBar *>();
+        QTRY_VERIFY(bar && bar->isVisible());
+        auto *icon = bar->findChild<QLabel *>(u"translationIcon"_s);
+        QVERIFY(icon);
+        QCOMPARE(icon->pixmap().toImage(),
+                 glyphPixmap(Glyph::ReaderTranslate, 16, sub(), bar->devicePixelRatioF()).toImage());
+        glyphPixmap(Glyph::ReaderTranslate, 96, ink()).save(QDir::temp().filePath(u"pellmora-translate-glyph.png"_s));
+    }
+
+    // The long time follows the date: past midnight "Today" becomes "Yesterday"
+    // on the next showing, without rebuilding the header.
+    void timeFollowsTheDate()
+    {
+        ReaderHeader header({}, {});
+        QDateTime now(QDate(2025, 3, 4), QTime(23, 59, 30));
+        header.setClock([&now] { return now; });
+        const Record m(QJsonObject{{u"subject"_s, u"Hi"_s},
+                                   {u"received_at"_s, QDateTime(QDate(2025, 3, 4), QTime(9, 5)).toString(Qt::ISODate)}});
+        header.setMessage(m, {}, false);
+        QCOMPARE(header.timeText(), u"Today at 09:05"_s);
+        const int builds = header.rebuilds();
+        now = QDateTime(QDate(2025, 3, 5), QTime(0, 0, 30));
+        header.setMessage(m, {}, false);
+        QCOMPARE(header.timeText(), u"Yesterday at 09:05"_s);
+        QCOMPARE(header.rebuilds(), builds);
     }
 
     // A click on a row of the conversation opens that message in the same reader.

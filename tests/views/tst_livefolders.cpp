@@ -210,6 +210,21 @@ private Q_SLOTS:
         for (const Record &box : store.mailboxes)
             QCOMPARE(box.value(u"junk_unread").toInteger(), 0);
         QVERIFY(!store.liveLoading);
+        // "Try again" reads the combined view from every account again.
+        for (const QString &name : {u"Junk"_s, u"Trash"_s}) {
+            if (name == u"Trash")
+                finish(LiveFolders::openTrash(&store));
+            const Record failed = *store.liveFolder;
+            store.liveError.clear();
+            auto again = LiveFolders::loadMoreLive(&store, true);
+            QVERIFY(store.liveLoading);
+            finish(std::move(again));
+            QVERIFY(!LiveFolders::isCurrent(store, failed));
+            QCOMPARE(store.liveFolder->text(u"id"), failed.text(u"id"));
+            QCOMPARE(store.view, name);
+            QCOMPARE(store.liveError, u"The %1 of 3 accounts could not be read."_s.arg(name));
+            QVERIFY(!store.liveLoading);
+        }
 
         store.searchText = u"  invoice "_s;
         finish(LiveFolders::searchEverywhere(&store));
@@ -221,6 +236,17 @@ private Q_SLOTS:
         store.search(u"invoic"_s);
         QCOMPARE(store.view, u"All inboxes"_s);
         QVERIFY(!store.liveFolder);
+
+        // Searching again from the results ("Try again", Enter) keeps the way back.
+        store.chooseFolder(u"Unread"_s);
+        store.searchText = u"invoice"_s;
+        finish(LiveFolders::searchEverywhere(&store));
+        QCOMPARE(store.liveFolder->text(u"back"), u"Unread"_s);
+        finish(LiveFolders::loadMoreLive(&store, true));
+        finish(LiveFolders::searchEverywhere(&store));
+        QCOMPARE(store.liveFolder->text(u"back"), u"Unread"_s);
+        store.search(u"invoic"_s);
+        QCOMPARE(store.view, u"Unread"_s);
 
         finish(LiveFolders::toggleFolders(&store, store.mailboxes[2]));
         QCOMPARE(store.status, u"Could not load folders for c@pellmora.test."_s);
