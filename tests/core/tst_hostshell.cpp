@@ -7,6 +7,7 @@
 #include "../home/demomail.h"
 #include "awaittask.h"
 #include "compose/compose.h"
+#include "compose/composeeditor.h"
 #include "home/home.h"
 #include "mailstore.h"
 #include "notify.h"
