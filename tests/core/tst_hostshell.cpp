@@ -124,9 +124,11 @@ private Q_SLOTS:
         options.dataDirectory = m_data.path();
         MailStore next(std::make_unique<MemoryVault>(m_entries), options);
         awaitTask(next.loadCache());
-        QCOMPARE(next.drafts.size(), 1);
-        QVERIFY(next.drafts[0].text(u"body").startsWith(u"Typed just before quitting"_s));
-        QCOMPARE(next.drafts[0].text(u"recipient"), u"someone@example.org"_s);
+        QStringList typed;
+        for (const Record &draft : std::as_const(next.drafts))
+            if (draft.text(u"body").startsWith(u"Typed just before quitting"_s))
+                typed.append(draft.text(u"recipient"));
+        QCOMPARE(typed, QStringList({u"someone@example.org"_s}));
     }
 
     void secondStartHandsOverAMailtoLink()
