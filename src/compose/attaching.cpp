@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kTooMany = QStringLiteral("You can attach up to 10 files.");
@@ -37,6 +41,23 @@ constexpr TypeEntry kTypes[] = {
         {u"mp4", u"video/mp4"},
         {u"mov", u"video/quicktime"},
 };
+
+// Opens a regular file for reading. A pipe, a device or a folder is refused
+// before anything waits on it: opening is non-blocking and the kind is taken
+// from the opened file itself, so the path cannot change under the check.
+bool openRegular(QFile &file, const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -78,16 +99,16 @@ AttachResult attachFiles(const QList<MailStore::Attachment> &present, const QLis
             result.error = kTooMany;
             break;
         }
-        QFile file(picked.path);
+        QFile file;
+        // Never more than the room left is read, whatever the file grew to.
+        if (!openRegular(file, picked.path)) {
+            result.error = kUnreadable;
+            break;
+        }
         const qint64 size = picked.reportedSize > 0 ? picked.reportedSize : file.size();
         if (total + size > kMaxAttachmentBytes) {
             result.error = kTooLarge;
             continue;
-        }
-        // Never more than the room left is read, whatever the file grew to.
-        if (!file.open(QIODevice::ReadOnly)) {
-            result.error = kUnreadable;
-            break;
         }
         QByteArray bytes = file.read(kMaxAttachmentBytes - total + 1);
         if (file.error() != QFileDevice::NoError) {

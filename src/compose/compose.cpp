@@ -119,6 +119,10 @@ Compose::Compose(QWidget *parent, MailStore *store, std::optional<Record> draft,
 Compose::~Compose()
 {
     m_saveTimer.stop();
+    // Gone with its window, unclosed: what was typed since the last save is
+    // saved on the device (a message window's store hands it on at once).
+    if (m_autoSave.unsaved() && !m_sending && !m_leaving && m_store)
+        m_saver->save(capture(), false);
     if (m_dimmer)
         m_dimmer->deleteLater();
 }
@@ -257,6 +261,16 @@ QCoro::Task<void> Compose::saveAndClose()
     const bool ok = co_await persistDraft(true);
     if (self && ok && !m_sending)
         finish(QDialog::Accepted);
+}
+
+QCoro::Task<bool> Compose::saveBeforeQuit()
+{
+    m_saveTimer.stop();
+    const std::shared_ptr<DraftSaver> saver = m_saver;
+    // A send saved the draft before it started.
+    if (m_autoSave.unsaved() && !m_sending)
+        co_return co_await persistDraft(false);
+    co_return co_await saver->settled();
 }
 
 void Compose::finish(int result)

@@ -81,6 +81,9 @@ public:
     QCoro::Task<void> attach();
     void removeAttachment(int index);
     void changed();
+    // The program is quitting: what was typed is saved on the device at least.
+    // True when nothing is left unsaved.
+    QCoro::Task<bool> saveBeforeQuit();
     // Leaving the foreground with unsaved changes saves on the device only.
     void applicationStateChanged(Qt::ApplicationState state);
 

@@ -1,6 +1,7 @@
 #include "composeeditor.h"
 
 #include "composebody.h"
+#include "composetoolbar.h"
 #include "theme.h"
 
 #include <QFont>
@@ -17,11 +18,15 @@ namespace {
 constexpr qsizetype kMaxPastedText = 1024 * 1024;
 
 // A format with only the attributes of a body; everything else a paste
-// brought (font, size, colour, background) is left behind.
+// brought (font, size, colour, background) is left behind. A link keeps its
+// target only when the link dialog would take it; otherwise its text stays
+// as plain text (the underline was the link's).
 QTextCharFormat bodyFormat(const QTextCharFormat &from)
 {
-    if (from.isAnchor() && !from.anchorHref().isEmpty()) {
-        QTextCharFormat link = ComposeEditor::linkFormat(from.anchorHref());
+    const bool anchor = from.isAnchor() && !from.anchorHref().isEmpty();
+    const std::optional<QString> target = anchor ? linkAddress(from.anchorHref()) : std::nullopt;
+    if (target) {
+        QTextCharFormat link = ComposeEditor::linkFormat(*target);
         if (from.fontWeight() >= QFont::DemiBold)
             link.setFontWeight(QFont::Bold);
         link.setFontItalic(from.fontItalic());
@@ -33,7 +38,7 @@ QTextCharFormat bodyFormat(const QTextCharFormat &from)
         format.setFontWeight(QFont::Bold);
     if (from.fontItalic())
         format.setFontItalic(true);
-    if (from.fontUnderline())
+    if (from.fontUnderline() && !anchor)
         format.setFontUnderline(true);
     if (from.fontStrikeOut())
         format.setFontStrikeOut(true);

@@ -5,9 +5,11 @@
 #include "errors.h"
 #include "isotime.h"
 #include "mailstore.h"
+#include "mainchannel.h"
 #include "neverresume.h"
 #include "syncmerge.h"
 
+#include <QJsonArray>
 #include <QPointer>
 
 namespace {
@@ -17,6 +19,7 @@ const QString kDraftSessionExpired = QStringLiteral("Session expired. Sign in ag
 const QString kBothKept = QStringLiteral("A draft changed on another device. Both versions were kept.");
 const QString kSentElsewhere =
         QStringLiteral("A draft was sent from another device. Your changes were kept as a new draft.");
+const QString kNotHandedOver = QStringLiteral("The main window did not take this draft.");
 
 QJsonValue orNull(const QJsonValue &value)
 {
@@ -72,6 +75,19 @@ qsizetype indexOfLocal(const RecordList &drafts, const QString &id)
     return -1;
 }
 
+// The id the user's text lives under now: a draft replaced by a copy of its
+// own continues on the copy (a copy can be replaced again).
+QString ownDraftId(const QHash<QString, QString> &copies, QString id)
+{
+    for (qsizetype hops = 0; hops <= copies.size(); ++hops) {
+        const auto next = copies.constFind(id);
+        if (next == copies.constEnd())
+            break;
+        id = *next;
+    }
+    return id;
+}
+
 } // namespace
 
 QJsonObject draftFields(const QString &id, const QJsonValue &version, const QString &mailboxId, const QString &to,
@@ -124,8 +140,16 @@ QCoro::Task<Record> MailStore::saveLocalDraft(std::optional<QString> mailboxId, 
     if (stopping || switching)
         throw StateError(QStringLiteral("Drafts cannot be saved while the account is being switched or signed out."));
     QPointer<MailStore> self(this);
-    const QString id = existing && existing->has(u"id") ? existing->idText() : uuid();
-    const QJsonValue version = existing && existing->has(u"version") ? existing->value(u"version") : QJsonValue(0);
+    const QString asked = existing && existing->has(u"id") ? existing->idText() : QString();
+    // The user's unsynced version of a draft that was since replaced by a copy
+    // goes on in the copy; the service's version opened anew stays itself.
+    const bool ownVersion = existing && existing->isTrue(u"local");
+    const QString id = asked.isEmpty() ? uuid() : ownVersion ? ownDraftId(draftCopies, asked) : asked;
+    QJsonValue version = existing && existing->has(u"version") ? existing->value(u"version") : QJsonValue(0);
+    if (id != asked && !asked.isEmpty()) {
+        const qsizetype copy = SyncMerge::indexOfIdText(drafts, id);
+        version = copy >= 0 ? drafts[copy].value(u"version") : QJsonValue(0);
+    }
     const Record draft = localDraft(id, version, mailboxId, to, cc, bcc, subject, body, html, replyToId);
     SyncMerge::removeIdText(drafts, id);
     drafts.prepend(draft);
@@ -133,13 +157,36 @@ QCoro::Task<Record> MailStore::saveLocalDraft(std::optional<QString> mailboxId, 
     if (!self)
         co_return draft;
     announce();
-    if (upload && !offline) {
+    // A window never syncs, so nothing there would clear the offline flag: each save tries again.
+    if (upload && (!offline || handsDraftsToMain)) {
         co_await uploadDrafts();
         if (!self)
             co_return draft;
     }
-    const qsizetype at = SyncMerge::indexOfIdText(drafts, id);
-    co_return at >= 0 ? drafts[at] : draft;
+    const qsizetype at = SyncMerge::indexOfIdText(drafts, ownDraftId(draftCopies, id));
+    const Record saved = at >= 0 ? drafts[at] : draft;
+    // A window's unsynced draft is saved only once the main window holds it.
+    if (handsDraftsToMain && !handDraftsToMain() && saved.isTrue(u"local"))
+        throw StateError(kNotHandedOver);
+    co_return saved;
+}
+
+bool MailStore::handDraftsToMain()
+{
+    // Only ids known to be done with are removed there: a window's list may
+    // lack drafts for other reasons (it starts empty).
+    QJsonArray list;
+    for (const Record &draft : std::as_const(drafts))
+        list.append(draft.json());
+    QJsonArray gone;
+    for (const QString &id : std::as_const(draftsGone))
+        gone.append(id);
+    const bool taken = MainChannel::deliver(
+            QStringLiteral("drafts"),
+            {{QStringLiteral("email"), email}, {QStringLiteral("drafts"), list}, {QStringLiteral("gone"), gone}});
+    if (taken)
+        draftsGone.clear();
+    return taken;
 }
 
 QCoro::Task<void> MailStore::uploadDrafts()
@@ -205,13 +252,20 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
             SyncMerge::removeIdText(drafts, id);
             if (current.isTrue(u"sent")) {
                 // Sent elsewhere: the id is spent. The text stays, unsent, as a new draft.
-                drafts.prepend(deviceCopy(localSide));
+                const Record copy = deviceCopy(localSide);
+                draftCopies.insert(id, copy.idText());
+                if (handsDraftsToMain)
+                    draftsGone.insert(id);
+                drafts.prepend(copy);
                 status = kSentElsewhere;
             } else if (sameDraftContent(current, payload)) {
                 drafts.prepend(sameDraftContent(localSide, current) ? current
                                                                     : withVersion(localSide, current.value(u"version")));
             } else {
-                drafts.prepend(deviceCopy(localSide));
+                // The id now holds the other device's version; the user's text goes on in the copy.
+                const Record copy = deviceCopy(localSide);
+                draftCopies.insert(id, copy.idText());
+                drafts.prepend(copy);
                 drafts.prepend(current);
                 status = kBothKept;
             }

@@ -41,6 +41,7 @@ void MailStore::clearLists()
     mailboxes.clear();
     messages.clear();
     drafts.clear();
+    draftCopies.clear();
     selectedId.reset();
     view = QStringLiteral("All inboxes");
     searchText.clear();

@@ -60,6 +60,14 @@ public:
     RecordList mailboxes;
     RecordList messages; // recent message list, newest first
     RecordList drafts;
+    // Drafts whose id is spent or holds another device's version, to the id of
+    // the user's own copy: later saves of such a draft go on with the copy.
+    QHash<QString, QString> draftCopies;
+    // A message window's store: it hands its drafts to the main window, whose
+    // cache and syncs keep them.
+    bool handsDraftsToMain = false;
+    // Ids such a store sent or found spent, not yet told to the main window.
+    QSet<QString> draftsGone;
     QJsonObject preferences;
     // The preferences above are the service's document, not an empty stand-in.
     bool preferencesRead = false;
@@ -164,6 +172,8 @@ public:
                                        QString subject, QString body, QString html, std::optional<Record> existing,
                                        std::optional<qint64> replyToId, bool upload);
     QCoro::Task<void> uploadDrafts();
+    // A window store's drafts to the main window's store; true when it took them.
+    bool handDraftsToMain();
     struct Attachment
     {
         QByteArray bytes;

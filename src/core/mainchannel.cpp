@@ -1,8 +1,10 @@
 #include "mainchannel.h"
 
 #include "mailstore.h"
+#include "syncmerge.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QPointer>
 
 #include <optional>
@@ -54,8 +56,35 @@ QCoro::Task<void> saveIgnoringFailure(QPointer<MailStore> store)
     }
 }
 
+// A window's drafts replace the main window's records of the same ids; ids
+// the window no longer has (sent, or replaced by a copy) go.
+bool applyDrafts(MailStore *store, const QJsonObject &arguments)
+{
+    // Drafts of another account, or of one being left, are not this store's.
+    const QString email = arguments.value(u"email").toString();
+    if (store->stopping || store->switching || !store->token || email.isEmpty()
+        || email.compare(store->email, Qt::CaseInsensitive) != 0)
+        return false;
+    const QJsonArray list = arguments.value(u"drafts").toArray();
+    for (const QJsonValue &gone : arguments.value(u"gone").toArray())
+        if (gone.isString())
+            SyncMerge::removeIdText(store->drafts, gone.toString());
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        const Record draft(list[i].toObject());
+        if (draft.idText().isEmpty())
+            continue;
+        SyncMerge::removeIdText(store->drafts, draft.idText());
+        store->drafts.prepend(draft);
+    }
+    store->announce();
+    saveIgnoringFailure(store);
+    return true;
+}
+
 bool applyReport(MailStore *store, const QString &method, const QJsonObject &arguments)
 {
+    if (method == u"drafts")
+        return applyDrafts(store, arguments);
     const std::optional<qint64> id = reportedId(arguments);
     if (!id)
         return false;
@@ -110,6 +139,13 @@ bool call(const QString &method, const QJsonObject &arguments)
         },
         Qt::QueuedConnection);
     return true;
+}
+
+bool deliver(const QString &method, const QJsonObject &arguments)
+{
+    if (method != u"drafts" || !hasListener())
+        return false;
+    return listener().handler(method, arguments);
 }
 
 } // namespace MainChannel

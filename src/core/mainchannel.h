@@ -9,9 +9,11 @@ class MailStore;
 class QObject;
 
 // The one-way channel "pellmora-main" from message windows to the main
-// window. It carries only two calls, "removed" {"id"} and "state" {"id",
-// "is_read", "flagged"}; arguments cross as JSON copies and arrive from the
-// event loop, never inside the caller's own announcement.
+// window. It carries "removed" {"id"} and "state" {"id", "is_read",
+// "flagged"}, which cross as JSON copies and arrive from the event loop,
+// never inside the caller's own announcement; and "drafts" {"email",
+// "drafts", "gone"}, a window's drafts, delivered at once so the window
+// knows whether the main window holds them.
 namespace MainChannel {
 
 inline const QString kName = QStringLiteral("pellmora-main");
@@ -24,10 +26,12 @@ void listen(QObject *owner, Handler handler);
 // Sends a call; false when the method is not one of the two or nobody
 // listens. The answer itself is not waited for.
 bool call(const QString &method, const QJsonObject &arguments);
+// Hands a window's drafts over now; true when the main window took them.
+bool deliver(const QString &method, const QJsonObject &arguments);
 bool hasListener();
 
 } // namespace MainChannel
 
 // Applies the windows' reports to the main window's store: its lists, its
-// selection and its cache.
+// selection, its drafts and its cache.
 void listenToMessageWindows(MailStore *store);

@@ -61,6 +61,8 @@ MessageWindowApp::MessageWindowApp(MessageWindowArguments arguments, std::unique
     column->addStretch();
     m_stack->addWidget(m_waiting);
 
+    // Only the main window writes saved mail and syncs: drafts written here go to it.
+    m_store->handsDraftsToMain = true;
     connect(m_appearance, &Appearance::changed, this, &MessageWindowApp::brightnessChanged);
     connect(m_store.get(), &MailStore::changed, this, &MessageWindowApp::follow);
 

@@ -91,6 +91,11 @@ QCoro::Task<std::optional<QString>> MailStore::send(QString mailboxId, QString t
             scheduled.set(QStringLiteral("local"), false);
             drafts.prepend(scheduled);
         }
+        // The main window must not upload the sent draft again from its own list.
+        if (handsDraftsToMain) {
+            draftsGone.insert(id);
+            handDraftsToMain();
+        }
         // The sent draft must not come back from the cache after a restart,
         // whatever the sync below does.
         try {

@@ -1,5 +1,6 @@
 #include "hostshell.h"
 
+#include "compose/compose.h"
 #include "compose/replies.h"
 #include "reading/bodypolicy.h"
 #include "entry.h"
@@ -63,7 +64,7 @@ HostShell::HostShell(QObject *parent)
         menu->setObjectName(QStringLiteral("trayMenu"));
         connect(this, &QObject::destroyed, menu, &QObject::deleteLater);
         menu->addAction(QStringLiteral("Open Pellmora"), this, &HostShell::reopen);
-        menu->addAction(QStringLiteral("Quit"), this, &HostShell::quit);
+        menu->addAction(QStringLiteral("Quit"), this, [this] { quit(); });
         m_tray->setContextMenu(menu);
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
@@ -94,7 +95,7 @@ QMainWindow *HostShell::openMainWindow(std::unique_ptr<MailStore> store)
     auto *quitAction = new QAction(QStringLiteral("Quit"), window);
     quitAction->setShortcut(QKeySequence::Quit);
     quitAction->setShortcutContext(Qt::ApplicationShortcut);
-    connect(quitAction, &QAction::triggered, this, &HostShell::quit);
+    connect(quitAction, &QAction::triggered, this, [this] { quit(); });
     window->addAction(quitAction);
     m_main = window;
     return window;
@@ -183,9 +184,38 @@ bool HostShell::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void HostShell::quit()
+QCoro::Task<void> HostShell::quit()
 {
-    // The main window goes first: its store stops its calls and its last cache write is started.
+    if (m_quitting)
+        co_return;
+    m_quitting = true;
+    QPointer<HostShell> self(this);
+    // What was typed since the last save would go with the windows. Message
+    // windows' screens first: their drafts go to the main window's store.
+    QList<QPointer<Compose>> screens;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *screen = qobject_cast<Compose *>(widget)) {
+            const bool overMain = m_main && screen->parentWidget() && screen->parentWidget()->window() == m_main;
+            if (overMain)
+                screens.append(screen);
+            else
+                screens.prepend(screen);
+        }
+    for (const QPointer<Compose> &screen : std::as_const(screens))
+        if (screen)
+            co_await screen->saveBeforeQuit();
+    if (!self)
+        co_return;
+    if (const QPointer<MailStore> store = root() ? root()->store() : nullptr) {
+        try {
+            co_await store->saveCache();
+        } catch (...) {
+            // A failed write is reported by the screens; quitting goes on.
+        }
+        if (!self)
+            co_return;
+    }
+    // The main window goes last: its store stops its calls and its last cache write is started.
     for (const QPointer<QWidget> &window : std::as_const(m_windows))
         delete window.data();
     delete m_main.data();

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <QCoro/QCoroTask>
+
 #include <memory>
 #include <optional>
 
@@ -55,9 +57,11 @@ Q_SIGNALS:
 
 private:
     void windowCreated(QWidget *window);
-    void quit();
+    // Saves the open compose screens, then ends the program.
+    QCoro::Task<void> quit();
 
     QPointer<QMainWindow> m_main;
     QList<QPointer<QWidget>> m_windows;
     QSystemTrayIcon *m_tray = nullptr;
+    bool m_quitting = false;
 };

@@ -23,6 +23,8 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -568,15 +570,18 @@ private Q_SLOTS:
         auto *data = new QMimeData;
         data->setHtml(u"<p style=\"color:red;font-size:40px;font-family:Comic Sans MS\">Hi <b>there</b>"
                       "<img src=\"file:///etc/passwd\"><script>alert(1)</script>"
-                      "<a href=\"https://e.org\">site</a></p><ul><li>one</li></ul>"_s);
+                      "<a href=\"https://e.org\">site</a> <a href=\"javascript:alert(2)\">run</a> "
+                      "<a href=\"file:///etc/passwd\">file</a> <a href=\"data:text/html,x\">data</a> "
+                      "<a href=\"smb://host/share\">share</a></p><ul><li>one</li></ul>"_s);
         data->setText(u"Hi there"_s);
         QApplication::clipboard()->setMimeData(data);
         c->editor()->paste();
         const QString plain = c->plainBody();
         QVERIFY2(!plain.contains(QChar::ObjectReplacementCharacter), qPrintable(plain));
         QVERIFY(!plain.contains(u"alert"_s));
-        QCOMPARE(c->htmlBody(), u"<p>Hi <strong>there</strong><a href=\"https://e.org\" target=\"_blank\">site</a></p>"
-                                "<ul><li>one</li></ul>"_s);
+        // Only links the link dialog would take stay links; the others are their text.
+        QCOMPARE(c->htmlBody(), u"<p>Hi <strong>there</strong><a href=\"https://e.org\" target=\"_blank\">site</a>"
+                                " run file data share</p><ul><li>one</li></ul>"_s);
         for (QTextBlock block = c->editor()->document()->begin(); block.isValid(); block = block.next()) {
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextCharFormat format = it.fragment().charFormat();
@@ -606,6 +611,33 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, type);
         QCOMPARE(mediaTypeFor(name), type);
+    }
+
+    // A pipe or a device would keep the screen waiting (or reading for ever);
+    // only regular files are attached.
+    void onlyRegularFilesAttach_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << u"pipe"_s;
+        QTest::newRow("folder") << u"folder"_s;
+        QTest::newRow("device") << u"device"_s;
+    }
+    void onlyRegularFilesAttach()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir folder;
+        QString path = folder.path();
+        if (kind == u"pipe") {
+            path += u"/pipe.txt"_s;
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == u"device") {
+            path = u"/dev/zero"_s;
+        }
+        const QString small = filled(folder.path(), u"small.png"_s, 1000);
+        const AttachResult result = attachFiles({}, pickedFiles({small, path, small}));
+        QCOMPARE(result.added.size(), 1);
+        QCOMPARE(result.added[0].name, u"small.png"_s);
+        QCOMPARE(result.error, u"Could not attach that file."_s);
     }
 
     void attachingRules()

@@ -1,7 +1,9 @@
 // Drafts saved on the device first, uploaded with versions, and sending.
 #include "calllimits.h"
+#include "compose/draftsaver.h"
 #include "drafts.h"
 #include "syncfixture.h"
+#include "syncmerge.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -244,6 +246,69 @@ private Q_SLOTS:
         for (const Record &message : std::as_const(stale->messages))
             sent += message.text(u"folder") == u"sent" ? 1 : 0;
         QCOMPARE(sent, 1);
+    }
+
+    // After a save kept the user's text as a copy of its own, the screen's
+    // later saves go on in that copy: no copy per save, and the other
+    // device's version stays as it was.
+    void laterSavesGoOnInTheOwnCopy_data()
+    {
+        QTest::addColumn<bool>("sentElsewhere");
+        QTest::addColumn<bool>("byOwnSave");
+        QTest::addColumn<QStringList>("subjects");
+        QTest::newRow("sent on another device") << true << true << QStringList({u"Plan"_s});
+        QTest::newRow("changed on another device") << false << true << QStringList({u"From the laptop"_s, u"Plan"_s});
+        QTest::newRow("sent, found by a sync's upload") << true << false << QStringList({u"Plan"_s});
+        QTest::newRow("changed, found by a sync's upload") << false << false
+                                                          << QStringList({u"From the laptop"_s, u"Plan"_s});
+    }
+    void laterSavesGoOnInTheOwnCopy()
+    {
+        QFETCH(bool, sentElsewhere);
+        QFETCH(bool, byOwnSave);
+        QFETCH(QStringList, subjects);
+        const QString email = fixture.newAccount();
+        Device other(fixture.service.origin());
+        Device self(fixture.service.origin());
+        fixture.signIn(other, email);
+        fixture.signIn(self, email);
+        finish(other->sync());
+        const QString mailbox = QString::number(*other->mailboxes[0].id());
+        const Record original = finish(saveDraft(*other, u"Plan"_s, std::nullopt, true, mailbox));
+        finish(self->sync());
+        if (sentElsewhere)
+            QVERIFY(!finish(other->send(mailbox, email, u"Plan"_s, u"Body"_s, {}, QString(), QString(), QString(),
+                                        original, std::nullopt, std::nullopt)));
+        else
+            finish(saveDraft(*other, u"From the laptop"_s, other->drafts[0], true, mailbox));
+
+        const auto saver = std::make_shared<DraftSaver>(self.store.get(), self->drafts[0]);
+        const auto typed = [&](const QString &body) {
+            return DraftContent{mailbox, email, {}, {}, u"Plan"_s, body, {}, std::nullopt};
+        };
+        // 409: the text goes to a copy.
+        QVERIFY(finish(saver->save(typed(u"First"_s), byOwnSave)));
+        if (!byOwnSave)
+            finish(self->uploadDrafts());
+        const qsizetype copyAt = SyncMerge::indexOfIdText(self->drafts, original.idText()) == 0 ? 1 : 0;
+        const QString copy = self->drafts.value(copyAt).idText();
+        QVERIFY(copy != original.idText());
+        QVERIFY(self->drafts.value(copyAt).text(u"subject").endsWith(u" (device copy)"_s));
+        for (const QString &body : {u"Second"_s, u"Third"_s})
+            QVERIFY(finish(saver->save(typed(body), true)));
+        QCOMPARE(saver->draft()->idText(), copy);
+        QCOMPARE(saver->draft()->text(u"body"), u"Third"_s);
+        QCOMPARE(self->unsyncedDraftCount(), 0);
+        QCOMPARE(self->drafts.size(), subjects.size());
+        subjects.sort();
+        QCOMPARE(serviceDraftSubjects(fixture.service, *self->token), subjects);
+        if (!sentElsewhere) {
+            finish(other->sync());
+            const qsizetype at = SyncMerge::indexOfIdText(other->drafts, original.idText());
+            QVERIFY(at >= 0);
+            QCOMPARE(other->drafts[at].text(u"subject"), u"From the laptop"_s);
+            QCOMPARE(other->drafts[at].text(u"body"), u"Body"_s);
+        }
     }
 
     void sendStoresDraftThenSends()

@@ -5,7 +5,9 @@
 #include "hostshell.h"
 
 #include "../home/demomail.h"
+#include "awaittask.h"
 #include "compose/compose.h"
+#include "compose/composeeditor.h"
 #include "home/home.h"
 #include "mailstore.h"
 #include "notify.h"
@@ -36,11 +38,12 @@ class TestHostShell : public QObject
     QTemporaryDir m_data;
     std::unique_ptr<HostShell> m_shell;
     std::unique_ptr<SingleInstance> m_instance;
+    std::shared_ptr<MemoryVault::Entries> m_entries;
 
     // A signed-in main window whose service is unreachable, with the demo mail.
     void openSignedIn()
     {
-        auto entries = std::make_shared<MemoryVault::Entries>();
+        auto entries = m_entries = std::make_shared<MemoryVault::Entries>();
         entries->insert(u"server"_s, u"http://127.0.0.1:1"_s);
         entries->insert(u"token"_s, u"token"_s);
         StoreOptions options;
@@ -95,6 +98,37 @@ private Q_SLOTS:
         QVERIFY(store()->token);
         m_shell->reopen();
         QTRY_VERIFY(window->isVisible());
+    }
+
+    // Quit right after typing, before the screen's own save: the text is
+    // in the saved mail the next start reads.
+    void quitSavesWhatWasTyped()
+    {
+        store()->cacheEnabled = true;
+        m_shell->handleArguments({QString(), u"mailto:someone@example.org"_s});
+        QPointer<Compose> screen = m_shell->mainWindow()->findChild<Compose *>(u"compose"_s);
+        QVERIFY(screen);
+        screen->editor()->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(screen->editor(), u"Typed just before quitting"_s);
+        QVERIFY(screen->hasUnsavedChanges());
+        QAction *quit = nullptr;
+        for (QAction *action : m_shell->mainWindow()->actions())
+            if (action->text() == u"Quit"_s)
+                quit = action;
+        QVERIFY(quit);
+        QPointer<QMainWindow> window = m_shell->mainWindow();
+        quit->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
+
+        StoreOptions options;
+        options.dataDirectory = m_data.path();
+        MailStore next(std::make_unique<MemoryVault>(m_entries), options);
+        awaitTask(next.loadCache());
+        QStringList typed;
+        for (const Record &draft : std::as_const(next.drafts))
+            if (draft.text(u"body").startsWith(u"Typed just before quitting"_s))
+                typed.append(draft.text(u"recipient"));
+        QCOMPARE(typed, QStringList({u"someone@example.org"_s}));
     }
 
     void secondStartHandsOverAMailtoLink()

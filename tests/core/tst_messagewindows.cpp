@@ -3,6 +3,7 @@
 // saved mail, what it removes only once the service took it, and a window or
 // main window that goes away mid-request breaks nothing.
 #include "compose/compose.h"
+#include "compose/composeeditor.h"
 #include "compose/contacts.h"
 #include "home/home.h"
 #include "mainchannel.h"
@@ -344,6 +345,66 @@ private Q_SLOTS:
         finish(store->sync());
         QVERIFY(store->status.isEmpty());
         QCOMPARE(m.device->vault->value(u"notify_after"_s), cursor);
+    }
+
+    // A reply written in a window whose upload fails ends in the main
+    // window's drafts and saved mail; with no main window to take it the
+    // screen never says it was saved.
+    void windowDraftReachesTheMainWindow_data()
+    {
+        QTest::addColumn<bool>("mainListens");
+        QTest::newRow("uploads fail") << true;
+        QTest::newRow("no main window") << false;
+    }
+    void windowDraftReachesTheMainWindow()
+    {
+        QFETCH(bool, mainListens);
+        Main m = mainWith();
+        MessageWindowApp *window = open(m);
+        QVERIFY(window);
+        QVERIFY(fixture.service.fault({{u"path"_s, u"/api/native/drafts/"_s}, {u"drop"_s, true}, {u"count"_s, 100}}));
+        if (!mainListens)
+            MainChannel::listen(nullptr, {});
+        window->respond(u"reply"_s);
+        QPointer<Compose> compose = window->findChild<Compose *>();
+        QVERIFY(compose);
+        const auto mainDraft = [&m]() -> QString {
+            for (const Record &draft : std::as_const((*m.device)->drafts))
+                if (draft.isTrue(u"local"))
+                    return draft.text(u"body");
+            return {};
+        };
+        compose->editor()->moveCursor(QTextCursor::Start);
+        QString written;
+        for (const QString &typed : {u"First thoughts"_s, u", and second ones"_s}) {
+            QTest::keyClicks(compose->editor(), typed);
+            written += typed;
+            if (!mainListens) {
+                QTRY_COMPARE_WITH_TIMEOUT(compose->errorText(),
+                                          u"Could not save this draft on this device. Try again."_s, 10000);
+                QVERIFY(!compose->statusText().startsWith(u"Draft saved"_s));
+                compose->closeScreen();
+                QTest::qWait(200);
+                QVERIFY(compose && compose->isVisible());
+                delete compose.data();
+                return;
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(compose->statusText().startsWith(u"Draft saved at "_s), 10000);
+            QTRY_VERIFY(mainDraft().startsWith(written));
+        }
+        compose->closeScreen();
+        QTRY_VERIFY_WITH_TIMEOUT(compose.isNull(), 10000);
+        QCOMPARE((*m.device)->unsyncedDraftCount(), 1);
+        // The main window's saved mail holds it, and its next upload takes it to the service.
+        const auto savedBody = [&m] {
+            MailStore reader(std::make_unique<MemoryVault>(m.device->vault), m.device->store->options());
+            finish(reader.loadCache());
+            return reader.drafts.isEmpty() ? QString() : reader.drafts[0].text(u"body");
+        };
+        QTRY_VERIFY(savedBody().startsWith(written));
+        fixture.service.clearFaults();
+        finish((*m.device)->uploadDrafts());
+        QCOMPARE((*m.device)->unsyncedDraftCount(), 0);
     }
 
     void withoutSessionTheWindowSaysSo()
