@@ -7,7 +7,7 @@
 #include "composeeditor.h"
 #include "composeglyphs.h"
 #include "composetoolbar.h"
-#include "home/homewidgets.h"
+#include "homewidgets.h"
 #include "plaintext.h"
 #include "progressring.h"
 #include "reading/attachmentbar.h"
