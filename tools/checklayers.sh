@@ -15,7 +15,6 @@ ALLOWED=(
     "store/messagewindows.cpp extrawindows.h"
     "store/messagewindows.cpp views/livefolders.h"
     "store/messagewindows.cpp views/messageactions.h"
-    "store/newmail.cpp views/person.h"
     "store/sync.cpp views/snoozing.h"
 )
 

@@ -4,7 +4,7 @@
 #include "mailstore.h"
 #include "reading/readertext.h"
 #include "views/listtime.h"
-#include "views/person.h"
+#include "person.h"
 
 #include <QVariant>
 

@@ -4,7 +4,7 @@
 #include "readerparts.h"
 #include "theme.h"
 #include "views/listtime.h"
-#include "views/person.h"
+#include "person.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
