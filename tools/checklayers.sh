@@ -13,9 +13,6 @@ LOGIC=store
 # Upward includes not yet turned into hooks: "file include" pairs.
 ALLOWED=(
     "store/messagewindows.cpp extrawindows.h"
-    "store/messagewindows.cpp views/livefolders.h"
-    "store/messagewindows.cpp views/messageactions.h"
-    "store/sync.cpp views/snoozing.h"
 )
 
 src=${1:?usage: checklayers.sh SRC_DIR [QT_HEADER_DIR...]}

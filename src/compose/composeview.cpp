@@ -14,7 +14,7 @@
 #include "reading/readerparts.h"
 #include "theme.h"
 #include "views/accountcolors.h"
-#include "views/listtime.h"
+#include "listtime.h"
 
 #include <QComboBox>
 #include <QEvent>

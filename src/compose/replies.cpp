@@ -3,7 +3,7 @@
 #include "isotime.h"
 #include "mailstore.h"
 #include "reading/readertext.h"
-#include "views/listtime.h"
+#include "listtime.h"
 #include "person.h"
 
 #include <QVariant>

@@ -21,8 +21,8 @@
 #include "theme.h"
 #include "topbar.h"
 #include "views/accountcolors.h"
-#include "views/livefolders.h"
-#include "views/messageactions.h"
+#include "livefolders.h"
+#include "messageactions.h"
 #include "views/messagelistpane.h"
 
 #include <QApplication>

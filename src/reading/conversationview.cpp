@@ -3,7 +3,7 @@
 #include "mailstore.h"
 #include "readerparts.h"
 #include "theme.h"
-#include "views/listtime.h"
+#include "listtime.h"
 #include "person.h"
 
 #include <QHBoxLayout>

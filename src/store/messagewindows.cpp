@@ -7,8 +7,8 @@
 #include "mailstore.h"
 #include "neverresume.h"
 #include "sharedvault.h"
-#include "views/livefolders.h"
-#include "views/messageactions.h"
+#include "livefolders.h"
+#include "messageactions.h"
 
 #include <QJsonDocument>
 #include <QPointer>

@@ -2,7 +2,7 @@
 // routing of action names.
 #include "homefixture.h"
 
-#include "views/livefolders.h"
+#include "livefolders.h"
 
 #include "home/homeactions.h"
 #include "home/searchfield.h"

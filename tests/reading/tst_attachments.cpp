@@ -5,7 +5,7 @@
 #include "reading/attachments.h"
 #include "syncfixture.h"
 #include "theme.h"
-#include "views/livefolders.h"
+#include "livefolders.h"
 
 #include <QApplication>
 #include <QLabel>
