@@ -12,7 +12,6 @@ LOGIC=store
 
 # Upward includes not yet turned into hooks: "file include" pairs.
 ALLOWED=(
-    "store/messagewindows.cpp extrawindows.h"
 )
 
 src=${1:?usage: checklayers.sh SRC_DIR [QT_HEADER_DIR...]}

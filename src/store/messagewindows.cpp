@@ -2,7 +2,6 @@
 #include "messagewindows.h"
 
 #include "errors.h"
-#include "extrawindows.h"
 #include "mailboxapi.h"
 #include "mailstore.h"
 #include "neverresume.h"
@@ -37,7 +36,18 @@ void keepConversationOnly(MailStore &store, const Record &message)
     store.drafts.clear();
 }
 
+WindowMaker &windowMaker()
+{
+    static WindowMaker maker;
+    return maker;
+}
+
 } // namespace
+
+void setWindowMaker(WindowMaker maker)
+{
+    windowMaker() = std::move(maker);
+}
 
 QJsonObject messageForWindow(const Record &record)
 {
@@ -104,7 +114,7 @@ QCoro::Task<bool> openInWindow(MailStore *store, qint64 id)
     std::unique_ptr<MailStore> windowSide = windowStore(*store);
     if (!windowSide)
         co_return false;
-    co_return ExtraWindows::create(*argument, std::move(windowSide));
+    co_return windowMaker() && windowMaker()(*argument, std::move(windowSide));
 }
 
 void showArgument(MailStore *store, const MessageWindowArguments &arguments)
