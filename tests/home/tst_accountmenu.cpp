@@ -163,8 +163,8 @@ void TestAccountMenu::accountsDialogRows()
     // "Allow changes" closes the dialog and asks to reconnect that mailbox.
     microsoft->findChild<QPushButton *>(QStringLiteral("allowChangesButton"))->click();
     QTRY_VERIFY(!dialog->isVisible());
-    auto *reconnect = f.find<QWidget>(QStringLiteral("reconnectDialog"));
-    QVERIFY(reconnect && reconnect->isVisible());
+    QWidget *reconnect = nullptr;
+    QTRY_VERIFY((reconnect = f.find<QWidget>(QStringLiteral("reconnectDialog"))) && reconnect->isVisible());
     bool namesMailbox = false;
     for (const QLabel *label : reconnect->findChildren<QLabel *>())
         namesMailbox = namesMailbox || label->text().contains(outlook.text(u"address"));
