@@ -7,7 +7,7 @@
 #include "errors.h"
 #include "mailstore.h"
 #include "serviceprocess.h"
-#include "views/messageactions.h"
+#include "messageactions.h"
 #include "views/messagelistmodel.h"
 
 #include "../tests/core/syncfixture.h"

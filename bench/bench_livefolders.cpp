@@ -7,7 +7,7 @@
 //   the ideal of two rounds of 6 requests (400 ms); target 1.2x.
 #include "benchdata.h"
 #include "mailstore.h"
-#include "views/livefolders.h"
+#include "livefolders.h"
 
 #include "../tests/core/syncfixture.h"
 

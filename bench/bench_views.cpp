@@ -8,7 +8,7 @@
 #include "mailstore.h"
 #include "views/messagelistmodel.h"
 #include "views/messagelistpane.h"
-#include "views/search.h"
+#include "search.h"
 #include "vault.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "addressinputpopup.h"
 
-#include "home/homewidgets.h"
+#include "homewidgets.h"
 #include "theme.h"
 #include "views/avatar.h"
 

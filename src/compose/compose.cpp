@@ -12,7 +12,7 @@
 #include "signature.h"
 #include "syncmerge.h"
 #include "views/laterpicker.h"
-#include "views/listtime.h"
+#include "listtime.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "composeglyphs.h"
 
-#include "core/glyphparts.h"
+#include "glyphparts.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "composeeditor.h"
 #include "composeglyphs.h"
-#include "home/homewidgets.h"
+#include "homewidgets.h"
 #include "plaintext.h"
 #include "theme.h"
 

@@ -7,14 +7,14 @@
 #include "composeeditor.h"
 #include "composeglyphs.h"
 #include "composetoolbar.h"
-#include "home/homewidgets.h"
+#include "homewidgets.h"
 #include "plaintext.h"
 #include "progressring.h"
 #include "reading/attachmentbar.h"
 #include "reading/readerparts.h"
 #include "theme.h"
 #include "views/accountcolors.h"
-#include "views/listtime.h"
+#include "listtime.h"
 #include "windowshade.h"
 
 #include <QComboBox>

@@ -3,8 +3,8 @@
 #include "addresses.h"
 #include "isotime.h"
 #include "mailstore.h"
-#include "views/messagefacts.h"
-#include "views/search.h"
+#include "messagefacts.h"
+#include "search.h"
 
 #include <QHash>
 

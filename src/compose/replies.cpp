@@ -3,8 +3,8 @@
 #include "isotime.h"
 #include "mailstore.h"
 #include "reading/readertext.h"
-#include "views/listtime.h"
-#include "views/person.h"
+#include "listtime.h"
+#include "person.h"
 
 #include <QVariant>
 

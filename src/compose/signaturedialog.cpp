@@ -1,7 +1,7 @@
 #include "signaturedialog.h"
 
 #include "errors.h"
-#include "home/homewidgets.h"
+#include "homewidgets.h"
 #include "mailstore.h"
 #include "plaintext.h"
 #include "signature.h"

@@ -21,8 +21,8 @@
 #include "theme.h"
 #include "topbar.h"
 #include "views/accountcolors.h"
-#include "views/livefolders.h"
-#include "views/messageactions.h"
+#include "livefolders.h"
+#include "messageactions.h"
 #include "views/messagelistpane.h"
 
 #include <QApplication>
@@ -36,7 +36,6 @@
 
 namespace {
 
-const QString kUnavailable = QStringLiteral("This isn't available yet.");
 const QString kWindowFailed = QStringLiteral("Could not open the message in a window.");
 
 QCoro::Task<void> openInWindow(QPointer<MailHome> home, qint64 id)
@@ -65,7 +64,6 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
     // Account colours must follow the mailbox list before any pane repaints.
     connect(store, &MailStore::changed, this, &MailHome::refresh);
     registerAccounts(store->mailboxes);
-    fillDispatch();
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -145,7 +143,7 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
             [this](const Record &message) { openInWindow(this, message.id().value_or(0)); });
     connect(m_list, &MessageListPane::draftOpenRequested, this, [this](const Record &draft) { compose(draft); });
     connect(m_list, &MessageListPane::actionRequested, this,
-            [this](const Record &message, const QString &action) { run(m_dispatch.act, message, action); });
+            [this](const Record &message, const QString &action) { act(message, action); });
     connect(m_list, &MessageListPane::readStateRequested, this, [this](const Record &message, bool read) {
         m_store->setMessageState(message.id().value_or(0), read, std::nullopt);
     });
@@ -183,21 +181,6 @@ MailHome::~MailHome()
     qApp->removeEventFilter(this);
     // The compact search field may sit in the list pane; it is ours.
     delete m_compactSearch;
-}
-
-void MailHome::fillDispatch()
-{
-    // The message commands are the home screen's own; the entries stay so
-    // that a caller can stand in for them.
-    m_dispatch.act = [this](const Record &message, const QString &action) { act(message, action); };
-    m_dispatch.moveMessage = [this](const Record &message) { moveMessage(message); };
-    m_dispatch.snoozeMessage = [this](const Record &message, const QString &action) { snoozeMessage(message, action); };
-    m_dispatch.askReconnect = [this](const Record &mailbox) { askReconnect(mailbox); };
-}
-
-void MailHome::unavailable()
-{
-    showNotice(this, kUnavailable, NoticeKind::Result);
 }
 
 void MailHome::bindKeys()
@@ -405,21 +388,21 @@ void MailHome::respond(const QString &action)
     case ActionRoute::Ignore:
         return;
     case ActionRoute::Act:
-        run(m_dispatch.act, message, action);
+        act(message, action);
         return;
     case ActionRoute::Move:
-        run(m_dispatch.moveMessage, message);
+        moveMessage(message);
         return;
     case ActionRoute::Rule:
         AccountScreens::makeRule(this, m_store, message);
         return;
     case ActionRoute::Snooze:
-        run(m_dispatch.snoozeMessage, message, action);
+        snoozeMessage(message, action);
         return;
     case ActionRoute::Reconnect:
         // A mailbox that is no longer connected: nothing to ask.
         if (const std::optional<Record> mailbox = MailboxApi::mailboxById(*m_store, message.value(u"mailbox_id")))
-            run(m_dispatch.askReconnect, *mailbox);
+            askReconnect(*mailbox);
         return;
     case ActionRoute::Compose:
         compose(std::nullopt, responsePreset(*m_store, message, action));
@@ -455,7 +438,7 @@ void MailHome::accounts()
     QPointer<MailHome> self(this);
     dialog->onReconnect = [self](const Record &mailbox) {
         if (self)
-            self->run(self->m_dispatch.askReconnect, mailbox);
+            self->askReconnect(mailbox);
     };
     dialog->onRemove = [self](const Record &mailbox) {
         if (self)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "homedispatch.h"
 #include "homekeys.h"
 #include "homelayout.h"
 #include "sidebar.h"
@@ -40,8 +39,6 @@ public:
 
     MailStore *store() const { return m_store; }
     HomeLayout currentLayout() const { return m_layout; }
-    // Where message actions, compose and the account dialogs are carried out.
-    HomeDispatch &dispatch() { return m_dispatch; }
 
     // Action names from the reader and the keyboard, for the selected message.
     void respond(const QString &action);
@@ -90,19 +87,8 @@ private:
     void searchAll();
     void pickDone();
     void openFromList(qint64 id);
-    void unavailable();
-    void fillDispatch();
-    template <typename Fn, typename... Args>
-    void run(const Fn &handler, Args &&...args)
-    {
-        if (handler)
-            handler(std::forward<Args>(args)...);
-        else
-            unavailable();
-    }
 
     MailStore *m_store;
-    HomeDispatch m_dispatch;
     SidebarState m_sidebarState;
     HomeLayout m_layout = HomeLayout::Wide;
     bool m_readingMode = false;

@@ -1,7 +1,7 @@
 #include "homeactions.h"
 
 #include "mailstore.h"
-#include "views/livefolders.h"
+#include "livefolders.h"
 
 #include <algorithm>
 

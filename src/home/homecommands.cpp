@@ -8,10 +8,10 @@
 #include "movedialog.h"
 #include "notice.h"
 #include "views/laterpicker.h"
-#include "views/listtime.h"
-#include "views/livefolders.h"
-#include "views/messageactions.h"
-#include "views/snoozing.h"
+#include "listtime.h"
+#include "livefolders.h"
+#include "messageactions.h"
+#include "snoozing.h"
 
 #include <QPointer>
 

@@ -6,7 +6,7 @@
 #include "plaintext.h"
 #include "progressring.h"
 #include "theme.h"
-#include "views/messageactions.h"
+#include "messageactions.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "mailstore.h"
 #include "plaintext.h"
 #include "rules.h"
-#include "views/messageactions.h"
+#include "messageactions.h"
 
 #include <QComboBox>
 #include <QFormLayout>

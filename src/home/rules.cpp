@@ -4,7 +4,7 @@
 #include "mailstore.h"
 #include "neverresume.h"
 #include "storecall.h"
-#include "views/person.h"
+#include "person.h"
 
 #include <QJsonArray>
 #include <QPointer>

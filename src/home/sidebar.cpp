@@ -9,9 +9,9 @@
 #include "sidebarparts.h"
 #include "theme.h"
 #include "views/accountcolors.h"
-#include "views/liveanswers.h"
-#include "views/livefolders.h"
-#include "views/messageactions.h"
+#include "liveanswers.h"
+#include "livefolders.h"
+#include "messageactions.h"
 
 #include <QActionGroup>
 #include <QFrame>

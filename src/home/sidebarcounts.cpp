@@ -1,7 +1,7 @@
 #include "sidebarcounts.h"
 
 #include "mailstore.h"
-#include "views/messagefacts.h"
+#include "messagefacts.h"
 
 #include <QJsonValue>
 

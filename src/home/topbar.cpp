@@ -10,7 +10,7 @@
 #include "theme.h"
 #include "views/avatar.h"
 #include "views/emptylist.h"
-#include "views/person.h"
+#include "person.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,8 +3,8 @@
 #include "mailstore.h"
 #include "readerparts.h"
 #include "theme.h"
-#include "views/listtime.h"
-#include "views/person.h"
+#include "listtime.h"
+#include "person.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "isotime.h"
 #include "mailstore.h"
-#include "views/listtime.h"
+#include "listtime.h"
 
 namespace {
 

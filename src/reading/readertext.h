@@ -1,7 +1,7 @@
 #pragma once
 
 #include "records.h"
-#include "views/person.h"
+#include "person.h"
 
 #include <QDateTime>
 #include <QList>

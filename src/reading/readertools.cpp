@@ -1,8 +1,8 @@
 #include "readertools.h"
 
 #include "mailstore.h"
-#include "views/listtime.h"
-#include "views/livefolders.h"
+#include "listtime.h"
+#include "livefolders.h"
 
 namespace {
 

@@ -1,8 +1,14 @@
 #include "avatar.h"
 
 #include "person.h"
+#include "theme.h"
 
 #include <QPainter>
+
+AvatarColors avatarColors(QStringView key)
+{
+    return avatarColors(key, isDark());
+}
 
 void paintAvatar(QPainter &painter, const QRectF &circle, QStringView name, QStringView address)
 {

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "person.h"
+
 #include <QWidget>
 
 class QPainter;
+
+// The badge colours for a key (an address, or a name), for the current palette.
+AvatarColors avatarColors(QStringView key);
 
 // The round initials badge of a person: coloured by the address (or the name
 // when there is none), the same in every window and on every run.

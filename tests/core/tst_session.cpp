@@ -6,7 +6,7 @@
 
 #include "errors.h"
 #include "mailstore.h"
-#include "views/livefolders.h"
+#include "livefolders.h"
 
 #include <QDir>
 #include <QFile>

@@ -160,12 +160,16 @@ void TestAccountMenu::accountsDialogRows()
     QCOMPARE(failing->text(), QStringLiteral("The IMAP server refused the password."));
     QCOMPARE(failing->property("tone").toString(), QStringLiteral("error"));
 
-    // "Allow changes" closes the dialog and hands the mailbox on.
-    Record asked;
-    f.home->dispatch().askReconnect = [&asked](const Record &mailbox) { asked = mailbox; };
+    // "Allow changes" closes the dialog and asks to reconnect that mailbox.
     microsoft->findChild<QPushButton *>(QStringLiteral("allowChangesButton"))->click();
-    QVERIFY(asked.isSame(outlook));
     QTRY_VERIFY(!dialog->isVisible());
+    QWidget *reconnect = nullptr;
+    QTRY_VERIFY((reconnect = f.find<QWidget>(QStringLiteral("reconnectDialog"))) && reconnect->isVisible());
+    bool namesMailbox = false;
+    for (const QLabel *label : reconnect->findChildren<QLabel *>())
+        namesMailbox = namesMailbox || label->text().contains(outlook.text(u"address"));
+    QVERIFY(namesMailbox);
+    reconnect->close();
 }
 
 void TestAccountMenu::linkRows()

@@ -2,7 +2,7 @@
 // routing of action names.
 #include "homefixture.h"
 
-#include "views/livefolders.h"
+#include "livefolders.h"
 
 #include "home/homeactions.h"
 #include "home/searchfield.h"
@@ -15,20 +15,14 @@
 
 namespace {
 
-// Records what the home screen hands on.
-struct Calls
+// The home screen's dialogs of that name now on screen.
+int shown(const HomeFixture &f, const QString &name)
 {
-    QStringList log;
-
-    void wire(HomeDispatch &dispatch)
-    {
-        dispatch.act = [this](const Record &m, const QString &action) { log << action + QLatin1Char(':') + m.idText(); };
-        dispatch.snoozeMessage = [this](const Record &m, const QString &action) {
-            log << action + QLatin1Char(':') + m.idText();
-        };
-        dispatch.moveMessage = [this](const Record &m) { log << QStringLiteral("move:") + m.idText(); };
-    }
-};
+    int count = 0;
+    for (const QWidget *dialog : f.home->findChildren<QWidget *>(name))
+        count += dialog->isVisible() ? 1 : 0;
+    return count;
+}
 
 Record makeMessage(qint64 id, const QString &folder = QStringLiteral("inbox"))
 {
@@ -62,26 +56,34 @@ private Q_SLOTS:
 void TestHomeKeys::singleKeysActOnSelection()
 {
     HomeFixture f(1400);
-    Calls calls;
-    calls.wire(f.home->dispatch());
     const Record first = f.store->visible().first();
-    f.store->choose(*first.id());
+    const qint64 id = *first.id();
+    const auto press = [&f, id](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        f.store->choose(id);
+        f.home->setFocus();
+        QTest::keyClick(f.home.get(), key, modifiers);
+    };
     f.home->setFocus();
     QTRY_VERIFY(f.home->hasFocus());
-    const QString id = first.idText();
 
-    QTest::keyClick(f.home.get(), Qt::Key_E);
-    QTest::keyClick(f.home.get(), Qt::Key_B);
-    QTest::keyClick(f.home.get(), Qt::Key_Backspace);
-    QTest::keyClick(f.home.get(), Qt::Key_Delete);
-    QCOMPARE(calls.log, QStringList({QStringLiteral("archive:") + id, QStringLiteral("snooze:") + id,
-                                     QStringLiteral("delete:") + id, QStringLiteral("delete:") + id}));
+    // Archive and delete take the message off the list at once; the closed
+    // port refuses the request and it comes back.
+    for (const Qt::Key key : {Qt::Key_E, Qt::Key_Backspace, Qt::Key_Delete}) {
+        press(key);
+        QVERIFY2(!f.store->message(id), qPrintable(QKeySequence(key).toString()));
+        QTRY_VERIFY(f.store->message(id));
+    }
+    // Snooze asks until when.
+    press(Qt::Key_B);
+    QTRY_COMPARE(shown(f, QStringLiteral("laterPicker")), 1);
+    f.find<QWidget>(QStringLiteral("laterPicker"))->close();
+    QTRY_COMPARE(shown(f, QStringLiteral("laterPicker")), 0);
 
     // Any modifier lets the key pass.
-    calls.log.clear();
-    for (const Qt::KeyboardModifier modifier : {Qt::ShiftModifier, Qt::AltModifier, Qt::MetaModifier})
-        QTest::keyClick(f.home.get(), Qt::Key_E, modifier);
-    QCOMPARE(calls.log, QStringList());
+    for (const Qt::KeyboardModifier modifier : {Qt::ShiftModifier, Qt::AltModifier, Qt::MetaModifier}) {
+        press(Qt::Key_E, modifier);
+        QVERIFY(f.store->message(id));
+    }
 
     // The list's own view sees the arrows only after the home screen.
     QWidget *listView = f.home->messageList()->findChild<QWidget *>(QStringLiteral("messageListView"));
@@ -93,8 +95,6 @@ void TestHomeKeys::singleKeysActOnSelection()
 void TestHomeKeys::singleKeysStayOutOfTextFields()
 {
     HomeFixture f(1400);
-    Calls calls;
-    calls.wire(f.home->dispatch());
     const Record first = f.store->visible().first();
     f.store->choose(*first.id());
     SearchField *search = f.home->searchField();
@@ -106,7 +106,8 @@ void TestHomeKeys::singleKeysStayOutOfTextFields()
     QTest::keyClick(search, Qt::Key_Backspace);
     QTest::keyClick(search, Qt::Key_Down);
     QCOMPARE(search->text(), QStringLiteral("bee"));
-    QCOMPARE(calls.log, QStringList());
+    QVERIFY(f.store->message(*first.id()));
+    QCOMPARE(shown(f, QStringLiteral("laterPicker")), 0);
     QCOMPARE(f.store->selectedId, first.id());
 
     // The text reaches the store after the pause.
@@ -117,8 +118,6 @@ void TestHomeKeys::singleKeysStayOutOfTextFields()
 void TestHomeKeys::commandShortcutsWorkWhileTyping()
 {
     HomeFixture f(1400);
-    Calls calls;
-    calls.wire(f.home->dispatch());
     Record first = f.store->visible().first();
     f.store->choose(*first.id());
     QVERIFY(first.isFalse(u"is_read"));
@@ -142,11 +141,14 @@ void TestHomeKeys::commandShortcutsWorkWhileTyping()
     QVERIFY(first.isFalse(u"is_read"));
 
     // The compose keys open the compose screen (tst_homecompose).
-    const QString id = first.idText();
     QTest::keyClick(search, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(shown(f, QStringLiteral("moveDialog")), 1);
+    f.find<QWidget>(QStringLiteral("moveDialog"))->close();
+    QTRY_COMPARE(shown(f, QStringLiteral("moveDialog")), 0);
     // Option held as well: not a shortcut.
+    search->setFocus();
     QTest::keyClick(search, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-    QCOMPARE(calls.log, QStringList({QStringLiteral("move:") + id}));
+    QCOMPARE(shown(f, QStringLiteral("moveDialog")), 0);
 }
 
 void TestHomeKeys::commandFInNarrowReading()

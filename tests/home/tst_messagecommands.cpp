@@ -11,9 +11,9 @@
 #include "notice.h"
 #include "progressring.h"
 #include "theme.h"
-#include "views/later.h"
+#include "later.h"
 #include "views/laterpicker.h"
-#include "views/listtime.h"
+#include "listtime.h"
 #include "views/messagelistpane.h"
 
 #include <QAbstractButton>

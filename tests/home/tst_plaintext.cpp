@@ -8,7 +8,7 @@
 #include "notice.h"
 #include "plaintext.h"
 #include "signin.h"
-#include "views/person.h"
+#include "person.h"
 
 #include <QJsonDocument>
 #include <QLabel>

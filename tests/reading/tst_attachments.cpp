@@ -6,7 +6,7 @@
 #include "syncfixture.h"
 #include "glyphs.h"
 #include "theme.h"
-#include "views/livefolders.h"
+#include "livefolders.h"
 
 #include <QApplication>
 #include <QLabel>

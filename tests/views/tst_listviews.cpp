@@ -1,6 +1,6 @@
 // Which messages each view lists and in which order, and the list's times.
 #include "isotime.h"
-#include "views/listtime.h"
+#include "listtime.h"
 #include "viewsfixture.h"
 
 #include <QSignalSpy>

@@ -3,7 +3,7 @@
 // store whose service cannot be reached.
 #include "errors.h"
 #include "syncfixture.h"
-#include "views/livefolders.h"
+#include "livefolders.h"
 
 #include <QJsonArray>
 #include <QTcpServer>

@@ -4,8 +4,8 @@
 // across all folders with an account that cannot be searched.
 #include "errors.h"
 #include "syncfixture.h"
-#include "views/livefolders.h"
-#include "views/messageactions.h"
+#include "livefolders.h"
+#include "messageactions.h"
 
 #include <QJsonArray>
 #include <QSet>

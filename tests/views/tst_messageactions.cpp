@@ -5,8 +5,8 @@
 #include "errors.h"
 #include "browser.h"
 #include "syncfixture.h"
-#include "views/messageactions.h"
-#include "views/snoozing.h"
+#include "messageactions.h"
+#include "snoozing.h"
 
 #include <QSignalSpy>
 #include <QtTest>

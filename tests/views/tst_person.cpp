@@ -1,7 +1,8 @@
 // People in address texts, their initials badges and the account colours.
 #include "theme.h"
 #include "views/accountcolors.h"
-#include "views/person.h"
+#include "person.h"
+#include "views/avatar.h"
 #include "viewsfixture.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 // The search query language, the text folding, and the per-record haystacks.
-#include "views/livefolders.h"
-#include "views/search.h"
+#include "livefolders.h"
+#include "search.h"
 #include "viewsfixture.h"
 
 #include <QSignalSpy>

@@ -4,8 +4,8 @@
 #include "errors.h"
 #include "isotime.h"
 #include "syncfixture.h"
-#include "views/later.h"
-#include "views/snoozing.h"
+#include "later.h"
+#include "snoozing.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,10 @@ QJsonObject messageForWindow(const Record &record);
 QCoro::Task<std::optional<QString>> windowArgument(MailStore *store, qint64 id);
 // Opens the message in a new window; false when it could not be opened.
 QCoro::Task<bool> openInWindow(MailStore *store, qint64 id);
+// Makes a window for a start argument on its own store; false when none
+// opened. The application layer registers it: windows are widgets.
+using WindowMaker = std::function<bool(const QString &argument, std::unique_ptr<MailStore> store)>;
+void setWindowMaker(WindowMaker maker);
 
 // A store for a message window beside `main`: the same secure store and
 // files, the cache read but never written. None when the secure store

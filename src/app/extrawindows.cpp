@@ -2,6 +2,7 @@
 
 #include "entry.h"
 #include "mailstore.h"
+#include "messagewindows.h"
 #include "windowargs.h"
 
 #include <QPointer>
@@ -63,3 +64,8 @@ void onCreated(std::function<void(QWidget *window)> callback)
 }
 
 } // namespace ExtraWindows
+
+namespace {
+// The store opens message windows through this; it cannot make widgets.
+[[maybe_unused]] const bool makesMessageWindows = (MessageWindows::setWindowMaker(&ExtraWindows::create), true);
+} // namespace

@@ -4,7 +4,7 @@
 #include "isotime.h"
 #include "mailstore.h"
 #include "notify.h"
-#include "views/person.h"
+#include "person.h"
 
 #include <QPointer>
 

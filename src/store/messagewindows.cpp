@@ -2,14 +2,13 @@
 #include "messagewindows.h"
 
 #include "errors.h"
-#include "extrawindows.h"
 #include "mailboxapi.h"
 #include "mailstore.h"
 #include "neverresume.h"
 #include "sharedvault.h"
+#include "livefolders.h"
+#include "messageactions.h"
 #include "syncmerge.h"
-#include "views/livefolders.h"
-#include "views/messageactions.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -33,7 +32,18 @@ void keepSavedMessages(MailStore &store, const Record &message)
     store.drafts.clear();
 }
 
+WindowMaker &windowMaker()
+{
+    static WindowMaker maker;
+    return maker;
+}
+
 } // namespace
+
+void setWindowMaker(WindowMaker maker)
+{
+    windowMaker() = std::move(maker);
+}
 
 QJsonObject messageForWindow(const Record &record)
 {
@@ -100,7 +110,7 @@ QCoro::Task<bool> openInWindow(MailStore *store, qint64 id)
     std::unique_ptr<MailStore> windowSide = windowStore(*store);
     if (!windowSide)
         co_return false;
-    co_return ExtraWindows::create(*argument, std::move(windowSide));
+    co_return windowMaker() && windowMaker()(*argument, std::move(windowSide));
 }
 
 void showArgument(MailStore *store, const MessageWindowArguments &arguments)

@@ -1,7 +1,5 @@
 #include "person.h"
 
-#include "theme.h"
-
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -128,11 +126,6 @@ AvatarColors avatarColors(QStringView key, bool dark)
     // Dark: the text colour, 35 % toward black, behind the light colour.
     const QColor deep(qRound(text.red() * 0.65), qRound(text.green() * 0.65), qRound(text.blue() * 0.65));
     return {deep, background};
-}
-
-AvatarColors avatarColors(QStringView key)
-{
-    return avatarColors(key, isDark());
 }
 
 namespace {

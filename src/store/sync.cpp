@@ -5,7 +5,7 @@
 #include "preferences.h"
 #include "syncmerge.h"
 #include "syncpaging.h"
-#include "views/snoozing.h"
+#include "snoozing.h"
 
 #include <QPointer>
 

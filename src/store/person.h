@@ -30,8 +30,7 @@ struct AvatarColors
     QColor background;
     QColor text;
 };
-// The badge colours for a key (an address, or a name), for the current palette.
-AvatarColors avatarColors(QStringView key);
+// The badge colours for a key (an address, or a name), for a light or dark palette.
 AvatarColors avatarColors(QStringView key, bool dark);
 
 // One or two upper-cased initials from the name, else the first character of

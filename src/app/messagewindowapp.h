@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mailstore.h"
 #include "windowargs.h"
 
 #include <QJsonObject>

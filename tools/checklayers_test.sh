@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The layer check on a tiny tree: it passes on includes in order and fails on
+# each kind of wrong include.
+set -uo pipefail
+check=$(dirname "$0")/checklayers.sh
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+
+fixture() {
+    rm -rf "${tree:?}"/*
+    mkdir -p "$tree/store" "$tree/kit" "$tree/views" "$tree/home"
+    printf '#pragma once\n#include <QString>\n' > "$tree/store/records.h"
+    printf '#include "records.h"\n#include <QCoreApplication>\n' > "$tree/store/records.cpp"
+    printf '#pragma once\n#include "records.h"\n#include <QWidget>\n' > "$tree/kit/theme.h"
+    printf '#pragma once\n#include "theme.h"\n' > "$tree/views/list.h"
+    printf '#include "views/list.h"\n#include "records.h"\n#include "home.moc"\n' > "$tree/home/home.cpp"
+}
+
+failed=0
+expect() {
+    local want=$1 what=$2 output
+    output=$(bash "$check" "$tree" 2>&1)
+    local got=$?
+    if { [ "$want" = pass ] && [ $got -ne 0 ]; } || { [ "$want" = fail ] && [ $got -eq 0 ]; }; then
+        echo "FAIL: $what: expected the check to $want" >&2
+        echo "$output" >&2
+        failed=1
+    else
+        echo "ok: $what"
+    fi
+}
+
+fixture
+expect pass "includes in order"
+
+fixture
+echo '#include "views/list.h"' >> "$tree/store/records.cpp"
+expect fail "the logic layer includes a view by path"
+
+fixture
+echo '#include "list.h"' >> "$tree/kit/theme.h"
+expect fail "the kit includes a view by bare name"
+
+fixture
+echo '#include "home/home.h"' >> "$tree/views/list.h"
+touch "$tree/home/home.h"
+expect fail "a view includes the home screen"
+
+fixture
+echo '#include <QLabel>' >> "$tree/store/records.cpp"
+expect fail "the logic layer includes a widget header"
+
+fixture
+echo '#  include <QtWebEngineWidgets/QWebEngineView>' >> "$tree/store/records.h"
+expect fail "the logic layer includes a web-engine header"
+
+fixture
+touch "$tree/views/records.h"
+expect fail "a file name in two layers"
+
+exit $failed
