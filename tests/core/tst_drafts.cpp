@@ -1,6 +1,6 @@
 // Drafts saved on the device first, uploaded with versions, and sending.
 #include "calllimits.h"
-#include "compose/draftsaver.h"
+#include "draftsaver.h"
 #include "drafts.h"
 #include "syncfixture.h"
 #include "syncmerge.h"
