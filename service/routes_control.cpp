@@ -179,6 +179,10 @@ void Service::control(const HttpRequest &request, Reply &reply)
                  " VALUES (?, ?, ?, ?)"_s,
                  {mailbox, int(delay * 1000), fail ? 1 : 0, fail || body.value(u"fail_search"_s).toBool(false) ? 1 : 0});
         reply.json(200, QJsonObject{{u"mailbox_id"_s, mailbox}});
+    } else if (path == u"/control/rules/"_s) {
+        const bool hold = body.value(u"hold"_s).toBool(false);
+        m_sorter->hold(hold);
+        reply.json(200, QJsonObject{{u"hold"_s, hold}});
     } else if (path == u"/control/translator/"_s) {
         const double hold = body.value(u"hold"_s).toDouble(0);
         if (hold < 0 || hold > 600) {
