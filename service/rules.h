@@ -118,6 +118,7 @@ public:
     void run(qint64 ruleId, std::function<void(std::optional<qint64>)> done);
     // Test control: while held, matching waits, so that what happens meanwhile can be shown.
     void hold(bool held);
+    qsizetype waiting() const { return m_heldTasks.size(); }
 
 private:
     struct Cached
