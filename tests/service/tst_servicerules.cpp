@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUuid>
 
@@ -353,6 +354,7 @@ private slots:
             return body(m_service.call("POST", u"/control/rules/"_s, {}, {{u"hold"_s, on}})).value(u"waiting"_s).toInteger();
         };
         hold(true);
+        const auto release = qScopeGuard([&hold]() { hold(false); }); // a failure leaves no matching held
         QJsonObject send{{u"id"_s, draftId}, {u"version"_s, 1}};
         if (scheduled)
             send.insert(u"send_at"_s, QDateTime::currentDateTimeUtc().addSecs(1).toString(Qt::ISODateWithMs));
