@@ -547,7 +547,7 @@ void Sorter::run(qint64 ruleId, std::function<void(std::optional<qint64>)> done)
 // worker; once every row is read, what matched is changed in one commit.
 void Sorter::step(std::shared_ptr<Run> state)
 {
-    constexpr qint64 kRows = 256;
+    constexpr qint64 kRows = 1024;
     constexpr qsizetype kChars = 4 * 1000 * 1000;
     auto rows = std::make_shared<QList<Row>>();
     try {
