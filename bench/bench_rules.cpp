@@ -4,7 +4,8 @@
 // against an account with none, and another account's request sent while the rules
 // of such a delivery are at work against the same request on an idle service.
 // (3) POST /api/native/rules/{id}/run/ over 50,000 inbox messages against a bare SQL
-// pass that reads the same columns of the same rows from the same database file.
+// pass that reads the same columns of the same rows from the same database file, and
+// another account's request during such a run.
 #include "serviceprocess.h"
 
 #include <QCoreApplication>
@@ -265,6 +266,20 @@ int main(int argc, char **argv)
         }
         std::printf("%-12s run %.1f ms (over HTTP), bare SQL pass %.1f ms, ratio %.2f\n", c.label, median(serviceMs),
                     median(bareMs), median(ratios));
+        // Another account's request while a run reads the inbox.
+        std::unique_ptr<QNetworkReply> running(service.send("POST", runPath, bulkToken, {}));
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 30)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QElapsedTimer asked;
+        asked.start();
+        service.call("GET", QStringLiteral("/api/native/bootstrap/"), bystanderToken);
+        const double duringRunMs = asked.nsecsElapsed() / 1e6;
+        const bool stillRunning = !running->isFinished();
+        ServiceProcess::waitFor(running.get(), 120000);
+        std::printf("%-12s another account's request during a run %.1f ms (target <= 100; the run %s)\n", c.label,
+                    duringRunMs, stillRunning ? "still going then" : "already done then");
     }
 
     // One run that acts: marks the unread fifth of the inbox as read.

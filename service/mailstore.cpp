@@ -180,16 +180,21 @@ static QString threadOf(qint64 messageId)
     return thread;
 }
 
-Delivery deliverDraft(qint64 accountId, const QString &draftId)
+std::optional<Outgoing> prepareDelivery(qint64 accountId, const QString &draftId)
 {
-    Delivery result;
-    QSqlQuery row = db::exec(u"SELECT record, mailbox_id, version FROM drafts WHERE account_id = ? AND draft_id = ?"_s,
-                             {accountId, draftId});
+    QSqlQuery row = db::exec(
+            u"SELECT record, mailbox_id, version, send_at_ms FROM drafts WHERE account_id = ? AND draft_id = ?"_s,
+            {accountId, draftId});
     if (!row.next())
-        return result;
-    const QJsonObject draft = QJsonDocument::fromJson(row.value(0).toByteArray()).object();
+        return std::nullopt;
+    Outgoing result;
+    result.accountId = accountId;
+    result.draftId = draftId;
+    result.record = row.value(0).toByteArray();
+    const QJsonObject draft = QJsonDocument::fromJson(result.record).object();
     const qint64 mailboxId = row.value(1).toLongLong();
-    const qint64 version = row.value(2).toLongLong();
+    result.version = row.value(2).toLongLong();
+    result.sendAtMs = row.value(3);
     row.finish();
 
     QList<Attachment> attachments;
@@ -199,6 +204,7 @@ Delivery deliverDraft(qint64 accountId, const QString &draftId)
             {accountId, draftId});
     while (files.next())
         attachments.append({files.value(0).toString(), files.value(1).toString(), files.value(2).toByteArray()});
+    files.finish();
 
     // A reply joins the answered message's thread; a message of another account is not looked at.
     QString thread = draftId;
@@ -226,10 +232,7 @@ Delivery deliverDraft(qint64 accountId, const QString &draftId)
                 {answeredKey, box});
         return copy.isValid() ? threadOf(copy.toLongLong()) : draftId;
     };
-    const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces) + u"@pellmora.test"_s;
-    auto keep = [&](qint64 messageId) {
-        db::exec(u"INSERT INTO message_keys (message_id, mkey) VALUES (?, ?)"_s, {messageId, key});
-    };
+    result.key = QUuid::createUuid().toString(QUuid::WithoutBraces) + u"@pellmora.test"_s;
 
     NewMessage message;
     message.mailboxId = mailboxId;
@@ -243,12 +246,9 @@ Delivery deliverDraft(qint64 accountId, const QString &draftId)
     message.attachments = attachments;
     message.receivedAt = QDateTime::currentDateTimeUtc();
 
-    NewMessage sent = message;
-    sent.folder = u"sent"_s;
-    sent.isRead = true;
-    result.sentId = insertMessage(sent);
-    keep(result.sentId);
-    result.accounts.insert(accountId);
+    result.sent = message;
+    result.sent.folder = u"sent"_s;
+    result.sent.isRead = true;
 
     QStringList targets = parseAddresses(message.recipients);
     targets += parseAddresses(message.cc);
@@ -266,17 +266,41 @@ Delivery deliverDraft(qint64 accountId, const QString &draftId)
             copy.folder = u"inbox"_s;
             copy.isRead = false;
             copy.thread = threadIn(box);
-            const qint64 copyId = insertMessage(copy);
-            keep(copyId);
-            result.arrivals.append(Arrival{copyId, copy});
-            result.accounts.insert(boxes.value(1).toLongLong());
+            result.copies.append(copy);
+            result.copyAccounts.append(boxes.value(1).toLongLong());
         }
     }
+    return result;
+}
 
-    db::exec(u"DELETE FROM draft_attachments WHERE account_id = ? AND draft_id = ?"_s, {accountId, draftId});
-    db::exec(u"DELETE FROM drafts WHERE account_id = ? AND draft_id = ?"_s, {accountId, draftId});
+bool isCurrent(const Outgoing &outgoing)
+{
+    QSqlQuery row = db::exec(u"SELECT version, record, send_at_ms FROM drafts WHERE account_id = ? AND draft_id = ?"_s,
+                             {outgoing.accountId, outgoing.draftId});
+    return row.next() && row.value(0).toLongLong() == outgoing.version && row.value(1).toByteArray() == outgoing.record
+           && row.value(2).isNull() == outgoing.sendAtMs.isNull()
+           && row.value(2).toLongLong() == outgoing.sendAtMs.toLongLong();
+}
+
+Delivery storeDelivery(const Outgoing &outgoing)
+{
+    Delivery result;
+    auto keep = [&](qint64 messageId) {
+        db::exec(u"INSERT INTO message_keys (message_id, mkey) VALUES (?, ?)"_s, {messageId, outgoing.key});
+    };
+    result.sentId = insertMessage(outgoing.sent);
+    keep(result.sentId);
+    result.accounts.insert(outgoing.accountId);
+    for (qsizetype i = 0; i < outgoing.copies.size(); ++i) {
+        keep(insertMessage(outgoing.copies[i]));
+        result.accounts.insert(outgoing.copyAccounts[i]);
+    }
+
+    const QVariantList draft{outgoing.accountId, outgoing.draftId};
+    db::exec(u"DELETE FROM draft_attachments WHERE account_id = ? AND draft_id = ?"_s, draft);
+    db::exec(u"DELETE FROM drafts WHERE account_id = ? AND draft_id = ?"_s, draft);
     db::exec(u"INSERT OR REPLACE INTO sent_drafts (account_id, draft_id, version, sent_at) VALUES (?, ?, ?, ?)"_s,
-             {accountId, draftId, version, db::nowIso()});
+             {outgoing.accountId, outgoing.draftId, outgoing.version, db::nowIso()});
     return result;
 }
 

@@ -6,6 +6,9 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariant>
+
+#include <optional>
 
 namespace mail {
 
@@ -57,22 +60,33 @@ qint64 addFolder(qint64 mailboxId, const QString &name);
 bool mailboxBelongsTo(qint64 mailboxId, qint64 accountId);
 qint64 accountOfMailbox(qint64 mailboxId);
 
-// A message just stored in an inbox, for the rules of its account.
-struct Arrival
+// A draft's delivery worked out but not stored yet: the sender's copy and one inbox copy
+// per hosted recipient mailbox, which the recipients' rules judge before they are stored.
+struct Outgoing
 {
-    qint64 messageId = 0;
-    NewMessage message;
+    qint64 accountId = 0;
+    QString draftId;
+    // The draft as read, to tell whether it changed before the delivery is stored.
+    qint64 version = 0;
+    QByteArray record;
+    QVariant sendAtMs;
+    QString key;
+    NewMessage sent;
+    QList<NewMessage> copies;
+    QList<qint64> copyAccounts;
 };
 
 struct Delivery
 {
     qint64 sentId = 0;
     QSet<qint64> accounts; // accounts whose recent list grew
-    QList<Arrival> arrivals; // inbox copies, still to meet their accounts' rules
 };
 
-// Turns a stored draft into a sent message plus inbox copies for every hosted
-// recipient, then deletes the draft. Caller holds a transaction.
-Delivery deliverDraft(qint64 accountId, const QString &draftId);
+// Reads a stored draft and works out its delivery; nothing is written. Empty when there is no such draft.
+std::optional<Outgoing> prepareDelivery(qint64 accountId, const QString &draftId);
+// The draft is still as prepareDelivery read it.
+bool isCurrent(const Outgoing &outgoing);
+// Stores the sent message and the copies as they stand, then deletes the draft. Caller holds a transaction.
+Delivery storeDelivery(const Outgoing &outgoing);
 
 } // namespace mail

@@ -118,7 +118,7 @@ bool Service::serveAccounts(const HttpRequest &request, const Session &session, 
     } else if (const auto rule = rulePath.match(path); rule.hasMatch()) {
         const qint64 id = rule.captured(1).toLongLong();
         if (rule.capturedLength(2) > 0 && method == "POST")
-            routes::runRule(id, account, reply);
+            routes::runRule(id, account, *m_sorter, reply);
         else if (rule.capturedLength(2) == 0 && method == "PATCH")
             routes::updateRule(id, request, account, reply);
         else if (rule.capturedLength(2) == 0 && method == "DELETE")

@@ -5,6 +5,10 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace rules {
+class Sorter;
+}
+
 // Handlers of the account routes that need nothing of the Service but the storage.
 // Each checks that what it touches belongs to the signed-in account (404 otherwise).
 namespace routes {
@@ -14,7 +18,7 @@ void listRules(qint64 accountId, Reply &reply);
 void createRule(const HttpRequest &request, qint64 accountId, Reply &reply);
 void updateRule(qint64 ruleId, const HttpRequest &request, qint64 accountId, Reply &reply);
 void deleteRule(qint64 ruleId, qint64 accountId, Reply &reply);
-void runRule(qint64 ruleId, qint64 accountId, Reply &reply);
+void runRule(qint64 ruleId, qint64 accountId, rules::Sorter &sorter, Reply &reply);
 
 // Preferences (routes_prefs.cpp)
 void getPreferences(qint64 accountId, Reply &reply);

@@ -179,6 +179,11 @@ void Service::control(const HttpRequest &request, Reply &reply)
                  " VALUES (?, ?, ?, ?)"_s,
                  {mailbox, int(delay * 1000), fail ? 1 : 0, fail || body.value(u"fail_search"_s).toBool(false) ? 1 : 0});
         reply.json(200, QJsonObject{{u"mailbox_id"_s, mailbox}});
+    } else if (path == u"/control/rules/"_s) {
+        const bool hold = body.value(u"hold"_s).toBool(false);
+        const qsizetype waiting = m_sorter->waiting();
+        m_sorter->hold(hold);
+        reply.json(200, QJsonObject{{u"hold"_s, hold}, {u"waiting"_s, waiting}});
     } else if (path == u"/control/translator/"_s) {
         const double hold = body.value(u"hold"_s).toDouble(0);
         if (hold < 0 || hold > 600) {

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cstdio>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -220,7 +221,7 @@ void Service::send(const HttpRequest &request, const Session &session, Reply &re
         return;
     }
 
-    db::Transaction transaction;
+    std::optional<db::Transaction> transaction(std::in_place);
     QSqlQuery row = db::exec(u"SELECT version, mailbox_id, record FROM drafts WHERE account_id = ? AND draft_id = ?"_s,
                              {session.accountId, draftId});
     if (draftId.isEmpty() || !row.next()) {
@@ -283,17 +284,45 @@ void Service::send(const HttpRequest &request, const Session &session, Reply &re
         db::exec(u"UPDATE drafts SET send_at_ms = ?, record = ? WHERE account_id = ? AND draft_id = ?"_s,
                  {sendAt->toMSecsSinceEpoch(), serialize(record), session.accountId, draftId});
         replaceDraftAttachments(session.accountId, draftId, files);
-        transaction.commit();
+        transaction->commit();
         reply.json(200, QJsonObject{{u"scheduled"_s, true}, {u"draft"_s, record}});
         return;
     }
 
+    // The files sent with the request travel with the delivery; the draft itself stays
+    // as it was until the delivery is stored, so the transaction is not committed here.
     replaceDraftAttachments(session.accountId, draftId, files);
-    const mail::Delivery delivery = mail::deliverDraft(session.accountId, draftId);
-    transaction.commit();
-    // Answered once the recipients' rules have acted, so what the sender sees next is sorted.
-    m_sorter->sort(delivery.arrivals, [this, reply, delivery]() mutable {
-        reply.json(200, QJsonObject{{u"scheduled"_s, false}, {u"message_id"_s, delivery.sentId}});
-        wakeWaiters(delivery.accounts);
+    std::optional<mail::Outgoing> outgoing = mail::prepareDelivery(session.accountId, draftId);
+    if (!outgoing) {
+        reply.error(404, u"Draft not found."_s);
+        return;
+    }
+    transaction.reset(); // rolled back: judging may answer at once, in a transaction of its own
+    // The recipients' copies are stored as their rules leave them, so that no list, change
+    // or wait ever shows a copy the rules are still to sort. The answer waits for that.
+    const QList<mail::NewMessage> copies = outgoing->copies;
+    m_sorter->judge(copies, [this, reply, outgoing = *std::move(outgoing)](const QList<rules::Verdict> &verdicts) mutable {
+        try {
+            db::Transaction transaction;
+            QSqlQuery current = db::exec(u"SELECT record FROM drafts WHERE account_id = ? AND draft_id = ?"_s,
+                                         {outgoing.accountId, outgoing.draftId});
+            if (!current.next()) {
+                reply.error(404, u"Draft not found."_s);
+                return;
+            }
+            if (!mail::isCurrent(outgoing)) {
+                reply.json(409, QJsonObject{{u"current"_s, parseRecord(current.value(0))}, {u"error"_s, kChangedElsewhere}});
+                return;
+            }
+            current.finish();
+            rules::settle(verdicts, outgoing.copies);
+            const mail::Delivery delivery = mail::storeDelivery(outgoing);
+            transaction.commit();
+            reply.json(200, QJsonObject{{u"scheduled"_s, false}, {u"message_id"_s, delivery.sentId}});
+            wakeWaiters(delivery.accounts);
+        } catch (const std::exception &failure) {
+            std::fprintf(stderr, "pellmora-service: %s\n", failure.what());
+            reply.error(500, storageFailedText());
+        }
     });
 }

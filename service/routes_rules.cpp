@@ -243,13 +243,20 @@ void deleteRule(qint64 ruleId, qint64 accountId, Reply &reply)
     reply.json(200, QJsonObject{});
 }
 
-void runRule(qint64 ruleId, qint64 accountId, Reply &reply)
+void runRule(qint64 ruleId, qint64 accountId, rules::Sorter &sorter, Reply &reply)
 {
     if (!storedRule(ruleId, accountId)) {
         reply.error(404, kNotFound);
         return;
     }
-    reply.json(200, QJsonObject{{u"acted"_s, rules::run(ruleId)}});
+    sorter.run(ruleId, [reply](std::optional<qint64> acted) mutable {
+        if (!acted)
+            reply.error(404, kNotFound);
+        else if (*acted < 0)
+            reply.error(500, storageFailedText());
+        else
+            reply.json(200, QJsonObject{{u"acted"_s, *acted}});
+    });
 }
 
 } // namespace routes

@@ -122,81 +122,113 @@ struct Scope
     qint64 lastId = std::numeric_limits<qint64>::max();
 };
 
-// One pass over the inbox rows in scope that the rule could change; the matching ids
-// are then changed in batches. Caller holds a transaction.
-qint64 applyToInbox(const Rule &rule, const Scope &scope)
+// The inbox rows in scope that the rule could change, with the fields it reads, by id.
+QSqlQuery scanInbox(const Rule &rule, const Scope &scope, qint64 limit = -1)
 {
     QString columns;
-    int columnCount = 1;
-    if (rule.field == u"from"_s) {
+    if (rule.field == u"from"_s)
         columns = u"m.sender"_s;
-    } else if (rule.field == u"to"_s) {
+    else if (rule.field == u"to"_s)
         columns = u"m.recipients, m.cc"_s;
-        columnCount = 2;
-    } else if (rule.field == u"subject"_s) {
+    else if (rule.field == u"subject"_s)
         columns = u"m.subject"_s;
-    } else {
+    else
         columns = u"m.sender, m.recipients, m.cc, m.subject, m.body"_s;
-        columnCount = 5;
-    }
     QString extra;
     if (rule.action == u"read"_s)
         extra = u" AND m.is_read = 0"_s;
     else if (rule.action == u"flag"_s)
         extra = u" AND m.flagged = 0"_s;
+    return db::scan(u"SELECT m.id, "_s + columns
+                            + u" FROM messages m WHERE m.mailbox_id IN"
+                              " (SELECT id FROM mailboxes WHERE account_id = ? AND (? = 0 OR id = ?))"
+                              " AND m.folder = 'inbox' AND m.id BETWEEN ? AND ?"_s
+                            + extra + u" ORDER BY m.id LIMIT ?"_s,
+                    {scope.accountId, scope.mailboxId, scope.mailboxId, scope.firstId, scope.lastId, limit});
+}
 
-    QSqlQuery rows = db::scan(u"SELECT m.id, "_s + columns
-                                      + u" FROM messages m WHERE m.mailbox_id IN"
-                                        " (SELECT id FROM mailboxes WHERE account_id = ? AND (? = 0 OR id = ?))"
-                                        " AND m.folder = 'inbox' AND m.id BETWEEN ? AND ?"_s
-                                      + extra,
-                              {scope.accountId, scope.mailboxId, scope.mailboxId, scope.firstId, scope.lastId});
-    const RuleSet matcher({rule});
-    QList<qint64> hits;
-    while (rows.next()) {
-        Fields fields;
-        QString texts[5];
-        for (int i = 0; i < columnCount; ++i)
-            texts[i] = rows.value(i + 1).toString();
-        if (rule.field == u"from"_s)
-            fields.sender = texts[0];
-        else if (rule.field == u"to"_s)
-            fields = Fields{{}, texts[0], texts[1], {}, {}};
-        else if (rule.field == u"subject"_s)
-            fields.subject = texts[0];
-        else
-            fields = Fields{texts[0], texts[1], texts[2], texts[3], texts[4]};
-        if (matcher.matching(fields).first())
-            hits.append(rows.value(0).toLongLong());
-    }
-    rows.finish();
+// A row of scanInbox: its id and the texts of the fields the rule reads.
+struct Row
+{
+    qint64 id = 0;
+    QString texts[5];
+};
 
+Row readRow(const QSqlQuery &rows, const Rule &rule)
+{
+    Row row;
+    row.id = rows.value(0).toLongLong();
+    const int count = rule.field == u"to"_s ? 2 : rule.field == u"any"_s ? 5 : 1;
+    for (int i = 0; i < count; ++i)
+        row.texts[i] = rows.value(i + 1).toString();
+    return row;
+}
+
+bool matches(const RuleSet &matcher, const Rule &rule, const Row &row)
+{
+    Fields fields;
+    if (rule.field == u"from"_s)
+        fields.sender = row.texts[0];
+    else if (rule.field == u"to"_s)
+        fields = Fields{{}, row.texts[0], row.texts[1], {}, {}};
+    else if (rule.field == u"subject"_s)
+        fields.subject = row.texts[0];
+    else
+        fields = Fields{row.texts[0], row.texts[1], row.texts[2], row.texts[3], row.texts[4]};
+    return matcher.matching(fields).first();
+}
+
+// Changes the messages as the rule says, those still as the scan saw them, and counts
+// what changed as its hits. Caller holds a transaction.
+qint64 store(const Rule &rule, const QList<qint64> &ids)
+{
     QString set;
+    QString still;
     QVariantList setBinds;
     if (rule.action == u"read"_s) {
         set = u"is_read = 1"_s;
+        still = u" AND is_read = 0"_s;
     } else if (rule.action == u"flag"_s) {
         set = u"flagged = 1"_s;
+        still = u" AND flagged = 0"_s;
     } else {
         State state{false, false, u"inbox"_s};
         if (!act(rule, state))
             return 0;
         set = u"folder = ?"_s;
+        still = u" AND folder = 'inbox'"_s;
         setBinds = {state.folder};
     }
     constexpr qsizetype kBatch = 500;
-    for (qsizetype at = 0; at < hits.size(); at += kBatch) {
-        const qsizetype count = qMin(kBatch, hits.size() - at);
+    qint64 changed = 0;
+    for (qsizetype at = 0; at < ids.size(); at += kBatch) {
+        const qsizetype count = qMin(kBatch, ids.size() - at);
         QVariantList binds = setBinds;
         QString marks;
         for (qsizetype i = 0; i < count; ++i) {
             marks += i == 0 ? u"?"_s : u",?"_s;
-            binds.append(hits[at + i]);
+            binds.append(ids[at + i]);
         }
-        db::exec(u"UPDATE messages SET "_s + set + u" WHERE id IN ("_s + marks + u')', binds);
+        changed += db::exec(u"UPDATE messages SET "_s + set + u" WHERE id IN ("_s + marks + u')' + still, binds)
+                           .numRowsAffected();
     }
-    countHits(rule.id, hits.size());
-    return hits.size();
+    countHits(rule.id, changed);
+    return changed;
+}
+
+// One pass over the inbox rows in scope that the rule could change. Caller holds a transaction.
+qint64 applyToInbox(const Rule &rule, const Scope &scope)
+{
+    QSqlQuery rows = scanInbox(rule, scope);
+    const RuleSet matcher({rule});
+    QList<qint64> hits;
+    while (rows.next()) {
+        const Row row = readRow(rows, rule);
+        if (matches(matcher, rule, row))
+            hits.append(row.id);
+    }
+    rows.finish();
+    return store(rule, hits);
 }
 
 } // namespace
@@ -423,7 +455,7 @@ void Sorter::judge(const QList<mail::NewMessage> &messages, std::function<void(c
         return;
     }
 
-    m_pool.start([this, jobs, verdicts, messages, done = std::move(done)]() {
+    start([this, jobs, verdicts, messages, done = std::move(done)]() {
         for (Job &job : *jobs) {
             if (!job.set) {
                 for (const Job &earlier : std::as_const(*jobs)) { // one compile per account and batch
@@ -468,29 +500,96 @@ void Sorter::judge(const QList<mail::NewMessage> &messages, std::function<void(c
     });
 }
 
-void Sorter::sort(const QList<mail::Arrival> &arrivals, std::function<void()> done)
+void Sorter::start(std::function<void()> task)
 {
-    QList<mail::NewMessage> messages;
-    for (const mail::Arrival &arrival : arrivals)
-        messages.append(arrival.message);
-    judge(messages, [arrivals, done](const QList<Verdict> &verdicts) {
-        for (qsizetype i = 0; i < verdicts.size(); ++i) {
-            const Verdict &verdict = verdicts[i];
-            if (verdict.hits.isEmpty())
-                continue;
-            try {
-                db::Transaction transaction;
-                record(verdict);
-                // What changed meanwhile stays: rules only mark, and move mail still in the inbox.
-                db::exec(u"UPDATE messages SET is_read = MAX(is_read, ?), flagged = MAX(flagged, ?),"
-                         " folder = CASE WHEN folder = 'inbox' THEN ? ELSE folder END WHERE id = ?"_s,
-                         {verdict.isRead ? 1 : 0, verdict.flagged ? 1 : 0, verdict.folder, arrivals[i].messageId});
-                transaction.commit();
-            } catch (const std::exception &failure) {
-                std::fprintf(stderr, "pellmora-service: rules not applied: %s\n", failure.what());
-            }
+    if (m_held)
+        m_heldTasks.append(std::move(task));
+    else
+        m_pool.start(std::move(task));
+}
+
+void Sorter::hold(bool held)
+{
+    m_held = held;
+    if (held)
+        return;
+    for (std::function<void()> &task : m_heldTasks)
+        m_pool.start(std::move(task));
+    m_heldTasks.clear();
+}
+
+struct Sorter::Run
+{
+    Rule rule;
+    Scope scope;
+    std::shared_ptr<const RuleSet> matcher;
+    QList<qint64> hits;
+    std::function<void(std::optional<qint64>)> done;
+};
+
+void Sorter::run(qint64 ruleId, std::function<void(std::optional<qint64>)> done)
+{
+    const QList<Rule> list = load(u"WHERE r.id = ?"_s, {ruleId});
+    if (list.isEmpty()) {
+        done(std::nullopt);
+        return;
+    }
+    auto state = std::make_shared<Run>();
+    state->rule = list.first();
+    state->scope = Scope{db::scalar(u"SELECT account_id FROM rules WHERE id = ?"_s, {ruleId}).toLongLong(),
+                         state->rule.mailboxId};
+    state->matcher = std::make_shared<const RuleSet>(QList<Rule>{state->rule});
+    state->done = std::move(done);
+    step(state);
+}
+
+// Reads the next rows on this thread, which owns the database, and matches them on the
+// worker; once every row is read, what matched is changed in one commit.
+void Sorter::step(std::shared_ptr<Run> state)
+{
+    constexpr qint64 kRows = 1024;
+    constexpr qsizetype kChars = 4 * 1000 * 1000;
+    auto rows = std::make_shared<QList<Row>>();
+    try {
+        QSqlQuery scan = scanInbox(state->rule, state->scope, kRows);
+        qsizetype chars = 0;
+        while (chars < kChars && scan.next()) {
+            rows->append(readRow(scan, state->rule));
+            for (const QString &text : rows->last().texts)
+                chars += text.size();
         }
-        done();
+        scan.finish();
+        if (rows->isEmpty()) {
+            // The rule may have gone meanwhile: then nothing is changed.
+            if (!db::scalar(u"SELECT 1 FROM rules WHERE id = ?"_s, {state->rule.id}).isValid()) {
+                state->done(std::nullopt);
+                return;
+            }
+            db::Transaction transaction;
+            const qint64 acted = store(state->rule, state->hits);
+            transaction.commit();
+            state->done(acted);
+            return;
+        }
+    } catch (const std::exception &failure) {
+        std::fprintf(stderr, "pellmora-service: rule not run: %s\n", failure.what());
+        state->done(-1);
+        return;
+    }
+    state->scope.firstId = rows->last().id + 1;
+    start([this, state, rows]() {
+        auto hits = std::make_shared<QList<qint64>>();
+        for (const Row &row : std::as_const(*rows)) {
+            if (matches(*state->matcher, state->rule, row))
+                hits->append(row.id);
+        }
+        QMetaObject::invokeMethod(
+                this,
+                [this, state, hits]() {
+                    state->hits += *hits;
+                    step(state);
+                },
+                Qt::QueuedConnection);
     });
 }
 
@@ -498,6 +597,16 @@ void record(const Verdict &verdict)
 {
     for (const qint64 rule : verdict.hits)
         countHits(rule, 1);
+}
+
+void settle(const QList<Verdict> &verdicts, QList<mail::NewMessage> &messages)
+{
+    for (qsizetype i = 0; i < verdicts.size() && i < messages.size(); ++i) {
+        messages[i].isRead = verdicts[i].isRead;
+        messages[i].flagged = verdicts[i].flagged;
+        messages[i].folder = verdicts[i].folder;
+        record(verdicts[i]);
+    }
 }
 
 void applyOnArrival(qint64 mailboxId, qint64 firstId, qint64 lastId)
@@ -510,18 +619,6 @@ void applyOnArrival(qint64 mailboxId, qint64 firstId, qint64 lastId)
     for (const Rule &rule : list)
         applyToInbox(rule, Scope{account, mailboxId, firstId, lastId});
     transaction.commit();
-}
-
-qint64 run(qint64 ruleId)
-{
-    const QList<Rule> list = load(u"WHERE r.id = ?"_s, {ruleId});
-    if (list.isEmpty())
-        return 0;
-    const qint64 account = db::scalar(u"SELECT account_id FROM rules WHERE id = ?"_s, {ruleId}).toLongLong();
-    db::Transaction transaction;
-    const qint64 acted = applyToInbox(list.first(), Scope{account, list.first().mailboxId});
-    transaction.commit();
-    return acted;
 }
 
 } // namespace rules

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Rules sort mail as it arrives: a field of the message, text it must contain, one
@@ -93,6 +94,8 @@ struct Verdict
 };
 // Adds the verdict's hits to its rules. Caller holds a transaction.
 void record(const Verdict &verdict);
+// Gives each message its verdict's state and records the hits. Caller holds a transaction.
+void settle(const QList<Verdict> &verdicts, QList<mail::NewMessage> &messages);
 
 // Applies the enabled rules of their accounts to arrivals, in rule order; each rule that
 // changes a message counts a hit. The matching runs on a thread of its own, so that a
@@ -107,9 +110,15 @@ public:
     // What the rules make of messages not stored yet, one verdict per message in order.
     // done runs on this thread: at once when no message meets a rule, later otherwise.
     void judge(const QList<mail::NewMessage> &messages, std::function<void(const QList<Verdict> &)> done);
-    // As judge for messages already stored, and writes what the rules did; done runs
-    // once that is written.
-    void sort(const QList<mail::Arrival> &arrivals, std::function<void()> done);
+    // Applies one rule to the mail already in the inbox of its mailbox (or of every mailbox
+    // of the account) and adds what it changed to its hits. Rows are read here and matched
+    // on the worker, a slice at a time, so a large inbox holds up no other request. done
+    // runs on this thread with the number changed, -1 when that failed, or nothing when the
+    // rule is gone.
+    void run(qint64 ruleId, std::function<void(std::optional<qint64>)> done);
+    // Test control: while held, matching waits, so that what happens meanwhile can be shown.
+    void hold(bool held);
+    qsizetype waiting() const { return m_heldTasks.size(); }
 
 private:
     struct Cached
@@ -118,7 +127,13 @@ private:
         std::shared_ptr<const RuleSet> set;
     };
     QHash<qint64, Cached> m_sets; // compiled rules by account
+    struct Run;
+    void start(std::function<void()> task);
+    void step(std::shared_ptr<Run> state);
+
     QThreadPool m_pool;
+    bool m_held = false;
+    QList<std::function<void()>> m_heldTasks;
 };
 
 // The account's rules changed: its next arrival compiles them afresh.
@@ -127,9 +142,5 @@ void changed(qint64 accountId);
 // As the Sorter, at once and in this thread, for a run of fresh inbox messages of one
 // mailbox (ids in [first, last]) stored by a test control.
 void applyOnArrival(qint64 mailboxId, qint64 firstId, qint64 lastId);
-
-// Applies one rule to the mail already in the inbox of its mailbox (or of every mailbox
-// of the account) and adds what it acted on to its hits. Returns that number.
-qint64 run(qint64 ruleId);
 
 } // namespace rules

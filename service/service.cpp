@@ -327,6 +327,8 @@ void Service::deliverDueDrafts()
 
 void Service::deliverDueDraftsOnce()
 {
+    if (m_deliveringDue)
+        return; // the last tick's drafts are still with the rules
     const qint64 now = nowMs();
     QSqlQuery due = db::exec(
             u"SELECT account_id, draft_id FROM drafts WHERE send_at_ms IS NOT NULL AND send_at_ms <= ?"
@@ -336,19 +338,39 @@ void Service::deliverDueDraftsOnce()
     while (due.next())
         drafts.append({due.value(0).toLongLong(), due.value(1).toString()});
     due.finish();
-    QSet<qint64> touched;
-    QList<mail::Arrival> arrivals;
+    if (drafts.isEmpty())
+        return;
+    // Copies are judged by their recipients' rules before anything is stored, so no list,
+    // change or wait shows one unsorted; a draft changed or unscheduled meanwhile is left.
+    auto outgoing = std::make_shared<QList<mail::Outgoing>>();
+    QList<mail::NewMessage> copies;
     for (const auto &[account, draftId] : std::as_const(drafts)) {
-        try {
-            db::Transaction transaction;
-            const mail::Delivery delivery = mail::deliverDraft(account, draftId);
-            transaction.commit();
-            touched.unite(delivery.accounts);
-            arrivals += delivery.arrivals;
-        } catch (const db::Error &failure) {
-            logFailure(failure.what()); // stays scheduled; retried on the next tick
-        }
+        std::optional<mail::Outgoing> prepared = mail::prepareDelivery(account, draftId);
+        if (!prepared)
+            continue;
+        copies += prepared->copies;
+        outgoing->append(*std::move(prepared));
     }
-    if (!touched.isEmpty())
-        m_sorter->sort(arrivals, [this, touched]() { wakeWaiters(touched); });
+    m_deliveringDue = true;
+    m_sorter->judge(copies, [this, outgoing](const QList<rules::Verdict> &verdicts) {
+        m_deliveringDue = false;
+        QSet<qint64> touched;
+        qsizetype at = 0;
+        for (mail::Outgoing &delivery : *outgoing) {
+            const qsizetype count = delivery.copies.size();
+            try {
+                db::Transaction transaction;
+                if (mail::isCurrent(delivery)) {
+                    rules::settle(verdicts.mid(at, count), delivery.copies);
+                    touched.unite(mail::storeDelivery(delivery).accounts);
+                    transaction.commit();
+                }
+            } catch (const std::exception &failure) {
+                logFailure(failure.what()); // stays scheduled; retried on the next tick
+            }
+            at += count;
+        }
+        if (!touched.isEmpty())
+            wakeWaiters(touched);
+    });
 }

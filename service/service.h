@@ -168,6 +168,7 @@ private:
     QHash<qint64, qint64> m_snoozeWokeMs;
     class Translator *m_translator = nullptr;
     rules::Sorter *m_sorter = nullptr; // applies rules to mail as it arrives
+    bool m_deliveringDue = false;      // scheduled drafts are with the rules
 };
 
 // The answer's "error" text when storage failed.

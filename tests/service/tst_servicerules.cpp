@@ -1,7 +1,9 @@
 #include "accountfixture.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUuid>
 
@@ -319,6 +321,67 @@ private slots:
                 body(m_service.call("GET", u"/api/native/messages/"_s, sender.token)).value(u"messages"_s).toArray();
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().toObject().value(u"flagged"_s).toBool(), false);
+    }
+
+    // While the recipient's rules judge a sent copy, no list, change or wait shows it in the inbox.
+    void sentCopyHiddenUntilSorted_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("scheduled");
+        QTest::newRow("archive, sent now") << u"archive"_s << false;
+        QTest::newRow("move, sent now") << u"move"_s << false;
+        QTest::newRow("archive, scheduled") << u"archive"_s << true;
+    }
+
+    void sentCopyHiddenUntilSorted()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, scheduled);
+        const Account sender = makeAccount(m_service);
+        const Account recipient = makeAccount(m_service, {}, {u"Receipts"_s});
+        const QString folder = action == u"move"_s ? firstFolder(recipient, recipient.mailboxes.first()) : QString();
+        const qint64 ruleId = create(recipient, rule(recipient.mailboxes.first(), u"from"_s, sender.email, action, folder));
+        QVERIFY(ruleId > 0);
+        const QString draftId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QJsonObject draft{{u"id"_s, draftId}, {u"version"_s, 0}, {u"mailbox_id"_s, sender.mailboxes.first()},
+                                {u"recipient"_s, recipient.email}, {u"cc"_s, QString()}, {u"bcc"_s, QString()},
+                                {u"reply_to_id"_s, QJsonValue::Null}, {u"subject"_s, u"Receipt"_s},
+                                {u"body"_s, u"Thanks."_s}, {u"html"_s, QString()},
+                                {u"updated_at"_s, u"2020-01-01T00:00:00Z"_s}};
+        QCOMPARE(status(m_service.call("POST", u"/api/native/drafts/"_s, sender.token, draft)), 200);
+
+        auto hold = [this](bool on) {
+            return body(m_service.call("POST", u"/control/rules/"_s, {}, {{u"hold"_s, on}})).value(u"waiting"_s).toInteger();
+        };
+        hold(true);
+        const auto release = qScopeGuard([&hold]() { hold(false); }); // a failure leaves no matching held
+        QJsonObject send{{u"id"_s, draftId}, {u"version"_s, 1}};
+        if (scheduled)
+            send.insert(u"send_at"_s, QDateTime::currentDateTimeUtc().addSecs(1).toString(Qt::ISODateWithMs));
+        std::unique_ptr<QNetworkReply> sending(m_service.send("POST", u"/api/native/send/"_s, sender.token, send));
+        if (scheduled) {
+            QVERIFY(ServiceProcess::waitFor(sending.get(), 20000));
+            QCOMPARE(status(ServiceProcess::result(sending.get())), 200);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(hold(true), qint64(1), 10000); // the copy is with the rules
+        QVERIFY(!sending->isFinished() || scheduled);
+
+        const QString list = u"/api/native/messages/"_s;
+        QVERIFY(body(m_service.call("GET", u"/api/native/changes/?after=0"_s, recipient.token)).value(u"messages"_s).toArray().isEmpty());
+        QVERIFY(body(m_service.call("GET", list, recipient.token)).value(u"messages"_s).toArray().isEmpty());
+        std::unique_ptr<QNetworkReply> waiting(m_service.send("GET", u"/api/native/wait/?after=0"_s, recipient.token));
+        QVERIFY(!ServiceProcess::waitFor(waiting.get(), 300));
+
+        hold(false);
+        if (!scheduled) {
+            QVERIFY(ServiceProcess::waitFor(sending.get(), 20000));
+            QCOMPARE(status(ServiceProcess::result(sending.get())), 200);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(ruleById(recipient, ruleId).value(u"hits"_s).toInteger(), qint64(1), 10000);
+        if (action == u"archive"_s)
+            QCOMPARE(body(m_service.call("GET", list + u"?folder=archive"_s, recipient.token)).value(u"messages"_s).toArray().size(), 1);
+        QVERIFY(body(m_service.call("GET", u"/api/native/changes/?after=0"_s, recipient.token)).value(u"messages"_s).toArray().isEmpty());
+        QVERIFY(!waiting->isFinished());
     }
 
     void runActsOnMailAlreadyThere()
