@@ -46,9 +46,9 @@ QStringView bounded(QStringView text, qsizetype limit)
 }
 
 // The display name before "<address>": optional quotes at its two ends and
-// none inside; no "<" at all. A name quoted at both ends may hold anything,
-// with \" and \\ standing for a quote and a backslash, as Person::text()
-// writes it. Nothing when the text is not of that shape.
+// none inside; no "<" at all. In a name quoted at both ends \" and \\ stand
+// for a quote and a backslash, as Person::text() writes them. Nothing when
+// the text is not of that shape.
 std::optional<QString> displayNamePart(QStringView prefix)
 {
     QStringView name = prefix.trimmed();
@@ -61,7 +61,7 @@ std::optional<QString> displayNamePart(QStringView prefix)
             QChar c = inside[i];
             if (c == u'\\' && i + 1 < inside.size() && (inside[i + 1] == u'"' || inside[i + 1] == u'\\'))
                 c = inside[++i];
-            else if (c == u'"')
+            else if (c == u'"' || c == u'<')
                 complete = false;
             unquoted += c;
         }

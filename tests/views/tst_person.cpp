@@ -42,7 +42,7 @@ private Q_SLOTS:
                 << u"\""_s + QString(1000, u' ') + u"Ann\"  "_s + QString(1000, u' ') + u"<a@b.c>"_s << u"Ann"_s << u"a@b.c"_s;
         QTest::newRow("escaped quote and backslash in a quoted name")
                 << u"\"O\\\"Neil \\\\ Ann\" <ann@x.com>"_s << u"O\"Neil \\ Ann"_s << u"ann@x.com"_s;
-        QTest::newRow("brackets in a quoted name") << u"\"a <b> c\" <c@d.com>"_s << u"a <b> c"_s << u"c@d.com"_s;
+        QTest::newRow("bracket in a quoted name") << u"\"a <b c\" <c@d.com>"_s << u"\"a <b c\" <c@d.com>"_s << u""_s;
         QTest::newRow("overlong name is cut") << QString(50000, u'x') + u" <a@b.c>"_s << QString(2048, u'x') << u""_s;
     }
     void parsePersonTable()
@@ -97,7 +97,7 @@ private Q_SLOTS:
         QTest::newRow("semicolon") << u"Doe; John"_s << u"\"Doe; John\" <a@x.org>"_s;
         QTest::newRow("address in the name") << u"john@old.org"_s << u"\"john@old.org\" <a@x.org>"_s;
         QTest::newRow("colon") << u"Team: Sales"_s << u"\"Team: Sales\" <a@x.org>"_s;
-        QTest::newRow("brackets") << u"a <b> c"_s << u"\"a <b> c\" <a@x.org>"_s;
+        QTest::newRow("closing bracket") << u"a > b"_s << u"\"a > b\" <a@x.org>"_s;
         QTest::newRow("quote, backslash and comma")
                 << u"O\"Neil \\ Ann, B"_s << u"\"O\\\"Neil \\\\ Ann, B\" <a@x.org>"_s;
         QTest::newRow("backslash alone stays plain") << u"DOM\\ann"_s << u"DOM\\ann <a@x.org>"_s;
