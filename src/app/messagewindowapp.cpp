@@ -108,9 +108,11 @@ QCoro::Task<void> MessageWindowApp::start()
         auto preferences = Organizing::loadPreferences(m_store.get());
         Q_UNUSED(preferences);
     }
+    const std::function<void()> held = std::exchange(m_held, {});
     Q_EMIT loaded();
-    if (!m_waitingAction.isEmpty())
-        respond(std::exchange(m_waitingAction, QString()));
+    // Over the error page there is nothing to reply from.
+    if (held && error.isEmpty())
+        held();
 }
 
 void MessageWindowApp::rebuild()
@@ -141,8 +143,14 @@ void MessageWindowApp::createReader()
             respond(action);
     };
     handlers.write = [this, life](const QString &address) {
-        if (!life.expired())
-            openCompose(this, m_store.get(), newMessagePreset(address, {}));
+        if (life.expired())
+            return;
+        // Like a reply, it needs the From mailbox and signature.
+        auto write = [this, address] { openCompose(this, m_store.get(), newMessagePreset(address, {})); };
+        if (m_loaded)
+            write();
+        else
+            m_held = std::move(write);
     };
     m_reader = new Reader(m_store.get(), std::move(handlers), true, this);
     m_reader->setObjectName(QStringLiteral("windowReader"));
@@ -184,7 +192,7 @@ void MessageWindowApp::respond(const QString &action)
     // Replies need the mailboxes (From, signature, the user's own addresses)
     // and moves the session: the first ones wait for the store.
     if (!m_loaded) {
-        m_waitingAction = action;
+        m_held = [this, action] { respond(action); };
         return;
     }
     if (action == u"reply" || action == u"reply_all" || action == u"forward") {

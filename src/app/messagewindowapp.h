@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -73,8 +74,9 @@ private:
         bool flagged = false;
     } m_reported;
     bool m_removedReported = false;
-    // An action chosen before the session was read runs once it is.
-    QString m_waitingAction;
+    // A reply, move or new message chosen before the session was read runs
+    // once it is, and is dropped when reading it failed.
+    std::function<void()> m_held;
     // Coroutines of this window check it after each wait: gone with the window.
     std::shared_ptr<bool> m_life = std::make_shared<bool>(true);
     // Moves run optimistically; the main window hears of one only once the service took it.

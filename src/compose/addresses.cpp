@@ -1,5 +1,7 @@
 #include "addresses.h"
 
+#include <utility>
+
 namespace {
 
 bool isAsciiLetter(char16_t c)
@@ -207,8 +209,10 @@ bool isRecipientAddress(QStringView entry)
         const qsizetype open = entry.lastIndexOf(u'<');
         if (open < 0)
             return false;
-        const QStringView name = entry.first(open);
-        if (name.contains(u'<') || name.contains(u'>'))
+        const QStringView name = entry.first(open).trimmed();
+        // A quoted name may hold anything, as Person::text() writes it.
+        const bool quotedName = name.size() >= 2 && name.front() == u'"' && name.back() == u'"';
+        if (!quotedName && (name.contains(u'<') || name.contains(u'>')))
             return false;
         return isPlainAddress(entry.sliced(open + 1, entry.size() - open - 2));
     }
@@ -220,11 +224,16 @@ QList<RecipientEntry> recipientEntries(QStringView text)
     QList<RecipientEntry> entries;
     qsizetype from = 0;
     bool quoted = false;
+    bool escaped = false;
     int angle = 0;
-    // Separators inside quotes or angle brackets belong to the entry, as the service splits them.
+    // Separators inside quotes or angle brackets belong to the entry, as the
+    // service splits them; \" inside quotes is a quote of the name.
     for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i < text.size()) {
             const QChar c = text[i];
+            const bool literal = std::exchange(escaped, quoted && c == u'\\' && !escaped);
+            if (literal)
+                continue;
             if (c == u'"')
                 quoted = !quoted;
             else if (!quoted && c == u'<')

@@ -125,12 +125,14 @@ QCoro::Task<void> MailStore::loadBody(qint64 id)
     announce();
 
     QPointer<MailStore> self(this);
+    const quint64 generation = profileGeneration();
     bool loaded = false;
     try {
         const HttpAnswer answer = co_await http->request(
             "GET", url(QStringLiteral("/api/native/messages/%1/").arg(id)), headers(), std::nullopt, Call::MessageBody);
         co_await StopIfGone{self};
-        if (answer.status == 200) {
+        // After a profile change the same id may name another account's record.
+        if (answer.status == 200 && profileGeneration() == generation) {
             const QJsonValue html = MailboxApi::json(answer).value(u"message").toObject().value(u"html");
             if (std::optional<Record> record = message(id)) {
                 record->set(QStringLiteral("html"), html.isString() ? html.toString() : QString());

@@ -143,7 +143,10 @@ QCoro::Task<void> loadWindowStore(MailStore *store, MessageWindowArguments argum
         co_await StopIfGone{self};
         store->offline = false;
         store->status.clear();
-        if (shown && !arguments.folder) {
+        if (arguments.folder) {
+            // The shown record lives in liveMessages; the saved list stays for suggestions.
+            store->drafts.clear();
+        } else if (shown) {
             keepSavedMessages(*store, *shown);
         } else {
             store->messages.clear();

@@ -11,7 +11,17 @@ QString Person::text() const
         return address;
     if (address.isEmpty())
         return name;
-    return name + QStringLiteral(" <") + address + QLatin1Char('>');
+    // A name with a separator or address character is quoted, or a recipient
+    // field would split it or take a part of it for an address.
+    if (std::none_of(name.begin(), name.end(), [](QChar c) { return QStringView(u",;<>\"@:").contains(c); }))
+        return name + QStringLiteral(" <") + address + QLatin1Char('>');
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : name) {
+        if (c == u'"' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+    }
+    return quoted + QStringLiteral("\" <") + address + QLatin1Char('>');
 }
 
 namespace {
@@ -34,10 +44,28 @@ QStringView bounded(QStringView text, qsizetype limit)
 }
 
 // The display name before "<address>": optional quotes at its two ends and
-// none inside; no "<" at all. Nothing when the text is not of that shape.
-std::optional<QStringView> displayNamePart(QStringView prefix)
+// none inside; no "<" at all. In a name quoted at both ends \" and \\ stand
+// for a quote and a backslash, as Person::text() writes them. Nothing when
+// the text is not of that shape.
+std::optional<QString> displayNamePart(QStringView prefix)
 {
     QStringView name = prefix.trimmed();
+    if (name.size() >= 2 && name.front() == u'"' && name.back() == u'"') {
+        const QStringView inside = name.sliced(1, name.size() - 2);
+        QString unquoted;
+        unquoted.reserve(inside.size());
+        bool complete = true;
+        for (qsizetype i = 0; i < inside.size() && complete; ++i) {
+            QChar c = inside[i];
+            if (c == u'\\' && i + 1 < inside.size() && (inside[i + 1] == u'"' || inside[i + 1] == u'\\'))
+                c = inside[++i];
+            else if (c == u'"' || c == u'<')
+                complete = false;
+            unquoted += c;
+        }
+        if (complete)
+            return unquoted.trimmed();
+    }
     if (name.contains(u'<'))
         return std::nullopt;
     if (name.startsWith(u'"'))
@@ -46,7 +74,7 @@ std::optional<QStringView> displayNamePart(QStringView prefix)
         name.chop(1);
     if (name.contains(u'"'))
         return std::nullopt;
-    return name.trimmed();
+    return name.trimmed().toString();
 }
 
 } // namespace
@@ -64,7 +92,7 @@ Person parsePerson(QStringView text)
                 && std::none_of(address.begin(), address.end(), [](QChar c) { return c == u'>' || c.isSpace(); });
         if (addressOk) {
             if (const auto name = displayNamePart(trimmed.first(open))) {
-                Person person{name->toString(), address.toString()};
+                Person person{*name, address.toString()};
                 if (person.name == person.address)
                     person.name.clear();
                 return person;
@@ -80,8 +108,16 @@ QList<Person> parsePeople(QStringView text)
 {
     text = bounded(text, kMaxPeopleText);
     // A comma separates when an even number of quotes follows it, that is
-    // when the quotes before it balance as they do over the whole text.
-    const qsizetype totalQuotes = text.count(u'"');
+    // when the quotes before it balance as they do over the whole text. A
+    // quote after an odd run of backslashes is part of a quoted name.
+    qsizetype totalQuotes = 0;
+    qsizetype backslashes = 0;
+    for (const QChar c : text) {
+        if (c == u'"' && backslashes % 2 == 0)
+            ++totalQuotes;
+        backslashes = c == u'\\' ? backslashes + 1 : 0;
+    }
+    backslashes = 0;
     QList<Person> people;
     qsizetype quotesBefore = 0;
     qsizetype start = 0;
@@ -92,12 +128,13 @@ QList<Person> parsePeople(QStringView text)
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == u'"') {
+        if (c == u'"' && backslashes % 2 == 0) {
             ++quotesBefore;
         } else if (c == u',' && (totalQuotes - quotesBefore) % 2 == 0) {
             take(i);
             start = i + 1;
         }
+        backslashes = c == u'\\' ? backslashes + 1 : 0;
     }
     take(text.size());
     return people;

@@ -27,25 +27,26 @@ QString canonicalDirectory(const QString &directory)
 
 // The path must be the user's own socket itself, not a link to one or any
 // other file: another local user could otherwise receive the arguments.
-bool isOwnSocketFile(const QString &path)
+bool isOwnSocketFile(const QString &path, uint owner)
 {
     struct stat status {};
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
         return false;
-    return S_ISSOCK(status.st_mode) && status.st_uid == ::getuid();
+    return S_ISSOCK(status.st_mode) && status.st_uid == owner;
 }
 
-// The process listening at the other end runs as this user.
-bool peerIsThisUser(const QLocalSocket &socket)
+// The process listening at the other end runs as the owner.
+bool peerIsOwner(const QLocalSocket &socket, uint owner)
 {
 #ifdef SO_PEERCRED
     struct ucred credentials {};
     socklen_t length = sizeof credentials;
     if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
         return false;
-    return credentials.uid == ::getuid();
+    return credentials.uid == owner;
 #else
     Q_UNUSED(socket);
+    Q_UNUSED(owner);
     return true;
 #endif
 }
@@ -55,6 +56,7 @@ bool peerIsThisUser(const QLocalSocket &socket)
 SingleInstance::SingleInstance(QString dataDirectory, QObject *parent)
     : QObject(parent)
     , m_directory(std::move(dataDirectory))
+    , m_owner(::getuid())
 {
     // Only this user may hand arguments over.
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
@@ -102,13 +104,13 @@ SingleInstance::Role SingleInstance::claim(const QStringList &arguments)
 bool SingleInstance::handOver(const QStringList &arguments) const
 {
     const QString path = socketPath(m_directory);
-    if (!isOwnSocketFile(path))
+    if (!isOwnSocketFile(path, m_owner))
         return false;
     QLocalSocket socket;
     socket.connectToServer(path);
     if (!socket.waitForConnected(kHandOverTimeoutMs))
         return false;
-    if (!peerIsThisUser(socket)) {
+    if (!peerIsOwner(socket, m_owner)) {
         socket.abort();
         return false;
     }

@@ -34,6 +34,9 @@ public:
     static QString socketPath(const QString &dataDirectory);
     // False when this copy runs but could not listen: later starts cannot reach it.
     bool isListening() const { return m_server.isListening(); }
+    // For tests: the user whose socket and running copy a hand-over accepts
+    // (the user running this process unless set).
+    void setOwner(uint userId) { m_owner = userId; }
     // Longest hand-over accepted, in bytes.
     static constexpr qint64 maxMessageBytes = 64 * 1024;
 
@@ -47,4 +50,5 @@ private:
     QString m_directory;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer m_server;
+    uint m_owner = 0;
 };

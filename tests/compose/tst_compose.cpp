@@ -2,10 +2,12 @@
 // device, closing, the size rules, the toolbar, links, pasting and attaching.
 // Saves stay on the device (the store is offline); the service side is in
 // tst_composeservice.
+#include "compose/addressinput.h"
 #include "compose/attaching.h"
 #include "compose/compose.h"
 #include "compose/composeeditor.h"
 #include "compose/composetoolbar.h"
+#include "compose/replies.h"
 #include "syncfixture.h"
 #include "theme.h"
 
@@ -246,7 +248,7 @@ private Q_SLOTS:
     }
 
     // A recipient that is not an address stops the send, named in the error
-    // line; nothing is saved or sent.
+    // line; nothing is saved or sent. What a reply fills in always goes.
     void sendRefusesWhatIsNotAnAddress_data()
     {
         QTest::addColumn<QString>("to");
@@ -263,6 +265,11 @@ private Q_SLOTS:
         QTest::newRow("To comes first") << u"x"_s << u"y"_s << QString() << u"“x” is not an email address."_s;
         QTest::newRow("50,000 characters") << QString(50000, u'a') << QString() << QString()
                                            << u"“"_s + QString(60, u'a') + u"…” is not an email address."_s;
+        const ReplyRecipients reply = replyRecipients(
+                Record(QJsonObject{{u"sender"_s, u"\"Doe, John\" <j@x.org>"_s},
+                                   {u"recipients"_s, u"maya@pellmora.com, \"Lee; Ann: Sales\" <ann@x.org>"_s}}),
+                {u"maya@pellmora.com"_s}, true);
+        QTest::newRow("reply all to names with separators") << reply.to << reply.cc << QString() << QString();
     }
 
     void sendRefusesWhatIsNotAnAddress()
@@ -276,6 +283,18 @@ private Q_SLOTS:
             Compose *c = s.open(std::nullopt, QJsonObject{{u"mailbox_id"_s, u"1"_s}, {u"recipient"_s, to},
                                                           {u"cc"_s, cc}, {u"bcc"_s, bcc}});
             QTest::keyClicks(c->editor(), u"Hello"_s);
+            if (error.isEmpty()) {
+                if (later)
+                    break;
+                QCOMPARE(s.find<QLineEdit>(u"toField"_s)->text(), to);
+                QVERIFY(s.find<AddressInput>(u"toField"_s)->markedEntries().isEmpty());
+                QVERIFY(s.find<AddressInput>(u"ccField"_s)->markedEntries().isEmpty());
+                s.click(u"sendButton"_s);
+                QCOMPARE(c->errorText(), QString());
+                QVERIFY(c->isSending());
+                QTRY_VERIFY(!c->isSending());
+                continue;
+            }
             s.click(later ? u"sendLaterButton"_s : u"sendButton"_s);
             QCOMPARE(c->errorText(), error);
             QVERIFY(s.find<QLabel>(u"composeError"_s)->isVisible());

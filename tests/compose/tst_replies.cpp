@@ -80,6 +80,12 @@ private Q_SLOTS:
         QTest::newRow("reply to own sent mail goes to its recipients")
                 << sent << false << u"B <b@x.com>, c@x.com"_s << u""_s;
         const QJsonObject fromSelf{{u"sender"_s, u"me@mine.com"_s}, {u"recipients"_s, u"Account <acct@svc.com>"_s}};
+        const QJsonObject commaNames{{u"sender"_s, u"\"Doe, John\" <j@x.org>"_s},
+                                     {u"recipients"_s, u"me@mine.com, Lee; Ann <ann@x.org>"_s},
+                                     {u"cc"_s, u"\"Roe, Rick\" <rick@x.org>"_s}};
+        QTest::newRow("names with separators stay quoted")
+                << commaNames << true << u"\"Doe, John\" <j@x.org>, \"Lee; Ann\" <ann@x.org>"_s
+                << u"\"Roe, Rick\" <rick@x.org>"_s;
         QTest::newRow("own sender outside the sent folder") << fromSelf << false << u""_s << u""_s;
         QTest::newRow("account address is own too") << fromSelf << true << u""_s << u""_s;
     }

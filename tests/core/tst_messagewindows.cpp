@@ -295,20 +295,45 @@ private Q_SLOTS:
 
     // A reply chosen while the window still reads the session waits for it,
     // so the compose screen gets its From mailbox and signature.
+    // A new message to a person or a mailto: link waits the same way; when
+    // the session cannot be read the waiting one is dropped.
+    void replyWaitsForTheSession_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("reply all") << u"reply_all"_s << true;
+        QTest::newRow("new mail to") << u"write"_s << true;
+        QTest::newRow("reply, signed out") << u"reply"_s << false;
+        QTest::newRow("new mail to, signed out") << u"write"_s << false;
+    }
     void replyWaitsForTheSession()
     {
+        QFETCH(QString, action);
+        QFETCH(bool, signedIn);
         Main m = mainWith();
         const QString argument = *finish(MessageWindows::windowArgument(m.device->store.get(), m.id));
         auto hold = std::make_shared<VaultHold>();
-        auto slow = std::make_unique<MailStore>(std::make_unique<MemoryVault>(m.device->vault, hold),
+        auto entries = signedIn ? m.device->vault : std::make_shared<MemoryVault::Entries>();
+        auto slow = std::make_unique<MailStore>(std::make_unique<MemoryVault>(entries, hold),
                                                 m.device->store->options());
         auto window = std::make_unique<MessageWindowApp>(*messageWindowArguments(argument), std::move(slow));
         window->show();
         QTRY_VERIFY_WITH_TIMEOUT(hold->isPending(), 5000);
-        window->respond(u"reply_all"_s);
+        if (action == u"write") {
+            QVERIFY(window->reader());
+            window->reader()->onRespondTo(u"someone@example.org"_s);
+        } else {
+            window->respond(action);
+        }
         QVERIFY(!window->findChild<Compose *>());
         hold->release();
         QTRY_VERIFY_WITH_TIMEOUT(window->isLoaded(), 5000);
+        if (!signedIn) {
+            QCOMPARE(window->errorText(), u"Sign in to Pellmora first."_s);
+            QTest::qWait(300);
+            QVERIFY(!window->findChild<Compose *>());
+            return;
+        }
         Compose *compose = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((compose = window->findChild<Compose *>()) != nullptr, 5000);
         QCOMPARE(compose->fromMailbox().value_or(QString()), (*m.device)->mailboxes.first().idText());
@@ -318,8 +343,17 @@ private Q_SLOTS:
     // outside the conversation, the user's favourite languages are read, and
     // a sync from the window (after a send) announces nothing the main
     // window may have announced already.
+    void windowStoreSeesTheSavedMail_data()
+    {
+        QTest::addColumn<QJsonObject>("folder");
+        QTest::newRow("inbox") << QJsonObject();
+        QTest::newRow("live folder") << QJsonObject{{u"id"_s, u"INBOX.Old"_s}, {u"name"_s, u"Old"_s}, {u"mailbox_id"_s, 1}};
+        QTest::newRow("all folders") << QJsonObject{{u"id"_s, u"__SEARCH__"_s}, {u"name"_s, u"All folders"_s},
+                                                    {u"all"_s, true}};
+    }
     void windowStoreSeesTheSavedMail()
     {
+        QFETCH(QJsonObject, folder);
         Main m = mainWith();
         const qint64 other = fixture.deliver(m.email, u"Unrelated"_s,
                                              {{u"from"_s, u"Zelda Quartz <zelda.quartz@pellmora.test>"_s}});
@@ -329,7 +363,29 @@ private Q_SLOTS:
         finish(Organizing::readPreferences(main));
         finish(Organizing::savePreferences(main, {{u"translate_languages"_s, QJsonArray{u"Greek"_s}}}));
 
-        MessageWindowApp *window = open(m);
+        std::unique_ptr<MessageWindowApp> owned;
+        MessageWindowApp *window = nullptr;
+        if (folder.isEmpty()) {
+            window = open(m);
+        } else {
+            // As a window opened from a live view: the shown record is a live copy.
+            const QString argument = *finish(MessageWindows::windowArgument(m.device->store.get(), m.id));
+            QJsonObject json = QJsonDocument::fromJson(argument.toUtf8()).object();
+            QJsonObject message = json.value(u"message"_s).toObject();
+            message.insert(u"id"_s, -1);
+            message.insert(u"live"_s, true);
+            json.insert(u"message"_s, message);
+            json.insert(u"folder"_s, folder);
+            const QString text = QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
+            auto side = std::make_unique<MailStore>(std::make_unique<MemoryVault>(m.device->vault),
+                                                    m.device->store->options());
+            owned = std::make_unique<MessageWindowApp>(*messageWindowArguments(text), std::move(side));
+            owned->show();
+            QTRY_VERIFY_WITH_TIMEOUT(owned->isLoaded(), 5000);
+            QVERIFY(owned->errorText().isEmpty());
+            QVERIFY(MessageWindows::current(*owned->store(), -1));
+            window = owned.get();
+        }
         QVERIFY(window);
         MailStore *store = window->store();
         QVERIFY(store->message(other));

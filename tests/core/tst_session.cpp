@@ -4,12 +4,14 @@
 #include "memoryvault.h"
 #include "serviceprocess.h"
 
+#include "attachments.h"
 #include "errors.h"
-#include "mailstore.h"
 #include "livefolders.h"
+#include "mailstore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -324,6 +326,62 @@ private Q_SLOTS:
         QVERIFY(store->shownFolders.isEmpty());
         QVERIFY(store->loadingFolders.isEmpty());
         QCOMPARE(store->status, QString());
+    }
+
+    // A body or an attachment list answered after the change never reaches
+    // the next lists, even a record there with the same id.
+    void lateMessageAnswersLandNowhere_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("request");
+        QTest::newRow("sign out, body") << QStringLiteral("sign out") << QStringLiteral("body");
+        QTest::newRow("sign out, attachments") << QStringLiteral("sign out") << QStringLiteral("attachments");
+        QTest::newRow("another account, body") << QStringLiteral("another account") << QStringLiteral("body");
+        QTest::newRow("another account, attachments") << QStringLiteral("another account")
+                                                      << QStringLiteral("attachments");
+    }
+    void lateMessageAnswersLandNowhere()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, request);
+        const QJsonObject file{{QStringLiteral("name"), QStringLiteral("ana.pdf")},
+                               {QStringLiteral("type"), QStringLiteral("application/pdf")},
+                               {QStringLiteral("data"), QStringLiteral("eA==")}};
+        const qint64 id = service->control(QStringLiteral("/control/deliver/"),
+                                           {{QStringLiteral("to"), QStringLiteral("ana@pellmora.test")},
+                                            {QStringLiteral("subject"), QStringLiteral("Held")},
+                                            {QStringLiteral("body"), QStringLiteral("Ana's words")},
+                                            {QStringLiteral("html"), QStringLiteral("<p>Ana's words</p>")},
+                                            {QStringLiteral("attachments"), QJsonArray{file}}})
+                                  .value(u"id")
+                                  .toInteger();
+        QVERIFY(id > 0);
+        auto entries = loopbackDevice();
+        auto store = makeStore(entries);
+        awaitTask(store->login(QStringLiteral("ana@pellmora.test"), QStringLiteral("correct horse"), service->origin()));
+        Record record;
+        record.set(QStringLiteral("id"), id);
+        record.set(QStringLiteral("has_html"), true);
+        record.set(QStringLiteral("has_attachments"), true);
+        store->messages.removeIf([id](const Record &r) { return r.id() == id; });
+        store->messages.append(record.copy());
+
+        const QString path = request == u"body" ? QStringLiteral("/api/native/messages/%1/")
+                                                : QStringLiteral("/api/native/messages/%1/attachments/");
+        QVERIFY(service->fault(QJsonObject{{QStringLiteral("path"), path.arg(id)}, {QStringLiteral("stall"), 1.5}}));
+        QCoro::Task<void> late = request == u"body" ? store->loadBody(id)
+                                                   : Attachments::loadAttachments(store.get(), record.copy());
+        if (change == u"sign out")
+            awaitTask(store->logout());
+        else
+            awaitTask(store->login(QStringLiteral("ben@pellmora.test"), QStringLiteral("battery staple"),
+                                   service->origin()));
+        store->messages.append(record.copy());
+        awaitTask(std::move(late));
+
+        QVERIFY(store->attachmentLists.isEmpty());
+        QVERIFY(!store->message(id)->has(u"html"));
+        service->clearFaults();
     }
 
     void profilesSwitchAndReturn()

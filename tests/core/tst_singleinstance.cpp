@@ -67,12 +67,13 @@ private Q_SLOTS:
             QVERIFY(QFile::link(taker.fullServerName(), path));
         } else {
             QVERIFY(taker.listen(path));
-            if (::geteuid() != 0)
-                QSKIP("giving the socket to another user needs root");
-            QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
         }
 
         SingleInstance later(base.path());
+        // The socket and the copy behind it are this user's; the later start
+        // is told it runs as another one, which needs no root.
+        if (kind == QLatin1String("foreign"))
+            later.setOwner(::getuid() + 1);
         QCOMPARE(later.claim({QStringLiteral("mailto:secret@example.com")}), SingleInstance::Role::Failed);
         QVERIFY(!taker.hasPendingConnections());
         QVERIFY(!taker.waitForNewConnection(200));

@@ -2,7 +2,7 @@
 // long they are used, the bar's states, opening files, and size texts.
 #include "notice.h"
 #include "reading/attachmentbar.h"
-#include "reading/attachments.h"
+#include "attachments.h"
 #include "syncfixture.h"
 #include "glyphs.h"
 #include "theme.h"

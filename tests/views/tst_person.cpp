@@ -1,4 +1,5 @@
 // People in address texts, their initials badges and the account colours.
+#include "compose/addresses.h"
 #include "theme.h"
 #include "views/accountcolors.h"
 #include "person.h"
@@ -40,6 +41,9 @@ private Q_SLOTS:
         QTest::newRow("hostile run of spaces") << u"a"_s + QString(50000, u' ') + u"b <x y>"_s << u"a"_s << u""_s;
         QTest::newRow("hostile quoted run of spaces")
                 << u"\""_s + QString(1000, u' ') + u"Ann\"  "_s + QString(1000, u' ') + u"<a@b.c>"_s << u"Ann"_s << u"a@b.c"_s;
+        QTest::newRow("escaped quote and backslash in a quoted name")
+                << u"\"O\\\"Neil \\\\ Ann\" <ann@x.com>"_s << u"O\"Neil \\ Ann"_s << u"ann@x.com"_s;
+        QTest::newRow("bracket in a quoted name") << u"\"a <b c\" <c@d.com>"_s << u"\"a <b c\" <c@d.com>"_s << u""_s;
         QTest::newRow("overlong name is cut") << QString(50000, u'x') + u" <a@b.c>"_s << QString(2048, u'x') << u""_s;
     }
     void parsePersonTable()
@@ -58,7 +62,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("people");
         QTest::newRow("quoted comma, empty piece dropped")
                 << u"\"Doe, Jane\" <jane@x.com>, bob@y.com, , Ann <ann@z.com>"_s
-                << QStringList({u"Doe, Jane <jane@x.com>"_s, u"bob@y.com"_s, u"Ann <ann@z.com>"_s});
+                << QStringList({u"\"Doe, Jane\" <jane@x.com>"_s, u"bob@y.com"_s, u"Ann <ann@z.com>"_s});
+        QTest::newRow("escaped quote before a comma in a quoted name")
+                << u"a@x.com, \"O\\\"Neil, Ann\" <ann@x.com>"_s
+                << QStringList({u"a@x.com"_s, u"\"O\\\"Neil, Ann\" <ann@x.com>"_s});
         QTest::newRow("empty") << u""_s << QStringList();
         QTest::newRow("hostile piece") << u"bob@y.com, a"_s + QString(50000, u' ') + u"b <x y>"_s
                                        << QStringList({u"bob@y.com"_s, u"a"_s});
@@ -78,6 +85,38 @@ private Q_SLOTS:
         QCOMPARE(addressOnly.text(), QStringLiteral("a@b"));
         const Person nameOnly{QStringLiteral("A"), QString()};
         QCOMPARE(nameOnly.text(), QStringLiteral("A"));
+    }
+
+    // What the client writes into a recipient field reads back as the same
+    // person and one address, whatever the name holds.
+    void textReadsBack_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << u"Ann Lee"_s << u"Ann Lee <a@x.org>"_s;
+        QTest::newRow("comma") << u"Doe, John"_s << u"\"Doe, John\" <a@x.org>"_s;
+        QTest::newRow("semicolon") << u"Doe; John"_s << u"\"Doe; John\" <a@x.org>"_s;
+        QTest::newRow("address in the name") << u"john@old.org"_s << u"\"john@old.org\" <a@x.org>"_s;
+        QTest::newRow("colon") << u"Team: Sales"_s << u"\"Team: Sales\" <a@x.org>"_s;
+        QTest::newRow("closing bracket") << u"a > b"_s << u"\"a > b\" <a@x.org>"_s;
+        QTest::newRow("quote, backslash and comma")
+                << u"O\"Neil \\ Ann, B"_s << u"\"O\\\"Neil \\\\ Ann, B\" <a@x.org>"_s;
+        QTest::newRow("backslash alone stays plain") << u"DOM\\ann"_s << u"DOM\\ann <a@x.org>"_s;
+    }
+    void textReadsBack()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        const Person person{name, u"a@x.org"_s};
+        QCOMPARE(person.text(), text);
+        QCOMPARE(parsePerson(text), person);
+        const QString list = u"b@x.org, "_s + text + u", c@x.org"_s;
+        QCOMPARE(parsePeople(list), (QList<Person>{Person{{}, u"b@x.org"_s}, person, Person{{}, u"c@x.org"_s}}));
+        const QList<RecipientEntry> entries = recipientEntries(list);
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(list.mid(entries[1].start, entries[1].length), text);
+        QVERIFY(entries[1].isAddress);
+        QCOMPARE(firstNonAddress({list}), QString());
     }
 
     void initialsTable_data()

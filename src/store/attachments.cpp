@@ -86,11 +86,14 @@ QCoro::Task<void> loadAttachments(MailStore *store, Record message)
     store->announce();
 
     QPointer<MailStore> self(store);
+    const quint64 generation = store->profileGeneration();
     MailStore::AttachmentEntry result{MailStore::AttachmentEntry::Failed, {}};
     try {
         const HttpAnswer answer = co_await store->http->request("GET", requestUrl(*store, message), store->headers(),
                                                                 std::nullopt, Call::Attachments);
         co_await StopIfGone{self};
+        if (store->profileGeneration() != generation)
+            co_return;
         checkReconnect(*store, message, answer);
         const QJsonObject body = MailboxApi::json(answer);
         for (const Record &file : rows(body.value(u"attachments"))) {
@@ -101,6 +104,9 @@ QCoro::Task<void> loadAttachments(MailStore *store, Record message)
     } catch (...) {
     }
     co_await StopIfGone{self};
+    // The lists now belong to another profile or account.
+    if (store->profileGeneration() != generation)
+        co_return;
     store->attachmentLists.insert(*id, result);
     if (result.state == MailStore::AttachmentEntry::Loaded)
         store->attachmentLoadTimes.insert(*id, QDateTime::currentDateTime());
