@@ -56,6 +56,10 @@ widget_header() {
 # Sets norm to PATH (relative to src) with "." and ".." folded, or to "" when
 # it leaves src.
 normalise() {
+    if [[ /$1/ != */./* && /$1/ != */../* && $1 != *//* ]]; then
+        norm=$1
+        return
+    fi
     local part
     local -a parts=()
     local IFS=/
@@ -82,6 +86,7 @@ normalise() {
 resolve() {
     local layer=$1 inc=$2 quoted=$3
     target=
+    [[ $inc == /* ]] && return # an absolute path: never one of src's own
     if [ "$quoted" = 1 ]; then
         normalise "$layer/$inc"
         if [ -n "$norm" ] && [ -f "$src/$norm" ]; then
