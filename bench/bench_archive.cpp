@@ -10,7 +10,7 @@
 #include "messageactions.h"
 #include "views/messagelistmodel.h"
 
-#include "../tests/core/syncfixture.h"
+#include "../tests/store/syncfixture.h"
 
 #include <QApplication>
 #include <QJsonArray>

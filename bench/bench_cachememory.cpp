@@ -5,7 +5,7 @@
 #include "cachecipher.h"
 #include "mailstore.h"
 
-#include "../tests/core/memoryvault.h"
+#include "../tests/store/memoryvault.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "mailstore.h"
 #include "serviceprocess.h"
 
-#include "../tests/core/memoryvault.h"
+#include "../tests/store/memoryvault.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

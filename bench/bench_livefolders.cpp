@@ -9,7 +9,7 @@
 #include "mailstore.h"
 #include "livefolders.h"
 
-#include "../tests/core/syncfixture.h"
+#include "../tests/store/syncfixture.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -19,7 +19,7 @@
 
 #include "benchdata.h"
 
-#include "../tests/core/sharedmemoryvault.h"
+#include "../tests/store/sharedmemoryvault.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

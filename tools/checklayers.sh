@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Checks the layers of src/: a file includes only its own layer and the layers
 # below it, and the logic layer includes no widget or web-engine header.
+# Each include, quoted or in angle brackets, is found as the compiler finds it
+# (the includer's folder, then src/, then the layer folders), so "../x/y.h" and
+# <x/y.h> count as well; one not found in src/ is tested as a Qt header.
 # Usage: checklayers.sh SRC_DIR [QT_HEADER_DIR...]
 # Every header found in a QT_HEADER_DIR (Qt's widget and web-engine include
-# folders) counts as a widget header, besides the names matched below.
+# folders) counts as a widget header, besides the modules and names matched below.
 set -uo pipefail
 
 # Bottom to top; the same order as the targets in src/CMakeLists.txt.
@@ -38,14 +41,83 @@ done
 widget_header() {
     local name=$1 dir
     case $name in
-    QtWidgets | QtWidgets/* | QtWebEngine* ) return 0 ;;
+    QtWidgets | QtWidgets/* | QtWebEngine* | QtPrintSupport | QtPrintSupport/* | QtSvgWidgets | QtSvgWidgets/* \
+        | QtOpenGLWidgets | QtOpenGLWidgets/* | QtQuickWidgets | QtQuickWidgets/* | QtUiTools | QtUiTools/* ) return 0 ;;
     esac
-    [[ $name =~ ^Q[A-Za-z]*(Widget|Dialog|Label|Button|Layout|Edit|Box|Menu|MenuBar|Frame|Area|Application)$ ]] \
+    name=${name##*/}
+    [[ $name =~ ^Q[A-Za-z]*(Widget|Dialog|Label|Button|Layout|Edit|Box|Menu|MenuBar|Frame|Area|Application|Printer|PrinterInfo|Loader)$ ]] \
         && [ "$name" != QGuiApplication ] && [ "$name" != QCoreApplication ] && return 0
     for dir in "${header_dirs[@]}"; do
         [ -f "$dir/$name" ] && return 0
     done
     return 1
+}
+
+# Sets norm to PATH (relative to src) with "." and ".." folded, or to "" when
+# it leaves src.
+normalise() {
+    if [[ /$1/ != */./* && /$1/ != */../* && $1 != *//* ]]; then
+        norm=$1
+        return
+    fi
+    local part
+    local -a parts=()
+    local IFS=/
+    for part in $1; do
+        case $part in
+        '' | .) ;;
+        ..)
+            if [ ${#parts[@]} -eq 0 ]; then
+                norm=
+                return
+            fi
+            unset 'parts[${#parts[@]}-1]'
+            ;;
+        *) parts+=("$part") ;;
+        esac
+    done
+    norm="${parts[*]}"
+}
+
+# Sets target to the layer of the file an include names, searched as the
+# compiler does: the includer's folder (quoted includes only), then src/, then
+# the layer folders. "" when the header is not in src (Qt, moc output), "?"
+# when a bare name is in more than one layer.
+resolve() {
+    local layer=$1 inc=$2 quoted=$3
+    target=
+    [[ $inc == /* ]] && return # an absolute path: never one of src's own
+    if [ "$quoted" = 1 ]; then
+        normalise "$layer/$inc"
+        if [ -n "$norm" ] && [ -f "$src/$norm" ]; then
+            target=${norm%%/*}
+            return
+        fi
+    fi
+    normalise "$inc"
+    if [ -n "$norm" ] && [ -f "$src/$norm" ]; then
+        target=${norm%%/*}
+        return
+    fi
+    if [[ $inc != */* ]]; then
+        target=${home_of[$inc]:-}
+        [ -n "$target" ] && return
+    else
+        local l
+        for l in "${LAYERS[@]}"; do
+            if [ -f "$src/$l/$inc" ]; then
+                target=$l
+                return
+            fi
+        done
+    fi
+    # A missing header under a layer's folder still names that layer.
+    if [[ $norm == */* ]] && [ -n "${rank[${norm%%/*}]:-}" ]; then
+        target=${norm%%/*}
+    elif [ -n "$norm" ] && [ "$quoted" = 1 ]; then
+        normalise "$layer/$inc"
+        [[ $norm == */* ]] && [ -n "${rank[${norm%%/*}]:-}" ] && [ "${norm%%/*}" != "$layer" ] && target=${norm%%/*}
+    fi
 }
 
 allowed() {
@@ -69,28 +141,23 @@ for layer in "${LAYERS[@]}"; do
         rel=$layer/${file##*/}
         while IFS= read -r line; do
             if [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
-                inc=${BASH_REMATCH[1]}
-                if [[ $inc == */* ]]; then
-                    target=${inc%%/*}
-                    [ -n "${rank[$target]:-}" ] || continue
-                elif [ -f "$src/$layer/$inc" ]; then
-                    continue
-                else
-                    target=${home_of[$inc]:-}
-                    [ -n "$target" ] || continue # generated (moc) or outside src
-                    if [ "$target" = "?" ]; then
-                        fail "$rel: \"$inc\" is in more than one layer"
-                        continue
-                    fi
+                inc=${BASH_REMATCH[1]} quoted=1 shown="\"${BASH_REMATCH[1]}\""
+            elif [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<([^\>]+)\> ]]; then
+                inc=${BASH_REMATCH[1]} quoted=0 shown="<${BASH_REMATCH[1]}>"
+            else
+                continue
+            fi
+            resolve "$layer" "$inc" "$quoted"
+            if [ -z "$target" ]; then
+                if [ "$layer" = "$LOGIC" ] && widget_header "$inc"; then
+                    fail "$rel: includes the widget header $shown in the logic layer"
                 fi
-                if [ "${rank[$target]}" -gt "${rank[$layer]}" ] && ! allowed "$rel" "$inc"; then
-                    fail "$rel: includes \"$inc\" of the $target layer, above $layer"
-                fi
-            elif [ "$layer" = "$LOGIC" ] && [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<([^\>]+)\> ]]; then
-                inc=${BASH_REMATCH[1]}
-                if widget_header "$inc"; then
-                    fail "$rel: includes the widget header <$inc> in the logic layer"
-                fi
+            elif [ "$target" = "?" ]; then
+                fail "$rel: $shown is in more than one layer"
+            elif [ -z "${rank[$target]:-}" ]; then
+                continue # a file at the top of src
+            elif [ "${rank[$target]}" -gt "${rank[$layer]}" ] && ! allowed "$rel" "$inc"; then
+                fail "$rel: includes $shown of the $target layer, above $layer"
             fi
         done < "$file"
     done

@@ -11,7 +11,7 @@ fixture() {
     mkdir -p "$tree/store" "$tree/kit" "$tree/views" "$tree/home"
     printf '#pragma once\n#include <QString>\n' > "$tree/store/records.h"
     printf '#include "records.h"\n#include <QCoreApplication>\n' > "$tree/store/records.cpp"
-    printf '#pragma once\n#include "records.h"\n#include <QWidget>\n' > "$tree/kit/theme.h"
+    printf '#pragma once\n#include "records.h"\n#include <QWidget>\n#include <store/records.h>\n#include "../store/records.h"\n' > "$tree/kit/theme.h"
     printf '#pragma once\n#include "theme.h"\n' > "$tree/views/list.h"
     printf '#include "views/list.h"\n#include "records.h"\n#include "home.moc"\n' > "$tree/home/home.cpp"
 }
@@ -57,5 +57,32 @@ expect fail "the logic layer includes a web-engine header"
 fixture
 touch "$tree/views/records.h"
 expect fail "a file name in two layers"
+
+fixture
+touch "$tree/home/home.h"
+echo '#include "../home/home.h"' >> "$tree/store/records.cpp"
+expect fail "the logic layer includes the home screen through .."
+
+fixture
+mkdir -p "$tree/app"
+touch "$tree/app/entry.h"
+echo '#include "./../app/entry.h"' >> "$tree/store/records.h"
+expect fail "the logic layer includes the entry point through ./.."
+
+fixture
+touch "$tree/home/home.h"
+echo '#include <home/home.h>' >> "$tree/store/records.cpp"
+expect fail "the logic layer includes the home screen in angle brackets"
+
+fixture
+echo '#include <views/list.h>' >> "$tree/kit/theme.h"
+expect fail "the kit includes a view in angle brackets"
+
+for header in '"QLabel"' '"QtWidgets/QLabel"' '<QtPrintSupport/QPrinter>' '<QtSvgWidgets>' \
+    '<QtOpenGLWidgets>' '<QtQuickWidgets>' '<QtUiTools>'; do
+    fixture
+    echo "#include $header" >> "$tree/store/records.cpp"
+    expect fail "the logic layer includes $header"
+done
 
 exit $failed

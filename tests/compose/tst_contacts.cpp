@@ -1,5 +1,5 @@
 // Addresses in free text, the ranked contact index and suggestions.
-#include "compose/addresses.h"
+#include "addresses.h"
 #include "compose/contacts.h"
 #include "composefixture.h"
 

@@ -7,7 +7,7 @@
 #include "errors.h"
 #include "home/accountgroups.h"
 #include "home/accountremoval.h"
-#include "home/accountsapi.h"
+#include "accountsapi.h"
 #include "home/addaccount.h"
 #include "home/home.h"
 #include "preferences.h"

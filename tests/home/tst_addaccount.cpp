@@ -1,7 +1,7 @@
 // The address check, the IMAP request and the provider chips of the
 // add-account dialog (the service's answers are tested in tst_accountsservice).
 #include "demomail.h"
-#include "home/accountsapi.h"
+#include "accountsapi.h"
 #include "home/addaccount.h"
 #include "home/addaccountform.h"
 #include "errors.h"

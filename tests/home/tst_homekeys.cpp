@@ -5,6 +5,7 @@
 #include "livefolders.h"
 
 #include "home/homeactions.h"
+#include "home/movedialog.h"
 #include "home/searchfield.h"
 #include "home/sidebarparts.h"
 #include "views/messagelistpane.h"
@@ -67,7 +68,8 @@ void TestHomeKeys::singleKeysActOnSelection()
     QTRY_VERIFY(f.home->hasFocus());
 
     // Archive and delete take the message off the list at once; the closed
-    // port refuses the request and it comes back.
+    // port refuses the request and it comes back. Which key is which:
+    // tst_messagecommands::moveAndUndo.
     for (const Qt::Key key : {Qt::Key_E, Qt::Key_Backspace, Qt::Key_Delete}) {
         press(key);
         QVERIFY2(!f.store->message(id), qPrintable(QKeySequence(key).toString()));
@@ -140,10 +142,22 @@ void TestHomeKeys::commandShortcutsWorkWhileTyping()
     QTest::keyClick(search, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(first.isFalse(u"is_read"));
 
-    // The compose keys open the compose screen (tst_homecompose).
+    // The compose keys open the compose screen (tst_homecompose). The move
+    // dialog is for the selected message: a folder chosen moves that one.
+    const qint64 second = *f.store->visible().at(1).id();
+    f.store->choose(second);
     QTest::keyClick(search, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(shown(f, QStringLiteral("moveDialog")), 1);
-    f.find<QWidget>(QStringLiteral("moveDialog"))->close();
+    auto *dialog = f.find<MoveDialog>(QStringLiteral("moveDialog"));
+    QVERIFY(dialog);
+    Record folder;
+    folder.set(QStringLiteral("id"), QStringLiteral("Receipts"));
+    folder.set(QStringLiteral("name"), QStringLiteral("Receipts"));
+    Q_EMIT dialog->folderChosen(folder);
+    QVERIFY(!f.store->message(second));
+    QVERIFY(f.store->message(*first.id()));
+    QTRY_VERIFY(f.store->message(second)); // the closed port refuses it
+    dialog->close();
     QTRY_COMPARE(shown(f, QStringLiteral("moveDialog")), 0);
     // Option held as well: not a shortcut.
     search->setFocus();

@@ -208,19 +208,20 @@ void TestMessageCommands::liveMovesUseTheirOwnRequests()
 
 void TestMessageCommands::moveAndUndo_data()
 {
-    QTest::addColumn<bool>("fromRow"); // the list row's action instead of the keyboard
+    QTest::addColumn<int>("key"); // 0: the list row's action instead of the keyboard
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("notice");
     QTest::addColumn<QString>("folder"); // where the service keeps it
-    QTest::newRow("E archives") << false << "archive" << "Archived" << "archive";
-    QTest::newRow("Delete") << false << "delete" << "Moved to Trash" << "trash";
-    QTest::newRow("row archive") << true << "archive" << "Archived" << "archive";
-    QTest::newRow("row delete") << true << "delete" << "Moved to Trash" << "trash";
+    QTest::newRow("E archives") << int(Qt::Key_E) << "archive" << "Archived" << "archive";
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << "delete" << "Moved to Trash" << "trash";
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << "delete" << "Moved to Trash" << "trash";
+    QTest::newRow("row archive") << 0 << "archive" << "Archived" << "archive";
+    QTest::newRow("row delete") << 0 << "delete" << "Moved to Trash" << "trash";
 }
 
 void TestMessageCommands::moveAndUndo()
 {
-    QFETCH(bool, fromRow);
+    QFETCH(int, key);
     QFETCH(QString, action);
     QFETCH(QString, notice);
     QFETCH(QString, folder);
@@ -228,11 +229,11 @@ void TestMessageCommands::moveAndUndo()
     Session s(fixture, box(QStringLiteral("undo%1@pellmora.test").arg(++n), QStringLiteral("pellmora"), true), 3);
     const Record message = s.select(1);
     const qint64 id = *message.id();
-    if (fromRow) {
+    if (key == 0) {
         Q_EMIT s.home->messageList()->actionRequested(message, action);
     } else {
         s.home->setFocus();
-        QTest::keyClick(s.home.get(), action == u"archive" ? Qt::Key_E : Qt::Key_Delete);
+        QTest::keyClick(s.home.get(), Qt::Key(key));
     }
     QCOMPARE(indexOfId(s.device->messages, id), -1);
     QTRY_COMPARE(noticeText(s.home.get()), notice);

@@ -1,7 +1,7 @@
 // The rule line, the editor's request and the rule made from a message.
 #include "demomail.h"
 #include "home/ruleeditor.h"
-#include "home/rules.h"
+#include "rules.h"
 #include "theme.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // with its failure texts.
 #include "calllimits.h"
 #include "home/ruleeditor.h"
-#include "home/rules.h"
+#include "rules.h"
 #include "home/rulesdialog.h"
 #include "syncfixture.h"
 #include "theme.h"
