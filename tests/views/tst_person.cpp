@@ -1,5 +1,5 @@
 // People in address texts, their initials badges and the account colours.
-#include "compose/addresses.h"
+#include "addresses.h"
 #include "theme.h"
 #include "views/accountcolors.h"
 #include "person.h"
