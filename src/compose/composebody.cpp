@@ -1,5 +1,6 @@
 #include "composebody.h"
 
+#include "composetoolbar.h"
 #include "signature.h"
 
 #include <QFont>
@@ -387,6 +388,44 @@ void dropImages(QTextDocument &document)
     }
 }
 
+// A link keeps its target only when the link dialog would take it; any
+// other scheme stays as its plain text.
+void checkLinks(QTextDocument &document)
+{
+    struct Piece
+    {
+        int start;
+        int end;
+        QTextCharFormat format;
+    };
+    std::vector<Piece> pieces;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isAnchor() && !format.hasProperty(QTextFormat::AnchorHref))
+                continue;
+            const std::optional<QString> target = linkAddress(format.anchorHref());
+            if (target) {
+                if (*target == format.anchorHref())
+                    continue;
+                format.setAnchorHref(*target);
+            } else {
+                format.setAnchor(false);
+                format.clearProperty(QTextFormat::AnchorHref);
+                format.setFontUnderline(false);
+                format.clearForeground();
+            }
+            const int start = it.fragment().position();
+            pieces.push_back({start, start + it.fragment().length(), format});
+        }
+    QTextCursor cursor(&document);
+    for (const Piece &piece : pieces) {
+        cursor.setPosition(piece.start);
+        cursor.setPosition(piece.end, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(piece.format);
+    }
+}
+
 // "<p><br></p>" is how an empty paragraph is written; Qt reads it as a
 // paragraph holding one line break.
 void emptyBreakOnlyBlocks(QTextDocument &document)
@@ -561,6 +600,7 @@ std::optional<QTextDocumentFragment> readBodyHtml(const QString &html)
     scratch.setHtml(html);
     dropImages(scratch);
     emptyBreakOnlyBlocks(scratch);
+    checkLinks(scratch);
     return QTextDocumentFragment(&scratch);
 }
 
