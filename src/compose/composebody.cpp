@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextList>
+#include <QUrl>
 #include <QVariant>
 
 #include <algorithm>
@@ -404,17 +405,14 @@ void checkLinks(QTextDocument &document)
             QTextCharFormat format = it.fragment().charFormat();
             if (!format.isAnchor() && !format.hasProperty(QTextFormat::AnchorHref))
                 continue;
-            const std::optional<QString> target = linkAddress(format.anchorHref());
-            if (target) {
-                if (*target == format.anchorHref())
-                    continue;
-                format.setAnchorHref(*target);
-            } else {
-                format.setAnchor(false);
-                format.clearProperty(QTextFormat::AnchorHref);
-                format.setFontUnderline(false);
-                format.clearForeground();
-            }
+            // The body's own HTML may carry a taken link unencoded; it stays as written.
+            const QString href = format.anchorHref();
+            if (linkAddress(href) || linkAddress(QUrl(href, QUrl::TolerantMode).toString(QUrl::FullyEncoded)))
+                continue;
+            format.setAnchor(false);
+            format.clearProperty(QTextFormat::AnchorHref);
+            format.setFontUnderline(false);
+            format.clearForeground();
             const int start = it.fragment().position();
             pieces.push_back({start, start + it.fragment().length(), format});
         }

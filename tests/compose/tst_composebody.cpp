@@ -244,9 +244,11 @@ private Q_SLOTS:
         QFETCH(bool, kept);
         QTextDocument document;
         QVERIFY(importDraftHtml(document, u"<p>Read <a href=\""_s + href + u"\">here</a></p>"_s, u"plain"_s));
+        // Plain text has no HTML of its own.
         const QString expected = kept ? u"<p>Read <a href=\""_s + href + u"\" target=\"_blank\">here</a></p>"_s
-                                      : u"<p>Read here</p>"_s;
+                                      : QString();
         QCOMPARE(htmlBody(document), expected);
+        QCOMPARE(document.toPlainText(), u"Read here"_s);
     }
 
     // Images and style sheets named by a draft are never read from disk.

@@ -385,11 +385,9 @@ private Q_SLOTS:
                 bodies.append(draft.text(u"subject") + u": "_s + draft.text(u"body"));
             return bodies;
         };
+        // The main window's newest draft, unsynced or already uploaded by it.
         const auto mainDraft = [&m]() -> QString {
-            for (const Record &draft : std::as_const((*m.device)->drafts))
-                if (draft.isTrue(u"local"))
-                    return draft.text(u"body");
-            return {};
+            return (*m.device)->drafts.isEmpty() ? QString() : (*m.device)->drafts[0].text(u"body");
         };
         compose->editor()->moveCursor(QTextCursor::Start);
         QString written;
