@@ -1,5 +1,6 @@
 #include "composebody.h"
 
+#include "composetoolbar.h"
 #include "signature.h"
 
 #include <QFont>
@@ -9,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextList>
+#include <QUrl>
 #include <QVariant>
 
 #include <algorithm>
@@ -387,6 +389,41 @@ void dropImages(QTextDocument &document)
     }
 }
 
+// A link keeps its target only when the link dialog would take it; any
+// other scheme stays as its plain text.
+void checkLinks(QTextDocument &document)
+{
+    struct Piece
+    {
+        int start;
+        int end;
+        QTextCharFormat format;
+    };
+    std::vector<Piece> pieces;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isAnchor() && !format.hasProperty(QTextFormat::AnchorHref))
+                continue;
+            // The body's own HTML may carry a taken link unencoded; it stays as written.
+            const QString href = format.anchorHref();
+            if (linkAddress(href) || linkAddress(QUrl(href, QUrl::TolerantMode).toString(QUrl::FullyEncoded)))
+                continue;
+            format.setAnchor(false);
+            format.clearProperty(QTextFormat::AnchorHref);
+            format.setFontUnderline(false);
+            format.clearForeground();
+            const int start = it.fragment().position();
+            pieces.push_back({start, start + it.fragment().length(), format});
+        }
+    QTextCursor cursor(&document);
+    for (const Piece &piece : pieces) {
+        cursor.setPosition(piece.start);
+        cursor.setPosition(piece.end, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(piece.format);
+    }
+}
+
 // "<p><br></p>" is how an empty paragraph is written; Qt reads it as a
 // paragraph holding one line break.
 void emptyBreakOnlyBlocks(QTextDocument &document)
@@ -561,6 +598,7 @@ std::optional<QTextDocumentFragment> readBodyHtml(const QString &html)
     scratch.setHtml(html);
     dropImages(scratch);
     emptyBreakOnlyBlocks(scratch);
+    checkLinks(scratch);
     return QTextDocumentFragment(&scratch);
 }
 

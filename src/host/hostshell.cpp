@@ -17,10 +17,19 @@
 #include <QFileOpenEvent>
 #include <QMainWindow>
 #include <QMenu>
+#include <QSessionManager>
+#include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QUrl>
 
 #include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -33,6 +42,35 @@ void bringBack(QWidget *window)
     window->raise();
     window->activateWindow();
 }
+
+#ifdef Q_OS_UNIX
+// SIGTERM and SIGINT end the program through Quit, so what was typed is saved:
+// the handler only writes a byte that the event loop reads.
+int quitSignalPipe[2] = {-1, -1};
+
+void onQuitSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(quitSignalPipe[0], &byte, 1);
+}
+
+bool catchQuitSignals()
+{
+    if (quitSignalPipe[0] >= 0)
+        return true;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, quitSignalPipe) != 0)
+        return false;
+    ::fcntl(quitSignalPipe[0], F_SETFL, ::fcntl(quitSignalPipe[0], F_GETFL) | O_NONBLOCK);
+    ::fcntl(quitSignalPipe[1], F_SETFL, ::fcntl(quitSignalPipe[1], F_GETFL) | O_NONBLOCK);
+    struct sigaction action = {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+    return true;
+}
+#endif
 
 QIcon appIcon()
 {
@@ -55,6 +93,19 @@ HostShell::HostShell(QObject *parent)
     ExtraWindows::onCreated([this](QWidget *window) { windowCreated(window); });
     qApp->installEventFilter(this);
     connect(NotificationClicks::instance(), &NotificationClicks::messageClicked, this, &HostShell::openMessage);
+#ifdef Q_OS_UNIX
+    if (catchQuitSignals()) {
+        auto *notifier = new QSocketNotifier(quitSignalPipe[1], QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this] {
+            char bytes[16];
+            while (::read(quitSignalPipe[1], bytes, sizeof bytes) > 0) {
+            }
+            quit();
+        });
+    }
+#endif
+    // The session ending may not wait for a quit: what was typed is saved at once.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { saveScreens(); });
     connect(NotificationClicks::instance(), &NotificationClicks::summaryClicked, this, &HostShell::reopen);
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -184,12 +235,8 @@ bool HostShell::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-QCoro::Task<void> HostShell::quit()
+QList<QPointer<Compose>> HostShell::composeScreens() const
 {
-    if (m_quitting)
-        co_return;
-    m_quitting = true;
-    QPointer<HostShell> self(this);
     // What was typed since the last save would go with the windows. Message
     // windows' screens first: their drafts go to the main window's store.
     QList<QPointer<Compose>> screens;
@@ -201,11 +248,40 @@ QCoro::Task<void> HostShell::quit()
             else
                 screens.prepend(screen);
         }
-    for (const QPointer<Compose> &screen : std::as_const(screens))
+    return screens;
+}
+
+QCoro::Task<void> HostShell::saveScreens()
+{
+    const QList<QPointer<Compose>> screens = composeScreens();
+    for (const QPointer<Compose> &screen : screens)
         if (screen)
             co_await screen->saveBeforeQuit();
-    if (!self)
+}
+
+QCoro::Task<void> HostShell::quit()
+{
+    if (m_quitting)
         co_return;
+    m_quitting = true;
+    QPointer<HostShell> self(this);
+    const QList<QPointer<Compose>> screens = composeScreens();
+    for (const QPointer<Compose> &screen : std::as_const(screens)) {
+        if (!screen)
+            continue;
+        const bool saved = co_await screen->saveBeforeQuit();
+        if (!self)
+            co_return;
+        // Quitting now would lose what the screen holds: it stays up with its
+        // error, and a second Quit goes on regardless.
+        if (!saved && screen && !m_quitDespiteFailure) {
+            m_quitDespiteFailure = true;
+            m_quitting = false;
+            screen->window()->raise();
+            screen->window()->activateWindow();
+            co_return;
+        }
+    }
     if (const QPointer<MailStore> store = root() ? root()->store() : nullptr) {
         try {
             co_await store->saveCache();

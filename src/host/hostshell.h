@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class Compose;
 class MailStore;
 class QAction;
 class QMainWindow;
@@ -57,11 +58,16 @@ Q_SIGNALS:
 
 private:
     void windowCreated(QWidget *window);
+    QList<QPointer<Compose>> composeScreens() const;
     // Saves the open compose screens, then ends the program.
     QCoro::Task<void> quit();
+    // The same saves, without ending.
+    QCoro::Task<void> saveScreens();
 
     QPointer<QMainWindow> m_main;
     QList<QPointer<QWidget>> m_windows;
     QSystemTrayIcon *m_tray = nullptr;
     bool m_quitting = false;
+    // A quit stopped by a failed save; the next one goes on.
+    bool m_quitDespiteFailure = false;
 };

@@ -88,6 +88,21 @@ QString ownDraftId(const QHash<QString, QString> &copies, QString id)
     return id;
 }
 
+// Ids of a window's unsynced drafts the main window took; kept on the store
+// object itself so they go with it.
+const char *const kHeldByMain = "draftsHeldByMain";
+
+QSet<QString> heldByMain(const MailStore &store)
+{
+    const QStringList ids = store.property(kHeldByMain).toStringList();
+    return QSet<QString>(ids.begin(), ids.end());
+}
+
+void setHeldByMain(MailStore &store, const QSet<QString> &ids)
+{
+    store.setProperty(kHeldByMain, QStringList(ids.begin(), ids.end()));
+}
+
 } // namespace
 
 QJsonObject draftFields(const QString &id, const QJsonValue &version, const QString &mailboxId, const QString &to,
@@ -157,36 +172,67 @@ QCoro::Task<Record> MailStore::saveLocalDraft(std::optional<QString> mailboxId, 
     if (!self)
         co_return draft;
     announce();
+    const QString copyBefore = draftCopies.value(id);
+    // Once the main window holds a window's unsynced draft, only it uploads that draft.
+    const bool mainUploads = handsDraftsToMain && heldByMain(*this).contains(id);
     // A window never syncs, so nothing there would clear the offline flag: each save tries again.
-    if (upload && (!offline || handsDraftsToMain)) {
+    if (upload && !mainUploads && (!offline || handsDraftsToMain)) {
         co_await uploadDrafts();
         if (!self)
             co_return draft;
     }
-    const qsizetype at = SyncMerge::indexOfIdText(drafts, ownDraftId(draftCopies, id));
+    // Only the user's own version, or a copy this very save made, continues elsewhere.
+    const QString madeCopy = draftCopies.value(id) != copyBefore ? draftCopies.value(id) : QString();
+    const QString savedId = ownVersion ? ownDraftId(draftCopies, id) : madeCopy.isEmpty() ? id : madeCopy;
+    const qsizetype at = SyncMerge::indexOfIdText(drafts, savedId);
     const Record saved = at >= 0 ? drafts[at] : draft;
+    if (!handsDraftsToMain)
+        co_return saved;
+    RecordList produced;
+    for (const QString &made : {id, madeCopy, savedId}) {
+        const qsizetype index = made.isEmpty() ? -1 : SyncMerge::indexOfIdText(drafts, made);
+        if (index >= 0 && SyncMerge::indexOfIdText(produced, made) < 0)
+            produced.append(drafts[index]);
+    }
+    const bool taken = co_await handOverDrafts(this, produced);
+    if (!self)
+        co_return saved;
     // A window's unsynced draft is saved only once the main window holds it.
-    if (handsDraftsToMain && !handDraftsToMain() && saved.isTrue(u"local"))
+    if (!taken && saved.isTrue(u"local"))
         throw StateError(kNotHandedOver);
     co_return saved;
 }
 
-bool MailStore::handDraftsToMain()
+QCoro::Task<bool> handOverDrafts(MailStore *store, RecordList produced)
 {
-    // Only ids known to be done with are removed there: a window's list may
-    // lack drafts for other reasons (it starts empty).
+    QPointer<MailStore> self(store);
+    // Only what this save produced and ids known to be done with cross: older
+    // records in a window's list would replace newer ones there.
     QJsonArray list;
-    for (const Record &draft : std::as_const(drafts))
+    for (const Record &draft : std::as_const(produced))
         list.append(draft.json());
+    const QSet<QString> finished = store->draftsGone;
     QJsonArray gone;
-    for (const QString &id : std::as_const(draftsGone))
+    for (const QString &id : finished)
         gone.append(id);
-    const bool taken = MainChannel::deliver(
-            QStringLiteral("drafts"),
-            {{QStringLiteral("email"), email}, {QStringLiteral("drafts"), list}, {QStringLiteral("gone"), gone}});
-    if (taken)
-        draftsGone.clear();
-    return taken;
+    const QString method = QStringLiteral("drafts");
+    QJsonObject arguments;
+    arguments.insert(QStringLiteral("email"), store->email);
+    arguments.insert(QStringLiteral("drafts"), list);
+    arguments.insert(QStringLiteral("gone"), gone);
+    const bool taken = co_await MainChannel::deliver(method, arguments);
+    if (!self || !taken)
+        co_return taken;
+    QSet<QString> held = heldByMain(*self);
+    for (const QString &id : finished) {
+        self->draftsGone.remove(id);
+        held.remove(id);
+    }
+    for (const Record &draft : std::as_const(produced))
+        if (draft.isTrue(u"local"))
+            held.insert(draft.idText());
+    setHeldByMain(*self, held);
+    co_return true;
 }
 
 QCoro::Task<void> MailStore::uploadDrafts()
@@ -197,9 +243,12 @@ QCoro::Task<void> MailStore::uploadDrafts()
 QCoro::Task<void> MailStore::uploadDraftsOnce()
 {
     QPointer<MailStore> self(this);
+    // A window's drafts the main window took are its to upload: the window's
+    // versions of them are stale.
+    const QSet<QString> skipped = handsDraftsToMain ? heldByMain(*this) : QSet<QString>();
     QStringList ids;
     for (const Record &draft : std::as_const(drafts))
-        if (draft.isTrue(u"local"))
+        if (draft.isTrue(u"local") && !skipped.contains(draft.idText()))
             ids.append(draft.idText());
 
     for (const QString &id : std::as_const(ids)) {

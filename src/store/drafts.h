@@ -5,7 +5,11 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
 #include <optional>
+
+class MailStore;
 
 // A new version-4 UUID (RFC 4122) from the secure random source, lower-case, 8-4-4-4-12.
 QString uuid();
@@ -16,3 +20,8 @@ bool sameDraftContent(const Record &a, const Record &b);
 QJsonObject draftFields(const QString &id, const QJsonValue &version, const QString &mailboxId, const QString &to,
                         const QString &cc, const QString &bcc, const std::optional<qint64> &replyToId,
                         const QString &subject, const QString &body, const QString &html);
+// A message window's store hands the records `produced` by a save and the
+// ids it is done with to the main window's store; true when that store took
+// them and wrote its cache. Unsynced drafts it took are the main window's to
+// upload from then on.
+QCoro::Task<bool> handOverDrafts(MailStore *store, RecordList produced = {});

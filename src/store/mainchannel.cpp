@@ -1,5 +1,6 @@
 #include "mainchannel.h"
 
+#include "drafts.h"
 #include "mailstore.h"
 #include "syncmerge.h"
 
@@ -46,48 +47,84 @@ void removeId(RecordList &list, qint64 id)
     list.removeIf([id](const Record &record) { return record.id() == id; });
 }
 
-QCoro::Task<void> saveIgnoringFailure(QPointer<MailStore> store)
+// A cache write or an upload started here that fails is left for the next one.
+QCoro::Task<void> ignoringFailure(QPointer<MailStore> store, QCoro::Task<void> (MailStore::*step)())
 {
     if (!store)
         co_return;
     try {
-        co_await store->saveCache();
+        co_await (store.data()->*step)();
     } catch (...) {
     }
 }
 
-// A window's drafts replace the main window's records of the same ids; ids
-// the window no longer has (sent, or replaced by a copy) go.
-bool applyDrafts(MailStore *store, const QJsonObject &arguments)
+// The content a window typed, in the main window's record: its version and
+// service state stay, so its own upload posts what the service expects.
+Record mergedDraft(const Record &mine, const Record &typed)
+{
+    if (!typed.isTrue(u"local")) {
+        // The window's upload just stored it; an older service copy never replaces a newer one.
+        const bool older = mine.value(u"version").toInteger() > typed.value(u"version").toInteger();
+        return older && !mine.isTrue(u"local") ? mine : typed;
+    }
+    if (sameDraftContent(mine, typed))
+        return mine;
+    Record merged = mine.copy();
+    for (const QString key : {QStringLiteral("mailbox_id"), QStringLiteral("recipient"), QStringLiteral("cc"),
+                              QStringLiteral("bcc"), QStringLiteral("reply_to_id"), QStringLiteral("subject"),
+                              QStringLiteral("body"), QStringLiteral("html"), QStringLiteral("updated_at")})
+        merged.set(key, typed.value(key));
+    merged.set(QStringLiteral("local"), true);
+    return merged;
+}
+
+// A window's save reaches the main window's records of the same ids; ids the
+// window is done with (sent, or spent) go. True once the cache holds it.
+QCoro::Task<bool> applyDrafts(QPointer<MailStore> store, QJsonObject arguments)
 {
     // Drafts of another account, or of one being left, are not this store's.
     const QString email = arguments.value(u"email").toString();
-    if (store->stopping || store->switching || !store->token || email.isEmpty()
+    if (!store || store->stopping || store->switching || !store->token || email.isEmpty()
         || email.compare(store->email, Qt::CaseInsensitive) != 0)
-        return false;
+        co_return false;
     const QJsonArray list = arguments.value(u"drafts").toArray();
     for (const QJsonValue &gone : arguments.value(u"gone").toArray())
         if (gone.isString())
             SyncMerge::removeIdText(store->drafts, gone.toString());
+    bool unsynced = false;
     for (qsizetype i = list.size() - 1; i >= 0; --i) {
-        const Record draft(list[i].toObject());
-        if (draft.idText().isEmpty())
+        const Record typed(list[i].toObject());
+        if (typed.idText().isEmpty())
             continue;
-        SyncMerge::removeIdText(store->drafts, draft.idText());
-        store->drafts.prepend(draft);
+        const qsizetype at = SyncMerge::indexOfIdText(store->drafts, typed.idText());
+        const Record kept = at >= 0 ? mergedDraft(store->drafts[at], typed) : typed;
+        unsynced = unsynced || kept.isTrue(u"local");
+        SyncMerge::removeIdText(store->drafts, typed.idText());
+        store->drafts.prepend(kept);
     }
     store->announce();
-    saveIgnoringFailure(store);
-    return true;
+    try {
+        co_await store->saveCache();
+    } catch (...) {
+        co_return false;
+    }
+    if (!store)
+        co_return false;
+    // As the window did, each save tries the upload again.
+    if (unsynced)
+        ignoringFailure(store, &MailStore::uploadDrafts);
+    co_return true;
 }
 
-bool applyReport(MailStore *store, const QString &method, const QJsonObject &arguments)
+QCoro::Task<bool> applyReport(QPointer<MailStore> store, QString method, QJsonObject arguments)
 {
+    if (!store)
+        co_return false;
     if (method == u"drafts")
-        return applyDrafts(store, arguments);
+        co_return co_await applyDrafts(store, arguments);
     const std::optional<qint64> id = reportedId(arguments);
     if (!id)
-        return false;
+        co_return false;
     if (method == u"removed") {
         removeId(store->messages, *id);
         removeId(store->liveMessages, *id);
@@ -106,8 +143,8 @@ bool applyReport(MailStore *store, const QString &method, const QJsonObject &arg
         }
     }
     store->announce();
-    saveIgnoringFailure(store);
-    return true;
+    ignoringFailure(store, &MailStore::saveCache);
+    co_return true;
 }
 
 } // namespace
@@ -141,11 +178,13 @@ bool call(const QString &method, const QJsonObject &arguments)
     return true;
 }
 
-bool deliver(const QString &method, const QJsonObject &arguments)
+QCoro::Task<bool> deliver(QString method, QJsonObject arguments)
 {
     if (method != u"drafts" || !hasListener())
-        return false;
-    return listener().handler(method, arguments);
+        co_return false;
+    // The listener may change while this is out; the copy stays callable.
+    const Handler handler = listener().handler;
+    co_return co_await handler(method, arguments);
 }
 
 } // namespace MainChannel
@@ -154,6 +193,6 @@ void listenToMessageWindows(MailStore *store)
 {
     QPointer<MailStore> target(store);
     MainChannel::listen(store, [target](const QString &method, const QJsonObject &arguments) {
-        return target && applyReport(target, method, arguments);
+        return applyReport(target, method, arguments);
     });
 }

@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 
 class MailStore;
@@ -12,13 +14,14 @@ class QObject;
 // window. It carries "removed" {"id"} and "state" {"id", "is_read",
 // "flagged"}, which cross as JSON copies and arrive from the event loop,
 // never inside the caller's own announcement; and "drafts" {"email",
-// "drafts", "gone"}, a window's drafts, delivered at once so the window
-// knows whether the main window holds them.
+// "drafts", "gone"}, the records a window's save produced, delivered at
+// once so the window knows whether the main window holds them and wrote
+// them to its cache.
 namespace MainChannel {
 
 inline const QString kName = QStringLiteral("pellmora-main");
 
-using Handler = std::function<bool(const QString &method, const QJsonObject &arguments)>;
+using Handler = std::function<QCoro::Task<bool>(const QString &method, const QJsonObject &arguments)>;
 
 // Makes `handler` the channel's one listener for as long as `owner` lives,
 // replacing an earlier one.
@@ -26,8 +29,9 @@ void listen(QObject *owner, Handler handler);
 // Sends a call; false when the method is not one of the two or nobody
 // listens. The answer itself is not waited for.
 bool call(const QString &method, const QJsonObject &arguments);
-// Hands a window's drafts over now; true when the main window took them.
-bool deliver(const QString &method, const QJsonObject &arguments);
+// Hands a window's drafts over now; true when the main window took them
+// and its cache write succeeded.
+QCoro::Task<bool> deliver(QString method, QJsonObject arguments);
 bool hasListener();
 
 } // namespace MainChannel

@@ -94,7 +94,9 @@ QCoro::Task<std::optional<QString>> MailStore::send(QString mailboxId, QString t
         // The main window must not upload the sent draft again from its own list.
         if (handsDraftsToMain) {
             draftsGone.insert(id);
-            handDraftsToMain();
+            co_await handOverDrafts(this);
+            if (!self)
+                co_return std::nullopt;
         }
         // The sent draft must not come back from the cache after a restart,
         // whatever the sync below does.

@@ -17,9 +17,12 @@
 #include "views/messagelistpane.h"
 #include "sharedmemoryvault.h"
 #include "syncfixture.h"
+#include "syncmerge.h"
 #include "theme.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -404,38 +407,50 @@ private Q_SLOTS:
     }
 
     // A reply written in a window whose upload fails ends in the main
-    // window's drafts and saved mail; with no main window to take it the
-    // screen never says it was saved.
+    // window's drafts and saved mail; with no main window to take it, or one
+    // that cannot write it, the screen never says it was saved. Once the main
+    // window holds it, only the main window uploads it.
     void windowDraftReachesTheMainWindow_data()
     {
-        QTest::addColumn<bool>("mainListens");
-        QTest::newRow("uploads fail") << true;
-        QTest::newRow("no main window") << false;
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("uploads fail") << u"fail"_s;
+        QTest::newRow("no main window") << u"none"_s;
+        QTest::newRow("main window cannot write") << u"unwritable"_s;
+        QTest::newRow("service back after the first save") << u"back"_s;
     }
     void windowDraftReachesTheMainWindow()
     {
-        QFETCH(bool, mainListens);
+        QFETCH(QString, mode);
         Main m = mainWith();
         MessageWindowApp *window = open(m);
         QVERIFY(window);
         QVERIFY(fixture.service.fault({{u"path"_s, u"/api/native/drafts/"_s}, {u"drop"_s, true}, {u"count"_s, 100}}));
-        if (!mainListens)
+        if (mode == u"none")
             MainChannel::listen(nullptr, {});
+        if (mode == u"unwritable") {
+            // A directory where the file goes: the main window's write fails.
+            QVERIFY(QFile::remove((*m.device)->cacheFile()));
+            QVERIFY(QDir().mkpath((*m.device)->cacheFile()));
+        }
         window->respond(u"reply"_s);
         QPointer<Compose> compose = window->findChild<Compose *>();
         QVERIFY(compose);
-        const auto mainDraft = [&m]() -> QString {
+        const auto mainDrafts = [&m]() {
+            QStringList bodies;
             for (const Record &draft : std::as_const((*m.device)->drafts))
-                if (draft.isTrue(u"local"))
-                    return draft.text(u"body");
-            return {};
+                bodies.append(draft.text(u"subject") + u": "_s + draft.text(u"body"));
+            return bodies;
+        };
+        // The main window's newest draft, unsynced or already uploaded by it.
+        const auto mainDraft = [&m]() -> QString {
+            return (*m.device)->drafts.isEmpty() ? QString() : (*m.device)->drafts[0].text(u"body");
         };
         compose->editor()->moveCursor(QTextCursor::Start);
         QString written;
         for (const QString &typed : {u"First thoughts"_s, u", and second ones"_s}) {
             QTest::keyClicks(compose->editor(), typed);
             written += typed;
-            if (!mainListens) {
+            if (mode == u"none" || mode == u"unwritable") {
                 QTRY_COMPARE_WITH_TIMEOUT(compose->errorText(),
                                           u"Could not save this draft on this device. Try again."_s, 10000);
                 QVERIFY(!compose->statusText().startsWith(u"Draft saved"_s));
@@ -447,9 +462,25 @@ private Q_SLOTS:
             }
             QTRY_VERIFY_WITH_TIMEOUT(compose->statusText().startsWith(u"Draft saved at "_s), 10000);
             QTRY_VERIFY(mainDraft().startsWith(written));
+            if (mode == u"back" && written == u"First thoughts"_s) {
+                // The main window uploads it; the window's old version must not be posted after it.
+                fixture.service.clearFaults();
+                finish((*m.device)->uploadDrafts());
+                QCOMPARE((*m.device)->unsyncedDraftCount(), 0);
+            }
         }
         compose->closeScreen();
         QTRY_VERIFY_WITH_TIMEOUT(compose.isNull(), 10000);
+        if (mode == u"back") {
+            QTRY_COMPARE_WITH_TIMEOUT((*m.device)->unsyncedDraftCount(), 0, 10000);
+            QCOMPARE((*m.device)->drafts.size(), 1);
+            QVERIFY2(!mainDrafts().join(u'|').contains(u"(device copy)"_s), qPrintable(mainDrafts().join(u'|')));
+            QVERIFY((*m.device)->drafts[0].text(u"body").startsWith(written));
+            finish((*m.device)->sync());
+            QCOMPARE((*m.device)->drafts.size(), 1);
+            QVERIFY((*m.device)->drafts[0].text(u"body").startsWith(written));
+            return;
+        }
         QCOMPARE((*m.device)->unsyncedDraftCount(), 1);
         // The main window's saved mail holds it, and its next upload takes it to the service.
         const auto savedBody = [&m] {
@@ -458,6 +489,24 @@ private Q_SLOTS:
             return reader.drafts.isEmpty() ? QString() : reader.drafts[0].text(u"body");
         };
         QTRY_VERIFY(savedBody().startsWith(written));
+
+        // A newer edit in the main window survives the window's next save of another draft.
+        Record edited = (*m.device)->drafts[0].copy();
+        const QString firstId = edited.idText();
+        edited.set(u"body"_s, u"Changed in the main window"_s);
+        (*m.device)->drafts[0] = edited;
+        window->respond(u"reply"_s);
+        QPointer<Compose> second = window->findChild<Compose *>();
+        QVERIFY(second);
+        QTest::keyClicks(second->editor(), u"Another reply"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(second->statusText().startsWith(u"Draft saved at "_s), 10000);
+        QTRY_COMPARE((*m.device)->drafts.size(), 2);
+        const qsizetype first = SyncMerge::indexOfIdText((*m.device)->drafts, firstId);
+        QVERIFY(first >= 0);
+        QCOMPARE((*m.device)->drafts[first].text(u"body"), u"Changed in the main window"_s);
+        second->closeScreen();
+        QTRY_VERIFY_WITH_TIMEOUT(second.isNull(), 10000);
+
         fixture.service.clearFaults();
         finish((*m.device)->uploadDrafts());
         QCOMPARE((*m.device)->unsyncedDraftCount(), 0);

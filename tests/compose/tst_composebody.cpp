@@ -224,6 +224,33 @@ private Q_SLOTS:
         (void)plainBody(document);
     }
 
+    // A draft's links go through the same check as a pasted one: other
+    // schemes come back as their plain text.
+    void importedLinksAreChecked_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("https") << u"https://example.org/notes"_s << true;
+        QTest::newRow("mailto") << u"mailto:someone@example.org"_s << true;
+        QTest::newRow("javascript") << u"javascript:alert(1)"_s << false;
+        QTest::newRow("file") << u"file:///etc/passwd"_s << false;
+        QTest::newRow("data") << u"data:text/html,x"_s << false;
+        QTest::newRow("smb") << u"smb://host/share"_s << false;
+        QTest::newRow("http without host") << u"http:relative"_s << false;
+    }
+    void importedLinksAreChecked()
+    {
+        QFETCH(QString, href);
+        QFETCH(bool, kept);
+        QTextDocument document;
+        QVERIFY(importDraftHtml(document, u"<p>Read <a href=\""_s + href + u"\">here</a></p>"_s, u"plain"_s));
+        // Plain text has no HTML of its own.
+        const QString expected = kept ? u"<p>Read <a href=\""_s + href + u"\" target=\"_blank\">here</a></p>"_s
+                                      : QString();
+        QCOMPARE(htmlBody(document), expected);
+        QCOMPARE(document.toPlainText(), u"Read here"_s);
+    }
+
     // Images and style sheets named by a draft are never read from disk.
     void resourcesAreNotRead()
     {

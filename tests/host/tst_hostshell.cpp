@@ -20,6 +20,8 @@
 #include "views/messagelistpane.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPointer>
@@ -28,6 +30,8 @@
 #include <QStandardPaths>
 #include <QWebEngineView>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -102,12 +106,30 @@ private Q_SLOTS:
 
     // Quit right after typing, before the screen's own save: the text is
     // in the saved mail the next start reads.
+    // A save that fails stops the first Quit with the screen up; the next Quit goes on.
+    void quitSavesWhatWasTyped_data()
+    {
+        QTest::addColumn<bool>("firstSaveFails");
+        QTest::addColumn<int>("signal");
+        QTest::newRow("saves") << false << 0;
+        QTest::newRow("first save fails") << true << 0;
+        QTest::newRow("terminated") << false << SIGTERM;
+        QTest::newRow("interrupted") << false << SIGINT;
+    }
     void quitSavesWhatWasTyped()
     {
+        QFETCH(bool, firstSaveFails);
+        QFETCH(int, signal);
         store()->cacheEnabled = true;
         m_shell->handleArguments({QString(), u"mailto:someone@example.org"_s});
         QPointer<Compose> screen = m_shell->mainWindow()->findChild<Compose *>(u"compose"_s);
         QVERIFY(screen);
+        // A directory where the file goes: the write fails.
+        const QString cacheFile = store()->cacheFile();
+        if (firstSaveFails) {
+            QFile::remove(cacheFile);
+            QVERIFY(QDir().mkpath(cacheFile));
+        }
         screen->editor()->moveCursor(QTextCursor::Start);
         QTest::keyClicks(screen->editor(), u"Typed just before quitting"_s);
         QVERIFY(screen->hasUnsavedChanges());
@@ -116,8 +138,20 @@ private Q_SLOTS:
             if (action->text() == u"Quit"_s)
                 quit = action;
         QVERIFY(quit);
+        if (firstSaveFails) {
+            quit->trigger();
+            QTRY_COMPARE_WITH_TIMEOUT(screen->errorText(), u"Could not save this draft on this device. Try again."_s,
+                                      10000);
+            QTest::qWait(300);
+            QVERIFY(screen && screen->isVisible());
+            QVERIFY(m_shell->mainWindow());
+            QVERIFY(QDir(cacheFile).removeRecursively());
+        }
         QPointer<QMainWindow> window = m_shell->mainWindow();
-        quit->trigger();
+        if (signal)
+            QCOMPARE(::raise(signal), 0);
+        else
+            quit->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
 
         StoreOptions options;

@@ -308,6 +308,20 @@ private Q_SLOTS:
             QVERIFY(at >= 0);
             QCOMPARE(other->drafts[at].text(u"subject"), u"From the laptop"_s);
             QCOMPARE(other->drafts[at].text(u"body"), u"Body"_s);
+
+            // The other device's version opened from Drafts is edited as itself, never in the copy.
+            finish(self->sync());
+            const qsizetype theirs = SyncMerge::indexOfIdText(self->drafts, original.idText());
+            QVERIFY(theirs >= 0);
+            const auto opened = std::make_shared<DraftSaver>(self.store.get(), self->drafts[theirs]);
+            for (const QString &body : {u"Laptop edit"_s, u"Laptop edit again"_s})
+                QVERIFY(finish(opened->save(typed(body), true)));
+            QCOMPARE(opened->draft()->idText(), original.idText());
+            const qsizetype mine = SyncMerge::indexOfIdText(self->drafts, copy);
+            QVERIFY(mine >= 0);
+            QCOMPARE(self->drafts[mine].text(u"body"), u"Third"_s);
+            QCOMPARE(self->drafts[SyncMerge::indexOfIdText(self->drafts, original.idText())].text(u"body"),
+                     u"Laptop edit again"_s);
         }
     }
 
