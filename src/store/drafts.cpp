@@ -41,11 +41,14 @@ Record localDraft(const QString &id, const QJsonValue &version, const std::optio
     return Record(draft);
 }
 
-// The service's copy of a draft; "local" is the device's own mark.
-Record serviceCopy(const QJsonValue &value)
+// The service's copy of the draft sent under `id`; "local" is the device's
+// own mark. It keeps that id whatever the answer names, so that an answer
+// cannot give the list a second record of another draft.
+Record serviceCopy(const QJsonValue &value, const QString &id)
 {
     Record copy(value.toObject());
     copy.remove(QStringLiteral("local"));
+    copy.set(QStringLiteral("id"), id);
     return copy;
 }
 
@@ -284,7 +287,7 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
         }
 
         if (answer.status == 200) {
-            const Record service = serviceCopy(object->value(u"draft"));
+            const Record service = serviceCopy(object->value(u"draft"), id);
             const qsizetype now = indexOfLocal(drafts, id);
             // Edited while the request was out: the edit stays unsynced, on the service's version.
             const Record kept = now >= 0 && !sameDraftContent(drafts[now], payload)
@@ -295,7 +298,7 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
         } else {
             if (!object || !object->value(u"current").isObject())
                 continue;
-            const Record current = serviceCopy(object->value(u"current"));
+            const Record current = serviceCopy(object->value(u"current"), id);
             const qsizetype now = indexOfLocal(drafts, id);
             const Record localSide = now >= 0 ? drafts[now] : payload;
             SyncMerge::removeIdText(drafts, id);

@@ -89,6 +89,8 @@ QCoro::Task<std::optional<QString>> MailStore::send(QString mailboxId, QString t
         if (sentObject->value(u"scheduled").toBool(false) && sentObject->value(u"draft").isObject()) {
             Record scheduled(sentObject->value(u"draft").toObject());
             scheduled.set(QStringLiteral("local"), false);
+            // Under the id it was sent with: another draft's id would list that one twice.
+            scheduled.set(QStringLiteral("id"), id);
             drafts.prepend(scheduled);
         }
         // The main window must not upload the sent draft again from its own list.

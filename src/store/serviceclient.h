@@ -13,6 +13,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -39,6 +40,13 @@ struct HttpAnswer
 std::optional<QString> decodeAnswerText(const HttpAnswer &answer);
 // The decoded body parsed as a JSON object, or nothing.
 std::optional<QJsonObject> decodeAnswerObject(const HttpAnswer &answer);
+
+// Fuzzing only: every request of every client is answered by this function
+// instead of the network, at once; nothing stands for no answer. Unset in the
+// application.
+using AnswerSource = std::function<std::optional<HttpAnswer>(const QByteArray &method, const QUrl &url,
+                                                             const QByteArray &body)>;
+void setAnswerSourceForFuzzing(AnswerSource source);
 
 // The one HTTP client of a store. Every call has a time limit; a call that
 // gets no answer throws NetworkFailure.
