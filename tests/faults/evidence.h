@@ -1,0 +1,32 @@
+#pragma once
+
+#include "records.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the stand-in service and a device hold at the end of a run, read from
+// their files and nothing else: the service's database opened read-only, a
+// cache file opened with the key its vault holds.
+struct ServiceHolds
+{
+    QStringList draftBodies;          // every draft of the account, sent or not
+    QHash<QString, int> deliveries;   // subject → copies in the friend's inbox
+    QHash<QString, QString> delivered; // subject → body of one of them
+    int scheduled = 0;                // drafts waiting for their time
+};
+
+// Empty with `error` set when the database cannot be read.
+ServiceHolds readService(const QString &databasePath, const QString &account, const QString &friendAccount,
+                         QString *error);
+
+// The lists of a cache file, or nothing when it does not open; a missing file
+// gives empty lists.
+std::optional<RecordList> cachedDrafts(const QString &path, const QString &keyBase64, QString *why);
+
+// Where a text the user saved can be found: a draft or a delivered message
+// whose body starts with it (later saves only add to it).
+bool heldSomewhere(const QString &body, const QStringList &bodies);
