@@ -7,6 +7,7 @@
 #include "attaching.h"
 #include "composebody.h"
 #include "composeeditor.h"
+#include "drafts.h"
 #include "draftsaver.h"
 #include "isotime.h"
 #include "signature.h"
@@ -27,6 +28,8 @@ namespace {
 const QString kSaveFailed = QStringLiteral("Could not save this draft on this device. Try again.");
 const QString kNeedsRecipient = QStringLiteral("Add a recipient and a message.");
 const QString kAttachFailed = QStringLiteral("Could not attach that file.");
+const QString kAlreadySent =
+        QStringLiteral("This message was already sent. Send again to send your text as a new message.");
 
 // A preset's or draft's value as text: texts as they are, whole numbers
 // without a decimal point, anything else empty.
@@ -327,6 +330,18 @@ QCoro::Task<void> Compose::send(std::optional<QDateTime> at)
     if (!saved || !m_store) {
         m_sending = false;
         m_status.clear();
+        refreshState();
+        co_return;
+    }
+    // A save found this message already sent (a send whose answer was lost
+    // went out after all, or another device sent it) and kept the text as a
+    // new draft: sending that unasked would deliver the message twice. The
+    // user is told once; sending again sends the new draft.
+    if (!m_toldAlreadySent && m_saver->draft() && copiedFromSentDraft(*m_store, m_saver->draft()->idText())) {
+        m_toldAlreadySent = true;
+        m_sending = false;
+        m_status.clear();
+        m_error = kAlreadySent;
         refreshState();
         co_return;
     }

@@ -106,6 +106,16 @@ void setHeldByMain(MailStore &store, const QSet<QString> &ids)
     store.setProperty(kHeldByMain, QStringList(ids.begin(), ids.end()));
 }
 
+// Ids an upload found already sent, kept on the store object like the above.
+const char *const kFoundSent = "draftsFoundSent";
+
+void markFoundSent(MailStore &store, const QString &id)
+{
+    QStringList ids = store.property(kFoundSent).toStringList();
+    ids.append(id);
+    store.setProperty(kFoundSent, ids);
+}
+
 } // namespace
 
 QJsonObject draftFields(const QString &id, const QJsonValue &version, const QString &mailboxId, const QString &to,
@@ -135,6 +145,21 @@ QString uuid()
     b[8] = char((uchar(b[8]) & 0x3F) | 0x80);
     const QString hex = QString::fromLatin1(b.toHex());
     return hex.mid(0, 8) + u'-' + hex.mid(8, 4) + u'-' + hex.mid(12, 4) + u'-' + hex.mid(16, 4) + u'-' + hex.mid(20);
+}
+
+bool copiedFromSentDraft(const MailStore &store, const QString &id)
+{
+    const QStringList sent = store.property(kFoundSent).toStringList();
+    QString at = id;
+    for (qsizetype hops = 0; hops <= store.draftCopies.size(); ++hops) {
+        const QString from = store.draftCopies.key(at);
+        if (from.isEmpty())
+            return false;
+        if (sent.contains(from))
+            return true;
+        at = from;
+    }
+    return false;
 }
 
 bool sameDraftContent(const Record &a, const Record &b)
@@ -169,6 +194,11 @@ QCoro::Task<Record> MailStore::saveLocalDraft(std::optional<QString> mailboxId, 
         version = copy >= 0 ? drafts[copy].value(u"version") : QJsonValue(0);
     }
     const Record draft = localDraft(id, version, mailboxId, to, cc, bcc, subject, body, html, replyToId);
+    // The service's version opened anew and saved starts the user's text
+    // again under its id: the copy an earlier version went on in keeps that
+    // earlier text, and later saves of this one stay here.
+    if (!ownVersion && id == asked)
+        draftCopies.remove(id);
     SyncMerge::removeIdText(drafts, id);
     drafts.prepend(draft);
     co_await saveCache();
@@ -306,6 +336,7 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
                 // Sent elsewhere: the id is spent. The text stays, unsent, as a new draft.
                 const Record copy = deviceCopy(localSide);
                 draftCopies.insert(id, copy.idText());
+                markFoundSent(*this, id);
                 if (handsDraftsToMain)
                     draftsGone.insert(id);
                 drafts.prepend(copy);

@@ -4,6 +4,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <cctype>
 
 #include <optional>
@@ -256,6 +257,9 @@ quint64 FaultProxy::draw(const QString &kind, quint64 k, quint64 salt) const
 FaultProxy::Fault FaultProxy::faultFor(const QString &kind, quint64 k) const
 {
     if (m_rate <= 0)
+        return None;
+    if (!m_faulted.isEmpty()
+        && std::none_of(m_faulted.begin(), m_faulted.end(), [&](const QString &p) { return kind.startsWith(p); }))
         return None;
     const bool wait = kind.startsWith(QStringLiteral("/api/native/wait/"));
     // Long polls are few and slow; they meet a fault twice as often.

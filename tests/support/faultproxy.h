@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTcpServer>
 
 #include <array>
@@ -60,6 +61,8 @@ public:
     // The share of requests that meet a fault (0 to 1); 0 relays everything.
     void setFaultRate(double rate) { m_rate = rate; }
     double faultRate() const { return m_rate; }
+    // Only kinds starting with one of these meet faults (all when empty).
+    void setFaultedKinds(QStringList prefixes) { m_faulted = std::move(prefixes); }
     // Drops every client and upstream connection at once (as a restart of
     // the network would).
     void dropConnections();
@@ -93,6 +96,7 @@ private:
     quint64 m_seed;
     quint16 m_upstream = 0;
     double m_rate = 0.15;
+    QStringList m_faulted;
     QTcpServer m_server;
     QList<Connection *> m_connections;
     QHash<QString, quint64> m_sequence; // requests seen per kind
