@@ -9,10 +9,12 @@
 
 namespace {
 
-bool takenByService(const fuzzstore::Script &script, const QString &id)
+// The service took this text: an upload carrying it was answered 200 (under
+// the draft's id or a copy's).
+bool takenByService(const fuzzstore::Script &script, const QString &body)
 {
     for (const fuzzstore::Asked &asked : script.asked())
-        if (asked.path.endsWith(u"/drafts/") && asked.status == 200 && asked.body.value(u"id").toString() == id)
+        if (asked.path.endsWith(u"/drafts/") && asked.status == 200 && asked.body.value(u"body").toString() == body)
             return true;
     return false;
 }
@@ -38,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The compose screen's queue goes on with whatever draft each save returned.
     auto saver = std::make_shared<DraftSaver>(store.get(), store->drafts.isEmpty() ? std::nullopt
                                                                                      : std::optional(store->drafts.first()));
-    std::optional<std::pair<QString, QString>> lastSaved;
+    std::optional<QString> lastSaved;
     QString body = QStringLiteral("more");
     for (int i = 0; i < 3 && !script.exhausted(); ++i) {
         body += QStringLiteral(" text");
@@ -49,19 +51,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                          true);
         };
         fuzzstore::run(save());
-        if (saved && saver->draft())
-            lastSaved = {saver->draft()->idText(), body};
+        if (saved)
+            lastSaved = body;
         store->offline = false;
     }
     fuzzstore::run(store->uploadDrafts());
 
     if (!fuzzstore::uniqueIds(store->drafts))
         __builtin_trap();
-    QList<std::pair<QString, QString>> kept{{untouched.idText(), untouched.text(u"body")}};
+    QStringList kept{untouched.text(u"body")};
     if (lastSaved)
         kept.append(*lastSaved);
-    for (const auto &[id, text] : std::as_const(kept))
-        if (!holdsText(store->drafts, text) && !takenByService(script, id))
+    for (const QString &text : std::as_const(kept))
+        if (!holdsText(store->drafts, text) && !takenByService(script, text))
             __builtin_trap();
     return 0;
 }

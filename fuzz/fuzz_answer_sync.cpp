@@ -2,7 +2,7 @@
 // message and draft lists, changes pages, the draft uploads and the
 // preferences that follow. Whatever comes back, the lists keep unique ids,
 // the messages stay newest first, and an unsynced draft keeps its text
-// unless the service took it (a 200 to its upload).
+// unless the service took it (a 200 to an upload carrying it).
 #include "fuzzstore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         bool taken = false;
         for (const fuzzstore::Asked &asked : script.asked())
             taken = taken || (asked.path.endsWith(u"/drafts/") && asked.method == "POST" && asked.status == 200
-                              && asked.body.value(u"id").toString() == draft.idText());
+                              && asked.body.value(u"body").toString() == draft.text(u"body"));
         bool kept = false;
         for (const Record &now : store->drafts)
             kept = kept || now.text(u"body") == draft.text(u"body");

@@ -36,7 +36,7 @@ ServiceHolds readService(const QString &databasePath, const QString &account, co
             }
             QSqlQuery inbox(db);
             inbox.prepare(QStringLiteral("SELECT m.subject, m.body FROM messages m JOIN mailboxes b ON m.mailbox_id = b.id"
-                                         " JOIN accounts a ON b.account_id = a.id WHERE a.email = ? AND m.folder = 'inbox'"));
+                                         " JOIN accounts a ON b.account_id = a.id WHERE a.email = ? AND m.folder <> 'sent'"));
             inbox.addBindValue(friendAccount);
             if (!inbox.exec())
                 *error = inbox.lastError().text();

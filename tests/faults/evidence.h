@@ -14,7 +14,7 @@
 struct ServiceHolds
 {
     QStringList draftBodies;          // every draft of the account, sent or not
-    QHash<QString, int> deliveries;   // subject → copies in the friend's inbox
+    QHash<QString, int> deliveries;   // subject → copies the friend received (archived or not)
     QHash<QString, QString> delivered; // subject → body of one of them
     int scheduled = 0;                // drafts waiting for their time
 };

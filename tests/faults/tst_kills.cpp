@@ -118,7 +118,8 @@ class TestKills : public QObject
     void round(std::mt19937_64 &random)
     {
         const QString moment = kMoments[random() % kMoments.size()];
-        const int nth = int(1 + random() % 3);
+        // Saves and sends come several times a round; cache writes and switches seldom.
+        const int nth = moment == u"save" || moment == u"send" ? int(1 + random() % 3) : 1;
         const int delayMs = int(random() % 25);
         const bool killService = random() % 6 == 0 && (moment == u"save" || moment == u"send");
         std::unique_ptr<QProcess> client(startClient());
@@ -274,5 +275,14 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKills)
+int main(int argc, char **argv)
+{
+    // A long run outlasts QtTest's five minutes per test function.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(qint64(qMax(qEnvironmentVariableIntValue("PELLMORA_KILL_ROUNDS"), 50) * 4 + 600) * 1000));
+    QCoreApplication app(argc, argv);
+    TestKills test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_kills.moc"

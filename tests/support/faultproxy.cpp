@@ -202,6 +202,7 @@ FaultProxy::FaultProxy(quint64 seed, QObject *parent)
 FaultProxy::~FaultProxy()
 {
     dropConnections();
+    qDeleteAll(m_closed);
 }
 
 bool FaultProxy::listen()
@@ -515,5 +516,8 @@ void FaultProxy::close(Connection *c)
         socket->abort();
         socket->deleteLater();
     }
-    delete c;
+    // Later: this may run inside the connection's own timer signal.
+    if (m_closed.isEmpty())
+        QMetaObject::invokeMethod(this, [this] { qDeleteAll(std::exchange(m_closed, {})); }, Qt::QueuedConnection);
+    m_closed.append(c);
 }

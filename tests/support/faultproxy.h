@@ -99,6 +99,7 @@ private:
     QStringList m_faulted;
     QTcpServer m_server;
     QList<Connection *> m_connections;
+    QList<Connection *> m_closed; // deleted from the event loop
     QHash<QString, quint64> m_sequence; // requests seen per kind
     std::array<int, FaultKinds> m_counts{};
     int m_requests = 0;
