@@ -43,7 +43,8 @@ ServiceHolds readService(const QString &databasePath, const QString &account, co
             while (inbox.next()) {
                 const QString subject = inbox.value(0).toString();
                 ++holds.deliveries[subject];
-                holds.delivered.insert(subject, inbox.value(1).toString());
+                ++holds.copies[subject + u'\n' + inbox.value(1).toString()];
+                holds.deliveredBodies.append(inbox.value(1).toString());
             }
         }
     }

@@ -15,7 +15,8 @@ struct ServiceHolds
 {
     QStringList draftBodies;          // every draft of the account, sent or not
     QHash<QString, int> deliveries;   // subject → copies the friend received (archived or not)
-    QHash<QString, QString> delivered; // subject → body of one of them
+    QStringList deliveredBodies;      // the text of every copy the friend received
+    QHash<QString, int> copies;       // subject + "\n" + body → copies the friend received
     int scheduled = 0;                // drafts waiting for their time
 };
 

@@ -192,9 +192,7 @@ class TestKills : public QObject
             for (const Record &draft : *drafts)
                 cached[profile].append(draft.text(u"body"));
         }
-        QStringList everywhere = holds.draftBodies;
-        for (const QString &body : holds.delivered)
-            everywhere.append(body);
+        const QStringList everywhere = holds.draftBodies + holds.deliveredBodies;
         for (auto it = holds.deliveries.cbegin(); it != holds.deliveries.cend(); ++it)
             QVERIFY2(it.value() == 1, qPrintable(context() + u": delivered "_s + QString::number(it.value())
                                                  + u" times: "_s + it.key()));
