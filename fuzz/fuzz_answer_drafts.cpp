@@ -37,9 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // one the compose screen's queue said it saved.
     const Record untouched = store->drafts[1];
     fuzzstore::run(store->uploadDrafts());
-    // The compose screen's queue goes on with whatever draft each save returned.
-    auto saver = std::make_shared<DraftSaver>(store.get(), store->drafts.isEmpty() ? std::nullopt
-                                                                                     : std::optional(store->drafts.first()));
+    // The compose screen edits a draft other than the untouched one (or a new
+    // one), and goes on with whatever draft each save returned.
+    std::optional<Record> edited;
+    for (const Record &draft : std::as_const(store->drafts))
+        if (!edited && draft.text(u"body") != untouched.text(u"body"))
+            edited = draft;
+    auto saver = std::make_shared<DraftSaver>(store.get(), edited);
     std::optional<QString> lastSaved;
     QString body = QStringLiteral("more");
     for (int i = 0; i < 3 && !script.exhausted(); ++i) {
