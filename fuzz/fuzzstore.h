@@ -133,17 +133,24 @@ inline std::unique_ptr<MailStore> signedInStore()
     return store;
 }
 
-// Ids of a list are unique (records without a usable id are not counted).
+// No two records of a list share the id the list matches them by (its JSON
+// value: a number for messages, a text for drafts); a record without one
+// can be neither matched nor acted on, so it is not counted.
 inline bool uniqueIds(const RecordList &list)
 {
     QSet<QString> seen;
     for (const Record &record : list) {
-        if (!record.has(u"id"))
+        const QJsonValue id = record.value(u"id");
+        QString key;
+        if (const std::optional<qint64> number = record.id())
+            key = u'n' + QString::number(*number);
+        else if (id.isString())
+            key = u't' + id.toString();
+        else
             continue;
-        const QString id = record.idText();
-        if (seen.contains(id))
+        if (seen.contains(key))
             return false;
-        seen.insert(id);
+        seen.insert(key);
     }
     return true;
 }
