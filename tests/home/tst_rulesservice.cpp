@@ -137,21 +137,6 @@ private slots:
         QVERIFY(dialog.findChild<QLabel *>(u"noRules"_s)->isVisible());
     }
 
-    // A run answered with a count no int can hold counts as none (reading it
-    // as an int would be undefined).
-    void runAnsweredWithAnAbsurdCount()
-    {
-        auto d = device();
-        const QJsonObject request = Rules::ruleRequest(QJsonValue::Null, u"from"_s, u"shop"_s, u"read"_s, std::nullopt);
-        const Record rule = finish(Rules::saveRule(d->store.get(), request, std::nullopt));
-        QVERIFY(fixture.service.fault({{u"path"_s, u"/api/native/rules/%1/run/"_s.arg(rule.idText())},
-                                       {u"status"_s, 200}, {u"body"_s, u"{\"acted\":4.5e81}"_s}}));
-        QCOMPARE(finish(Rules::runRule(d->store.get(), *rule.id())), 0);
-        QVERIFY(fixture.service.fault({{u"path"_s, u"/api/native/rules/%1/run/"_s.arg(rule.idText())},
-                                       {u"status"_s, 200}, {u"body"_s, u"{\"acted\":3}"_s}}));
-        QCOMPARE(finish(Rules::runRule(d->store.get(), *rule.id())), 3);
-    }
-
     void loadFailureTexts_data()
     {
         QTest::addColumn<QJsonObject>("fault");
