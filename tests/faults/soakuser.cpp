@@ -90,7 +90,8 @@ bool SoakUser::typeAndWait(SoakDevice &d, const QPointer<Compose> &c, int chunks
                 return !c || !c->errorText().isEmpty() || (!c->hasUnsavedChanges() && !c->isSaveTimerActive());
             }, kSaveWaitMs) || !c)
             return false;
-        if (c->statusText().startsWith(u"Draft saved at"_s))
+        // Saved only when the screen says so for what it shows now.
+        if (c->errorText().isEmpty() && !c->hasUnsavedChanges() && c->statusText().startsWith(u"Draft saved at"_s))
             d.saved.append(c->plainBody());
     }
     return bool(c);
