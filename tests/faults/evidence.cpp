@@ -52,10 +52,10 @@ ServiceHolds readService(const QString &databasePath, const QString &account, co
     return holds;
 }
 
-std::optional<RecordList> cachedDrafts(const QString &path, const QString &keyBase64, QString *why)
+std::optional<CachedLists> cachedLists(const QString &path, const QString &keyBase64, QString *why)
 {
     if (!QFile::exists(path))
-        return RecordList();
+        return CachedLists();
     const std::optional<QByteArray> file = readWholeFile(path);
     const QByteArray key = QByteArray::fromBase64(keyBase64.toLatin1());
     if (!file) {
@@ -72,7 +72,19 @@ std::optional<RecordList> cachedDrafts(const QString &path, const QString &keyBa
         *why = QStringLiteral("the cache does not open (%1 bytes)").arg(file->size());
         return std::nullopt;
     }
-    return lists->drafts;
+    return CachedLists{lists->messages, lists->drafts};
+}
+
+QStringList sortedIds(const RecordList &list, QStringList *repeated)
+{
+    QStringList ids;
+    for (const Record &record : list)
+        ids.append(record.idText());
+    ids.sort();
+    for (qsizetype i = 1; repeated && i < ids.size(); ++i)
+        if (ids[i] == ids[i - 1])
+            repeated->append(ids[i]);
+    return ids;
 }
 
 bool heldSomewhere(const QString &body, const QStringList &bodies)

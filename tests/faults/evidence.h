@@ -26,7 +26,15 @@ ServiceHolds readService(const QString &databasePath, const QString &account, co
 
 // The lists of a cache file, or nothing when it does not open; a missing file
 // gives empty lists.
-std::optional<RecordList> cachedDrafts(const QString &path, const QString &keyBase64, QString *why);
+struct CachedLists
+{
+    RecordList messages;
+    RecordList drafts;
+};
+std::optional<CachedLists> cachedLists(const QString &path, const QString &keyBase64, QString *why);
+
+// The ids of a list, sorted; `repeated` gets the ones listed more than once.
+QStringList sortedIds(const RecordList &list, QStringList *repeated = nullptr);
 
 // Where a text the user saved can be found: a draft or a delivered message
 // whose body starts with it (later saves only add to it).

@@ -64,6 +64,7 @@ class TestKills : public QObject
     QSet<QString> sent;         // markers whose send was acknowledged
     QSet<QString> scheduled;
     QHash<QString, int> kills;  // moment → client kills
+    QHash<QString, QStringList> cachedMessages; // profile → message ids its cache held last
     int serviceKills = 0;
     int rounds = 0;
 
@@ -174,6 +175,24 @@ class TestKills : public QObject
         ++rounds;
     }
 
+    // The account's recent messages as the service lists them, past the proxies.
+    QStringList serviceMessageIds()
+    {
+        const QString token = service.login(kUser, kPassword);
+        RecordList messages;
+        QString before;
+        for (int page = 0; page < 100; ++page) {
+            const QString path = u"/api/native/messages/"_s
+                    + (before.isEmpty() ? QString() : u"?before="_s + QString::fromLatin1(QUrl::toPercentEncoding(before)));
+            const QJsonObject body = service.call("GET", path, token).value(u"body"_s).toObject();
+            messages += rows(body.value(u"messages"_s));
+            before = body.value(u"next_before"_s).toString();
+            if (before.isEmpty())
+                break;
+        }
+        return sortedIds(messages);
+    }
+
     // After any round: the caches open and hold what they must.
     void checkRound(bool final)
     {
@@ -187,10 +206,16 @@ class TestKills : public QObject
             const QString file = QDir(dataPath()).filePath(profile == u"production" ? u"mail-cache.production.v1"_s
                                                                                     : u"mail-cache.v1"_s);
             QString why;
-            const std::optional<RecordList> drafts = cachedDrafts(file, vault.value(prefix + u"cache_key"_s).toString(), &why);
-            QVERIFY2(drafts, qPrintable(context() + u": "_s + profile + u" cache: "_s + why));
-            for (const Record &draft : *drafts)
+            const std::optional<CachedLists> lists = cachedLists(file, vault.value(prefix + u"cache_key"_s).toString(), &why);
+            QVERIFY2(lists, qPrintable(context() + u": "_s + profile + u" cache: "_s + why));
+            for (const Record &draft : lists->drafts)
                 cached[profile].append(draft.text(u"body"));
+            QStringList repeated;
+            sortedIds(lists->messages, &repeated);
+            sortedIds(lists->drafts, &repeated);
+            QVERIFY2(repeated.isEmpty(), qPrintable(context() + u": "_s + profile + u" cache lists twice: "_s
+                                                    + repeated.join(u' ')));
+            cachedMessages[profile] = sortedIds(lists->messages);
         }
         const QStringList everywhere = holds.draftBodies + holds.deliveredBodies;
         for (auto it = holds.deliveries.cbegin(); it != holds.deliveries.cend(); ++it)
@@ -259,6 +284,10 @@ private Q_SLOTS:
             take(QString::fromUtf8(line));
         QVERIFY2(output.contains("settled legacy 0") && output.contains("settled production 0"),
                  qPrintable(context() + u": the device did not settle: "_s + QString::fromUtf8(output.right(2000))));
+        checkRound(false);
+        // Settled, the caches of both profiles list the service's messages, each once.
+        QCOMPARE(cachedMessages.value(u"legacy"_s), serviceMessageIds());
+        QCOMPARE(cachedMessages.value(u"production"_s), serviceMessageIds());
         QVERIFY(!service.control(u"/control/clock/"_s, {{u"advance"_s, 3 * 24 * 3600}}).isEmpty());
         checkRound(true);
 

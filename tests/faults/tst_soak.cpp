@@ -158,13 +158,6 @@ class TestSoak : public QObject
         return ids;
     }
 
-    static QStringList sortedIds(const RecordList &list)
-    {
-        QStringList ids = textIdsOf(list);
-        ids.sort();
-        return ids;
-    }
-
     void checkLists(Device &d)
     {
         MailStore &s = *d.store;
@@ -188,10 +181,10 @@ class TestSoak : public QObject
         // What the next start reads is what the lists hold.
         finish(s.saveCache());
         QString why;
-        const std::optional<RecordList> cached =
-                cachedDrafts(s.cacheFile(), d.vault->value(u"cache_key"_s), &why);
+        const std::optional<CachedLists> cached = cachedLists(s.cacheFile(), d.vault->value(u"cache_key"_s), &why);
         QVERIFY2(cached, qPrintable(context() + u": "_s + d.name + u" cache: "_s + why));
-        QCOMPARE(sortedIds(*cached), sortedIds(s.drafts));
+        QCOMPARE(sortedIds(cached->drafts), sortedIds(s.drafts));
+        QCOMPARE(sortedIds(cached->messages), sortedIds(s.messages));
     }
 
 private Q_SLOTS:
