@@ -184,7 +184,10 @@ void SoakUser::continueDraft(SoakDevice &d, bool finishing)
         return closeScreen(d, c);
     if (!finishing && pick(3) != 0)
         return closeScreen(d, c);
-    if (sendFrom(d, c, draft.text(u"subject"), false) == Sending::AlreadySent)
+    const Sending outcome = sendFrom(d, c, draft.text(u"subject"), false);
+    // Told it went out already, or still failing after the retries, the user
+    // moves on to other drafts.
+    if (outcome == Sending::AlreadySent || (finishing && outcome == Sending::Failed))
         m_givenUp.insert(draft.idText());
 }
 

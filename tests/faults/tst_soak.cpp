@@ -310,6 +310,10 @@ private Q_SLOTS:
               int(first->saved.size() + second->saved.size()));
         for (Device *d : {first.get(), second.get(), friendDevice.get()})
             qInfo("%s proxy: %s", qPrintable(d->name), qPrintable(d->proxy->countsText()));
+        if (qEnvironmentVariableIsSet("SOAK_JOURNAL"))
+            for (auto it = ledger.journal.cbegin(); it != ledger.journal.cend(); ++it)
+                if (it.value().size() > 2)
+                    qInfo("%s: %s", qPrintable(it.key()), qPrintable(it.value().join(u" | "_s).left(600)));
         const double growth = memoryAfterWarmUp ? double(memoryAtEnd - memoryAfterWarmUp) / double(memoryAfterWarmUp) : 0;
         qInfo("memory after warm-up %.1f MB, at the end %.1f MB (%+.1f %%)", memoryAfterWarmUp / 1e6,
               memoryAtEnd / 1e6, growth * 100);
