@@ -66,6 +66,7 @@ class TestKills : public QObject
     QHash<QString, int> kills;  // moment → client kills
     QHash<QString, QStringList> cachedMessages; // profile → message ids its cache held last
     int serviceKills = 0;
+    int killsInSendRequest = 0; // the client killed while its send request was out
     int rounds = 0;
 
     QString vaultPath() const { return device.filePath(u"vault.json"_s); }
@@ -114,14 +115,18 @@ class TestKills : public QObject
     }
 
     // One round: the client runs its script; it is killed when the chosen
-    // step has begun the chosen number of times, a few milliseconds in (or
+    // step has begun the chosen number of times, some milliseconds in (or
     // the service is, and the client later). Nothing killed when it ends first.
+    // The proxies relay meanwhile, so a kill can land anywhere in the step:
+    // before, during or after its request reached the service.
     void round(std::mt19937_64 &random)
     {
         const QString moment = kMoments[random() % kMoments.size()];
         // Saves and sends come several times a round; cache writes and switches seldom.
         const int nth = moment == u"save" || moment == u"send" ? int(1 + random() % 3) : 1;
-        const int delayMs = int(random() % 25);
+        // A save takes a few dozen milliseconds, a send (its save, the
+        // request, the sync) a few hundred at most.
+        const int delayMs = int(random() % (moment == u"send" ? 200 : 40));
         const bool killService = random() % 6 == 0 && (moment == u"save" || moment == u"send");
         std::unique_ptr<QProcess> client(startClient());
         QVERIFY2(client->waitForStarted(10000), qPrintable(context()));
@@ -129,6 +134,8 @@ class TestKills : public QObject
         bool killed = false;
         bool serviceDown = false;
         QByteArray pending;
+        qint64 killAt = -1; // on the round's clock, once the step has begun
+        QString lastLine;   // what the client said last before the kill
         QElapsedTimer clock;
         clock.start();
         auto killNow = [&] {
@@ -149,16 +156,23 @@ class TestKills : public QObject
                 pending.remove(0, end + 1);
                 // Whatever is in the pipe was said before the kill.
                 take(line);
-                if (killed || line != u"begin "_s + moment || ++begun < nth)
+                if (!killed)
+                    lastLine = line;
+                if (killed || killAt >= 0 || line != u"begin "_s + moment || ++begun < nth)
                     continue;
-                QTest::qSleep(delayMs);
-                if (killService && !serviceDown) {
-                    serviceDown = true;
-                    restartService();
-                    begun = 0; // the client is killed at the next such step, or runs to its end
-                } else {
-                    killNow();
-                }
+                killAt = clock.elapsed() + delayMs;
+            }
+            if (killed || killAt < 0 || clock.elapsed() < killAt)
+                continue;
+            if (killService && !serviceDown) {
+                serviceDown = true;
+                restartService();
+                begun = 0; // the client is killed at the next such step, or runs to its end
+                killAt = -1;
+            } else {
+                killNow();
+                if (lastLine.startsWith(u"sending "))
+                    ++killsInSendRequest;
             }
         }
         if (client->state() != QProcess::NotRunning) {
@@ -294,9 +308,10 @@ private Q_SLOTS:
         QStringList killed;
         for (const QString &moment : kMoments)
             killed.append(moment + u' ' + QString::number(kills.value(moment)));
-        qInfo("rounds %d; client kills: %s; service kills %d; saves %d, sends %d, scheduled %d",
-              rounds, qPrintable(killed.join(u", "_s)), serviceKills, int(saved.size()), int(sent.size()),
-              int(scheduled.size()));
+        qInfo("rounds %d; client kills: %s (%d while a send request was out); service kills %d; saves %d, sends %d,"
+              " scheduled %d",
+              rounds, qPrintable(killed.join(u", "_s)), killsInSendRequest, serviceKills, int(saved.size()),
+              int(sent.size()), int(scheduled.size()));
         qInfo("legacy proxy %s", qPrintable(legacy->countsText()));
         qInfo("production proxy %s", qPrintable(production->countsText()));
     }
