@@ -168,7 +168,11 @@ struct Script
     QCoro::Task<void> sync()
     {
         say(QStringLiteral("begin sync"));
-        co_await store->sync();
+        // A refresh merges into the lists that a full sync replaces.
+        if (pick(2) == 0)
+            co_await store->sync();
+        else
+            co_await store->refreshIfReady();
         tellUploaded();
     }
 

@@ -128,6 +128,8 @@ class TestKills : public QObject
         // request, the sync) a few hundred at most.
         const int delayMs = int(random() % (moment == u"send" ? 200 : 40));
         const bool killService = random() % 6 == 0 && (moment == u"save" || moment == u"send");
+        // New mail arriving while the client syncs, for its refreshes to merge.
+        bool news = random() % 2 == 0;
         std::unique_ptr<QProcess> client(startClient());
         QVERIFY2(client->waitForStarted(10000), qPrintable(context()));
         int begun = 0;
@@ -158,6 +160,10 @@ class TestKills : public QObject
                 take(line);
                 if (!killed)
                     lastLine = line;
+                if (news && line == u"begin sync"_s) {
+                    news = false;
+                    QVERIFY(service.deliver(kUser, u"Ann <ann@pellmora.test>"_s, u"News %1"_s.arg(rounds), u"Body"_s) > 0);
+                }
                 if (killed || killAt >= 0 || line != u"begin "_s + moment || ++begun < nth)
                     continue;
                 killAt = clock.elapsed() + delayMs;

@@ -3,8 +3,8 @@
 // proxies (delays, stalls, resets, cut answers, 500/502/503/401, reordered
 // long polls) while the user syncs, waits for mail, reads, archives,
 // snoozes, writes and edits drafts in the compose screen over the main
-// window and over message windows, sends and schedules. Afterwards, with the
-// faults off: every text the user typed and the screen said was saved is on
+// window and over message windows, sends and schedules. After every step no
+// list holds a record twice. Afterwards, with the faults off: every text the user typed and the screen said was saved is on
 // the service; nothing was delivered twice and every acknowledged send
 // arrived; no list lost or repeated a message; each device's cache opens and
 // holds its lists; resident memory after the warm-up grew by less than 5 %.
@@ -254,6 +254,16 @@ private Q_SLOTS:
             ++steps;
             if (QTest::currentTestFailed())
                 return;
+            // A refresh merges into the lists a full sync replaces: a repeat it
+            // made would be gone by the end, so each step is checked.
+            for (Device *d : {first.get(), second.get(), friendDevice.get()}) {
+                QStringList repeated;
+                sortedIds(d->store->messages, &repeated);
+                sortedIds(d->store->drafts, &repeated);
+                QVERIFY2(repeated.isEmpty(), qPrintable(context() + u": "_s + d->name + u" lists twice: "_s
+                                                        + repeated.join(u' ') + u" after step "_s
+                                                        + QString::number(steps)));
+            }
             if (!memoryAfterWarmUp && clock.elapsed() >= warmUp)
                 memoryAfterWarmUp = residentBytes();
             if (curve.size() < clock.elapsed() * 10 / (qint64(seconds) * 1000)) {
