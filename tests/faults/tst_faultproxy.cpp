@@ -140,7 +140,12 @@ private Q_SLOTS:
             const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
             const Outcome out = through(proxy, "POST", kind, {{u"id"_s, id}, {u"version"_s, 0}, {u"body"_s, u"x"_s}},
                                         fault == FaultProxy::StallRequest || fault == FaultProxy::StallAnswer ? 1500 : 8000);
-            const bool done = onService(id);
+            // Work the service was given may still be running on a loaded
+            // machine; work it was never given cannot show up later.
+            const bool expectDone = fault == FaultProxy::None || fault == FaultProxy::Delay
+                                    || fault == FaultProxy::StallAnswer || fault == FaultProxy::ResetAfter
+                                    || fault == FaultProxy::CutAnswer || fault == FaultProxy::LostAnswer;
+            const bool done = expectDone ? QTest::qWaitFor([&] { return onService(id); }, 10000) : onService(id);
             const QString what = FaultProxy::faultName(fault) + u" status "_s + QString::number(out.status);
             switch (fault) {
             case FaultProxy::None:
