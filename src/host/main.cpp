@@ -158,8 +158,8 @@ int main(int argc, char **argv)
     options.development = line.parser.isSet(line.development);
     options.screenshotFile = line.parser.value(line.screenshot);
     options.demoEmail = line.parser.value(line.demoLogin);
-    qCDebug(lcHost) << "Pellmora" << PELLMORA_VERSION << "on Qt" << qVersion() << "starts"
-                    << (options.development ? "in development mode" : "");
+    qCDebug(lcHost) << "Pellmora" << PELLMORA_VERSION << "on Qt" << qVersion()
+                    << (options.development ? "starts in development mode" : "starts");
     launch(options, &shell,
            line.parser.positionalArguments().isEmpty() ? QStringList() : QCoreApplication::arguments());
     return app.exec();

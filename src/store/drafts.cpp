@@ -169,7 +169,7 @@ QCoro::Task<Record> MailStore::saveLocalDraft(std::optional<QString> mailboxId, 
     const Record draft = localDraft(id, version, mailboxId, to, cc, bcc, subject, body, html, replyToId);
     SyncMerge::removeIdText(drafts, id);
     drafts.prepend(draft);
-    qCDebug(lcDrafts) << "draft" << id << "saved on the device" << (id != asked && !asked.isEmpty() ? "(in its copy)" : "");
+    qCDebug(lcDrafts) << "draft" << id << (id != asked && !asked.isEmpty() ? "saved on the device, in its copy" : "saved on the device");
     co_await saveCache();
     if (!self)
         co_return draft;
@@ -300,7 +300,7 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
             SyncMerge::removeIdText(drafts, id);
             drafts.prepend(kept);
             qCDebug(lcDrafts) << "draft" << id << "uploaded, version" << service.value(u"version").toInteger()
-                              << (kept.isTrue(u"local") ? "(edited meanwhile: still unsynced)" : "");
+                              << (kept.isTrue(u"local") ? "- edited meanwhile, so still unsynced" : "- in sync");
         } else {
             if (!object || !object->value(u"current").isObject()) {
                 qCDebug(lcDrafts) << "draft" << id << "upload: conflict without the service's version";

@@ -142,8 +142,10 @@ QCoro::Task<void> MailStore::loadBody(qint64 id)
                                 << "characters of HTML";
             }
         } else {
-            qCDebug(lcBody) << "message" << id << "body not taken: status" << answer.status
-                            << (profileGeneration() == generation ? "" : "(the profile changed)");
+            if (profileGeneration() == generation)
+                qCDebug(lcBody) << "message" << id << "body not taken: status" << answer.status;
+            else
+                qCDebug(lcBody) << "message" << id << "body not taken: the profile changed meanwhile";
         }
     } catch (...) {
         // The record keeps no body; the next opening tries again.

@@ -65,8 +65,8 @@ QCoro::Task<void> MailStore::init()
     }
     if (!self)
         co_return;
-    qCDebug(lcSession) << "start:" << (token ? "a session is stored" : "no session")
-                       << (productionProfile ? "(production profile)" : "");
+    qCDebug(lcSession) << (token ? "start: a session is stored" : "start: no session")
+                       << (productionProfile ? "on the production profile" : "on the first profile");
     co_await loadCache();
     if (!self)
         co_return;
@@ -194,7 +194,7 @@ QCoro::Task<void> MailStore::login(QString address, QString password, QString se
         co_await vault().write(profileKey(QStringLiteral("email")), newEmail);
         if (!self)
             co_return;
-        qCDebug(lcSession) << "signed in" << (accountChanges ? "to another account" : "");
+        qCDebug(lcSession) << (accountChanges ? "signed in to another account" : "signed in");
         co_await sync();
         if (!self)
             co_return;
