@@ -1073,6 +1073,27 @@ private slots:
         QVERIFY(!process.readAllStandardOutput().contains("listening on"));
     }
 
+    // The well-known demo password never leaves loopback; a password of one's
+    // own can come from the environment, out of the process list.
+    void demoPasswordBeyondLoopback()
+    {
+        QTemporaryDir dir;
+        QProcess process;
+        process.start(ServiceProcess::binaryPath(), {u"--data"_s, dir.path(), u"--port"_s, u"0"_s, u"--host"_s,
+                                                     u"0.0.0.0"_s, u"--demo"_s});
+        QVERIFY(process.waitForFinished(10000));
+        QVERIFY(process.exitCode() != 0);
+        QVERIFY(process.readAllStandardError().contains("needs a password of its own"));
+
+        qputenv("PELLMORA_SERVICE_DEMO_PASSWORD", "lantern quarry 42");
+        ServiceProcess demo({u"--demo"_s});
+        const bool started = demo.start();
+        qunsetenv("PELLMORA_SERVICE_DEMO_PASSWORD");
+        QVERIFY2(started, qPrintable(demo.errorString()));
+        QVERIFY(!demo.login(u"demo@pellmora.test"_s, u"lantern quarry 42"_s).isEmpty());
+        QVERIFY(demo.login(u"demo@pellmora.test"_s, u"pellmora-demo"_s).isEmpty());
+    }
+
 private:
     // A message of a fresh account whose mailbox has two folders for moving.
     struct Fixture
