@@ -1062,29 +1062,35 @@ private slots:
         QCOMPARE(status(plain.call("POST", u"/api/native/login/"_s, {},
                                    {{u"email"_s, u"x@pellmora.test"_s}, {u"password"_s, u"x"_s}})),
                  400);
+    }
 
-        // Test control on a non-loopback address is refused at start.
+    // Refused at start on an address beyond loopback: test control, and
+    // demo accounts with the well-known password.
+    void refusedBeyondLoopback_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QByteArray>("error");
+        QTest::newRow("test control") << u"--test-control"_s << QByteArray("only allowed on a loopback host");
+        QTest::newRow("demo password") << u"--demo"_s << QByteArray("needs a password of its own");
+    }
+
+    void refusedBeyondLoopback()
+    {
+        QFETCH(QString, option);
+        QFETCH(QByteArray, error);
         QTemporaryDir dir;
         QProcess process;
         process.start(ServiceProcess::binaryPath(), {u"--data"_s, dir.path(), u"--port"_s, u"0"_s, u"--host"_s,
-                                                     u"0.0.0.0"_s, u"--test-control"_s});
+                                                     u"0.0.0.0"_s, option});
         QVERIFY(process.waitForFinished(10000));
         QVERIFY(process.exitCode() != 0);
         QVERIFY(!process.readAllStandardOutput().contains("listening on"));
+        QVERIFY(process.readAllStandardError().contains(error));
     }
 
-    // The well-known demo password never leaves loopback; a password of one's
-    // own can come from the environment, out of the process list.
-    void demoPasswordBeyondLoopback()
+    // A demo password of one's own can come from the environment, out of the process list.
+    void demoPasswordFromEnvironment()
     {
-        QTemporaryDir dir;
-        QProcess process;
-        process.start(ServiceProcess::binaryPath(), {u"--data"_s, dir.path(), u"--port"_s, u"0"_s, u"--host"_s,
-                                                     u"0.0.0.0"_s, u"--demo"_s});
-        QVERIFY(process.waitForFinished(10000));
-        QVERIFY(process.exitCode() != 0);
-        QVERIFY(process.readAllStandardError().contains("needs a password of its own"));
-
         qputenv("PELLMORA_SERVICE_DEMO_PASSWORD", "lantern quarry 42");
         ServiceProcess demo({u"--demo"_s});
         const bool started = demo.start();
