@@ -194,8 +194,8 @@ QCoro::Task<void> MailStore::writeCache()
     const auto [result, bytes] =
             co_await whileAlive(this, QtConcurrent::run(sealAndReplace, *key, snapshot, path, keepOldAs));
     if (result == WriteResult::Written)
-        qCDebug(lcCache) << "wrote" << bytes << "bytes:" << snapshot.messages.size() << "messages," << snapshot.drafts.size()
-                         << "drafts, in" << elapsed.elapsed() << "ms";
+        qCDebug(lcCache) << "wrote" << bytes << "bytes:" << snapshot.messages.size() << "messages,"
+                         << snapshot.drafts.size() << "drafts, in" << elapsed.elapsed() << "ms";
     else
         qCDebug(lcCache) << "write failed:" << (result == WriteResult::SealFailed ? "sealing" : "the file");
     if (result == WriteResult::Written && !keepOldAs.isEmpty() && m_unreadableCache == path)

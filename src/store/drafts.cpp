@@ -169,7 +169,8 @@ QCoro::Task<Record> MailStore::saveLocalDraft(std::optional<QString> mailboxId, 
     const Record draft = localDraft(id, version, mailboxId, to, cc, bcc, subject, body, html, replyToId);
     SyncMerge::removeIdText(drafts, id);
     drafts.prepend(draft);
-    qCDebug(lcDrafts) << "draft" << id << (id != asked && !asked.isEmpty() ? "saved on the device, in its copy" : "saved on the device");
+    qCDebug(lcDrafts) << "draft" << id
+                      << (id != asked && !asked.isEmpty() ? "saved on the device, in its copy" : "saved on the device");
     co_await saveCache();
     if (!self)
         co_return draft;

@@ -196,8 +196,8 @@ QCoro::Task<HttpAnswer> ServiceClient::request(QByteArray method, QUrl url, Head
         throw TimedOut();
     }
     if (!status.isValid() || !isHttpLevel(reply->error())) {
-        qCDebug(lcService).noquote() << method << Logging::loggablePath(url) << "no answer, network error" << int(reply->error())
-                                     << "after" << elapsed.elapsed() << "ms";
+        qCDebug(lcService).noquote() << method << Logging::loggablePath(url) << "no answer, network error"
+                                     << int(reply->error()) << "after" << elapsed.elapsed() << "ms";
         throw NetworkFailure(QStringLiteral("Pellmora could not be reached. Check your connection and try again."));
     }
 

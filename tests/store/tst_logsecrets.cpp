@@ -186,7 +186,8 @@ private Q_SLOTS:
 
         QStringList secrets = mailText;
         secrets << email << fixture.password << token << QString::fromLatin1(cacheKey.toBase64())
-                << QString::fromLatin1(cacheKey.toHex()) << QString::fromLatin1(cacheKey.toBase64().toPercentEncoding());
+                << QString::fromLatin1(cacheKey.toHex())
+                << QString::fromLatin1(cacheKey.toBase64().toPercentEncoding());
         QSet<QString> categories;
         for (const Line &line : lines) {
             categories.insert(line.category);
