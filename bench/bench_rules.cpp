@@ -200,9 +200,9 @@ int main(int argc, char **argv)
                     kLargestRules, kLargestRules * kLargestTermsPerRule, median(heavyMs), median(lightMs),
                     median(ratios), kLargeRounds);
         std::printf("another account's slowest request during such a delivery %.1f ms (median of rounds; worst %.1f ms "
-                    "of %d requests; target <= 100), on an idle service %.1f ms\n",
+                    "of %d requests; target <= 100), on an idle service %.1f ms, ratio %.2f\n",
                     median(duringMs), *std::max_element(duringMs.begin(), duringMs.end()), bystanderRequests,
-                    median(idleMs));
+                    median(idleMs), median(duringMs) / median(idleMs));
     }
 
     QElapsedTimer fill;
