@@ -1,6 +1,7 @@
 // Opening a message in its own window, and the window store's side of it.
 #include "messagewindows.h"
 
+#include "attachments.h"
 #include "errors.h"
 #include "logging.h"
 #include "mailboxapi.h"
@@ -181,6 +182,11 @@ QCoro::Task<void> loadWindowStore(MailStore *store, MessageWindowArguments argum
             auto loading = store->loadBody(id);
             Q_UNUSED(loading);
         }
+    }
+    // The reader's attachment bar asked before the session was read.
+    if (const std::optional<Record> message = current(*store, id)) {
+        auto attachments = Attachments::loadAttachments(store, *message);
+        Q_UNUSED(attachments);
     }
 }
 
