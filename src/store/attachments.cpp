@@ -82,6 +82,10 @@ QCoro::Task<void> loadAttachments(MailStore *store, Record message)
         co_return;
     if (entry && entry->state == MailStore::AttachmentEntry::Loading)
         co_return;
+    // Nothing can be asked before the session is read: a message window
+    // shows its message first and asks once it has read it.
+    if (!store->token)
+        co_return;
     store->attachmentLists.insert(*id, {});
     store->announce();
 

@@ -1,6 +1,7 @@
 // Opening a message in its own window, and the window store's side of it.
 #include "messagewindows.h"
 
+#include "attachments.h"
 #include "errors.h"
 #include "mailboxapi.h"
 #include "mailstore.h"
@@ -172,6 +173,11 @@ QCoro::Task<void> loadWindowStore(MailStore *store, MessageWindowArguments argum
             auto loading = store->loadBody(id);
             Q_UNUSED(loading);
         }
+    }
+    // The reader showed the message before there was a session to ask with.
+    if (std::optional<Record> message = current(*store, id); message && Attachments::mayHaveAttachments(*message)) {
+        auto files = Attachments::loadAttachments(store, *message);
+        Q_UNUSED(files);
     }
 }
 
