@@ -148,6 +148,7 @@ QMainWindow *HostShell::openMainWindow(std::unique_ptr<MailStore> store)
     quitAction->setShortcutContext(Qt::ApplicationShortcut);
     connect(quitAction, &QAction::triggered, this, [this] { quit(); });
     window->addAction(quitAction);
+    m_quitAction = quitAction;
     m_main = window;
     return window;
 }
@@ -218,6 +219,13 @@ std::optional<QString> HostShell::mailtoAddress(const QString &argument)
 
 bool HostShell::eventFilter(QObject *watched, QEvent *event)
 {
+    // A compose screen blocks the window under it, and a blocked window's
+    // shortcuts do not fire: every window carries Quit, so Ctrl+Q works from any.
+    if (event->type() == QEvent::Show && m_quitAction && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->isWindow() && !widget->actions().contains(m_quitAction.data()))
+            widget->addAction(m_quitAction);
+    }
     if (watched == qApp && event->type() == QEvent::FileOpen) {
         const QUrl url = static_cast<QFileOpenEvent *>(event)->url();
         if (url.scheme() == u"mailto") {
