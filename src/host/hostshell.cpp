@@ -220,10 +220,13 @@ std::optional<QString> HostShell::mailtoAddress(const QString &argument)
 bool HostShell::eventFilter(QObject *watched, QEvent *event)
 {
     // A compose screen blocks the window under it, and a blocked window's
-    // shortcuts do not fire: every window carries Quit, so Ctrl+Q works from any.
+    // shortcuts do not fire: every window and dialog carries Quit, so Ctrl+Q
+    // works from any. Menus and other pop-ups are left alone: a menu would
+    // list it as an item.
     if (event->type() == QEvent::Show && m_quitAction && watched->isWidgetType()) {
         auto *widget = static_cast<QWidget *>(watched);
-        if (widget->isWindow() && !widget->actions().contains(m_quitAction.data()))
+        const Qt::WindowType type = widget->windowType();
+        if ((type == Qt::Window || type == Qt::Dialog) && !widget->actions().contains(m_quitAction.data()))
             widget->addAction(m_quitAction);
     }
     if (watched == qApp && event->type() == QEvent::FileOpen) {

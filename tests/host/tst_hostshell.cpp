@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QProcess>
@@ -152,6 +153,13 @@ private Q_SLOTS:
         }
         QPointer<QMainWindow> window = m_shell->mainWindow();
         if (byKeys) {
+            // A menu shown meanwhile keeps its own items.
+            QMenu menu;
+            menu.addAction(u"Only item"_s);
+            menu.popup(screen->mapToGlobal(QPoint(20, 20)));
+            QTRY_VERIFY(menu.isVisible());
+            QCOMPARE(menu.actions().size(), 1);
+            menu.close();
             // The screen blocks the main window, whose Quit it is.
             screen->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(screen));
