@@ -281,10 +281,13 @@ private Q_SLOTS:
     void everyProfileChangeClearsTheView()
     {
         QFETCH(QString, change);
+        const qint64 delivered = service->deliver(QStringLiteral("ana@pellmora.test"), QStringLiteral("Sender <s@example.org>"),
+                                                  QStringLiteral("Read me"), QStringLiteral("Hello"));
         auto entries = loopbackDevice();
         auto store = makeStore(entries);
         awaitTask(store->login(QStringLiteral("ana@pellmora.test"), QStringLiteral("correct horse"), service->origin()));
         QVERIFY(!store->mailboxes.isEmpty());
+        QVERIFY(store->message(delivered));
         const Record mailbox = store->mailboxes.first();
         Record item;
         item.set(QStringLiteral("id"), -1);
@@ -303,6 +306,10 @@ private Q_SLOTS:
         const QString browse = QStringLiteral("/api/native/mailboxes/%1/browse/").arg(*mailbox.id());
         QVERIFY(service->fault(QJsonObject{{QStringLiteral("path"), browse}, {QStringLiteral("stall"), 1.5}}));
         auto folders = LiveFolders::toggleFolders(store.get(), mailbox);
+        // A refused change of the previous account's message says nothing to the next.
+        QVERIFY(service->fault(QJsonObject{{QStringLiteral("path"), QStringLiteral("/api/native/messages/%1/state/").arg(delivered)},
+                                           {QStringLiteral("stall"), 1.5}, {QStringLiteral("status"), 500}}));
+        auto marking = store->setMessageState(delivered, true, std::nullopt);
         if (change == u"sign out")
             awaitTask(store->logout());
         else if (change == u"another account")
@@ -313,6 +320,7 @@ private Q_SLOTS:
         else
             awaitTask(store->forgetDevice());
         awaitTask(std::move(folders));
+        awaitTask(std::move(marking));
 
         QVERIFY(!store->liveFolder);
         QVERIFY(store->liveMessages.isEmpty());
