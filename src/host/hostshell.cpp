@@ -144,7 +144,8 @@ QMainWindow *HostShell::openMainWindow(std::unique_ptr<MailStore> store)
     window->resize(1200, 780);
     window->setCentralWidget(pellmoraMain(QString(), std::move(store), window));
     auto *quitAction = new QAction(QStringLiteral("Quit"), window);
-    quitAction->setShortcut(QKeySequence::Quit);
+    // Spelled out: the platform may bind no standard Quit key (Ctrl+Q, Cmd+Q on macOS).
+    quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quitAction->setShortcutContext(Qt::ApplicationShortcut);
     connect(quitAction, &QAction::triggered, this, [this] { quit(); });
     window->addAction(quitAction);

@@ -160,6 +160,7 @@ private Q_SLOTS:
             QTRY_VERIFY(menu.isVisible());
             QCOMPARE(menu.actions().size(), 1);
             menu.close();
+            QTRY_VERIFY(!QApplication::activePopupWidget());
             // The screen blocks the main window, whose Quit it is.
             screen->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(screen));
