@@ -84,11 +84,11 @@ normalise() {
 # the layer folders. "" when the header is not in src (Qt, moc output), "?"
 # when a bare name is in more than one layer.
 resolve() {
-    local layer=$1 inc=$2 quoted=$3
+    local dir=$1 inc=$2 quoted=$3
     target=
     [[ $inc == /* ]] && return # an absolute path: never one of src's own
     if [ "$quoted" = 1 ]; then
-        normalise "$layer/$inc"
+        normalise "$dir/$inc"
         if [ -n "$norm" ] && [ -f "$src/$norm" ]; then
             target=${norm%%/*}
             return
@@ -114,9 +114,9 @@ resolve() {
     # A missing header under a layer's folder still names that layer.
     if [[ $norm == */* ]] && [ -n "${rank[${norm%%/*}]:-}" ]; then
         target=${norm%%/*}
-    elif [ -n "$norm" ] && [ "$quoted" = 1 ]; then
-        normalise "$layer/$inc"
-        [[ $norm == */* ]] && [ -n "${rank[${norm%%/*}]:-}" ] && [ "${norm%%/*}" != "$layer" ] && target=${norm%%/*}
+    elif [ "$quoted" = 1 ]; then
+        normalise "$dir/$inc"
+        [[ $norm == */* ]] && [ -n "${rank[${norm%%/*}]:-}" ] && [ "${norm%%/*}" != "${dir%%/*}" ] && target=${norm%%/*}
     fi
 }
 
@@ -134,11 +134,18 @@ fail() {
     failures=$((failures + 1))
 }
 
+# A source file outside the layer folders would be a way round the check.
+while IFS= read -r -d '' file; do
+    rel=${file#"$src"/}
+    [ -n "${rank[${rel%%/*}]:-}" ] && [[ $rel == */* ]] || fail "$rel: not in a layer folder"
+done < <(find "$src" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' -o -name '*.inc' -o -name '*.mm' \) -print0)
+
 for layer in "${LAYERS[@]}"; do
     [ -d "$src/$layer" ] || continue
-    for file in "$src/$layer"/*.h "$src/$layer"/*.cpp; do
-        [ -f "$file" ] || continue
-        rel=$layer/${file##*/}
+    # Every file of the layer, in subfolders too: any of them may be included.
+    while IFS= read -r -d '' file; do
+        rel=${file#"$src"/}
+        dir=${rel%/*}
         while IFS= read -r line; do
             if [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
                 inc=${BASH_REMATCH[1]} quoted=1 shown="\"${BASH_REMATCH[1]}\""
@@ -147,7 +154,7 @@ for layer in "${LAYERS[@]}"; do
             else
                 continue
             fi
-            resolve "$layer" "$inc" "$quoted"
+            resolve "$dir" "$inc" "$quoted"
             if [ -z "$target" ]; then
                 if [ "$layer" = "$LOGIC" ] && widget_header "$inc"; then
                     fail "$rel: includes the widget header $shown in the logic layer"
@@ -155,12 +162,12 @@ for layer in "${LAYERS[@]}"; do
             elif [ "$target" = "?" ]; then
                 fail "$rel: $shown is in more than one layer"
             elif [ -z "${rank[$target]:-}" ]; then
-                continue # a file at the top of src
+                continue # a file outside the layers, reported above
             elif [ "${rank[$target]}" -gt "${rank[$layer]}" ] && ! allowed "$rel" "$inc"; then
                 fail "$rel: includes $shown of the $target layer, above $layer"
             fi
         done < "$file"
-    done
+    done < <(find "$src/$layer" -type f -print0)
 done
 
 if [ "$failures" -gt 0 ]; then
