@@ -6,7 +6,9 @@
 # <x/y.h> count as well; one not found in src/ is tested as a Qt header.
 # Usage: checklayers.sh SRC_DIR [QT_HEADER_DIR...]
 # Every header found in a QT_HEADER_DIR (Qt's widget and web-engine include
-# folders) counts as a widget header, besides the modules and names matched below.
+# folders) and in no other Qt module's folder beside it counts as a widget
+# header, besides the modules matched below; without QT_HEADER_DIRs class
+# names like QLabel count.
 set -uo pipefail
 
 # Bottom to top; the same order as the targets in src/CMakeLists.txt.
@@ -45,10 +47,28 @@ widget_header() {
         | QtOpenGLWidgets | QtOpenGLWidgets/* | QtQuickWidgets | QtQuickWidgets/* | QtUiTools | QtUiTools/* ) return 0 ;;
     esac
     name=${name##*/}
-    [[ $name =~ ^Q[A-Za-z]*(Widget|Dialog|Label|Button|Layout|Edit|Box|Menu|MenuBar|Frame|Area|Application|Printer|PrinterInfo|Loader)$ ]] \
-        && [ "$name" != QGuiApplication ] && [ "$name" != QCoreApplication ] && return 0
+    if [ ${#header_dirs[@]} -eq 0 ]; then
+        # Without Qt's folders, by the class name alone.
+        [[ $name =~ ^Q[A-Za-z]*(Widget|Dialog|Label|Button|Layout|Edit|Box|Menu|MenuBar|Frame|Area|Application|Printer|PrinterInfo|Loader)$ ]] \
+            && [ "$name" != QGuiApplication ] && [ "$name" != QCoreApplication ] && return 0
+        return 1
+    fi
     for dir in "${header_dirs[@]}"; do
-        [ -f "$dir/$name" ] && return 0
+        [ -f "$dir/$name" ] || continue
+        # Qt Widgets keeps headers of classes that moved to Qt GUI (qaction.h…);
+        # one that another module holds too is that module's.
+        for other in "${dir%/*}"/Qt*/"$name"; do
+            [ -f "$other" ] && ! widget_dir "${other%/*}" && return 1
+        done
+        return 0
+    done
+    return 1
+}
+
+widget_dir() {
+    local dir
+    for dir in "${header_dirs[@]}"; do
+        [ "$dir" -ef "$1" ] && return 0
     done
     return 1
 }

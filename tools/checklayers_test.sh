@@ -88,10 +88,18 @@ fixture
 printf '#pragma once\n#include "home/home.h"\n' > "$tree/common.h"
 expect fail "a header outside the layer folders"
 
+mkdir -p "$qt/QtWidgets" "$qt/QtGui"
+touch "$qt/QtWidgets/qscrollbar.h" "$qt/QtWidgets/QScrollBar" "$qt/QtWidgets/qaction.h" "$qt/QtGui/qaction.h" \
+    "$qt/QtGui/QTextLayout"
+for header in '<qscrollbar.h>' '<QScrollBar>'; do
+    fixture
+    echo "#include $header" >> "$tree/store/records.cpp"
+    expect fail "the logic layer includes $header, found in a widget module's folder" "$qt/QtWidgets"
+done
+
 fixture
-touch "$qt/qscrollbar.h"
-echo '#include <qscrollbar.h>' >> "$tree/store/records.cpp"
-expect fail "the logic layer includes a header found in a widget module's folder" "$qt"
+printf '#include <qaction.h>\n#include <QTextLayout>\n#include <QPluginLoader>\n' >> "$tree/store/records.cpp"
+expect pass "the logic layer includes Qt GUI headers, one also kept in Qt Widgets' folder" "$qt/QtWidgets"
 
 fixture
 touch "$tree/home/home.h"
