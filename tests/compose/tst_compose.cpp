@@ -7,6 +7,7 @@
 #include "compose/compose.h"
 #include "compose/composeeditor.h"
 #include "compose/composetoolbar.h"
+#include "compose/linkaddress.h"
 #include "compose/replies.h"
 #include "syncfixture.h"
 #include "theme.h"
