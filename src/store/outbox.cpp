@@ -7,10 +7,10 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 
 #include <algorithm>
+#include <coroutine>
 
 using namespace std::chrono_literals;
 
@@ -50,13 +50,6 @@ Record unmarked(const Record &draft)
 
 } // namespace
 
-class StageNotifier : public QObject
-{
-    Q_OBJECT
-Q_SIGNALS:
-    void changed();
-};
-
 struct Outbox::Entry
 {
     enum Stage { Saving, Scheduling, Scheduled, Held, Sending, Undoing, Done };
@@ -70,14 +63,26 @@ struct Outbox::Entry
     std::optional<Record> draft;
     std::optional<Undone> undone;
     QTimer timer;
-    StageNotifier notifier;
+    // Coroutines waiting for the next change of stage.
+    QList<std::coroutine_handle<>> waiting;
 
     bool busy() const { return stage == Saving || stage == Scheduling || stage == Sending || stage == Undoing; }
+    // Each waiter resumes once, from the event loop: never inside the step
+    // that changed the stage, and never twice for two quick changes.
     void enter(Stage next)
     {
         stage = next;
-        Q_EMIT notifier.changed();
+        for (const std::coroutine_handle<> waiter : std::exchange(waiting, {}))
+            QTimer::singleShot(0, [waiter] { waiter.resume(); });
     }
+    struct NextStage
+    {
+        Entry &entry;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiter) { entry.waiting.append(waiter); }
+        void await_resume() const noexcept {}
+    };
+    NextStage nextStage() { return NextStage{*this}; }
     QString draftId() const
     {
         if (draft)
@@ -356,14 +361,14 @@ QCoro::Task<Outbox::Undone> Outbox::undo(quint64 id)
     if (e->stage == Entry::Held || e->stage == Entry::Scheduled)
         takeBack(e);
     while (e->stage != Entry::Done)
-        co_await qCoro(&e->notifier, &StageNotifier::changed);
+        co_await e->nextStage();
     co_return e->undone.value_or(Undone{});
 }
 
 QCoro::Task<void> Outbox::waitWhileBusy(std::shared_ptr<Entry> e)
 {
     while (e->busy())
-        co_await qCoro(&e->notifier, &StageNotifier::changed);
+        co_await e->nextStage();
 }
 
 bool Outbox::canUndo(quint64 id) const
@@ -469,5 +474,3 @@ void Outbox::markHeld()
     if (m_store->handsDraftsToMain)
         handOverDrafts(m_store, changed);
 }
-
-#include "outbox.moc"
