@@ -21,6 +21,7 @@
 #include "views/messagelistpane.h"
 #include "views/messagelistview.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -134,8 +135,14 @@ struct Desk
     // Ctrl+Enter, with the screen the active window as a user has it.
     bool send(Compose *screen)
     {
-        screen->activateWindow();
-        if (!QTest::qWaitForWindowActive(screen)) {
+        // The window's own activation may still be on its way: the screen must end up active.
+        const bool active = QTest::qWaitFor(
+                [&] {
+                    screen->activateWindow();
+                    return QApplication::activeWindow() == screen;
+                },
+                5000);
+        if (!active) {
             qWarning("the compose screen is not the active window");
             return false;
         }
