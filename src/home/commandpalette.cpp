@@ -132,7 +132,7 @@ void PaletteModel::setEntries(QList<PaletteEntry> entries)
     m_texts.clear();
     m_texts.reserve(m_entries.size());
     for (const PaletteEntry &entry : std::as_const(m_entries))
-        m_texts.append(Fuzzy::prepare(entry.detail.isEmpty() ? entry.label : entry.label + QStringLiteral("  ") + entry.detail));
+        m_texts.append(Fuzzy::prepare(entry.label, entry.detail));
     m_rows.resize(m_entries.size());
     std::iota(m_rows.begin(), m_rows.end(), 0);
     m_query.clear();

@@ -17,31 +17,39 @@ bool isWordCharacter(QChar c)
     return c.isLetterOrNumber();
 }
 
-QStringView cut(QStringView text, qsizetype limit)
-{
-    QStringView part = text.left(limit);
-    // A surrogate pair is never split.
-    if (part.size() < text.size() && !part.isEmpty() && part.back().isHighSurrogate())
-        part.chop(1);
-    return part;
-}
-
 } // namespace
 
 Text prepare(QStringView text)
 {
-    const QStringView part = cut(text, kMaxText);
+    return prepare(text, {});
+}
+
+Text prepare(QStringView label, QStringView detail)
+{
+    static constexpr char16_t kGap[] = u"  ";
+    const QStringView parts[] = {label, detail.isEmpty() ? QStringView() : QStringView(kGap), detail};
+    qsizetype size = 0;
+    for (const QStringView part : parts)
+        size += part.size();
     Text prepared;
-    prepared.folded.resize(part.size());
-    prepared.starts.resize(part.size());
+    prepared.folded.resize(std::min(size, kMaxText));
+    prepared.starts.resize(prepared.folded.size());
     QChar *folded = prepared.folded.data();
-    for (qsizetype i = 0; i < part.size(); ++i) {
-        const QChar c = part[i];
-        folded[i] = c.toCaseFolded();
-        const QChar before = i > 0 ? part[i - 1] : QChar();
-        const bool start = i == 0 || (isWordCharacter(c) && !isWordCharacter(before))
-                           || (c.isUpper() && before.isLower());
-        prepared.starts[i] = start ? 1 : 0;
+    char *starts = prepared.starts.data();
+    QChar before;
+    qsizetype at = 0;
+    for (const QStringView part : parts) {
+        for (qsizetype i = 0; i < part.size() && at < prepared.folded.size(); ++i, ++at) {
+            const QChar c = part[i];
+            folded[at] = c.toCaseFolded();
+            starts[at] = at == 0 || (isWordCharacter(c) && !isWordCharacter(before)) || (c.isUpper() && before.isLower());
+            before = c;
+        }
+    }
+    // A surrogate pair is never split.
+    if (at > 0 && at < size && folded[at - 1].isHighSurrogate()) {
+        prepared.folded.chop(1);
+        prepared.starts.chop(1);
     }
     return prepared;
 }

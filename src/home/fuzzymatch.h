@@ -23,6 +23,8 @@ struct Text
 };
 
 Text prepare(QStringView text);
+// The label and a detail after it, two spaces between, as one text.
+Text prepare(QStringView label, QStringView detail);
 // The typed text folded as entries are, cut to kMaxQuery; spaces are dropped.
 QString query(QStringView typed);
 

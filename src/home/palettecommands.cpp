@@ -75,6 +75,10 @@ const char *const kViews[] = {"All inboxes", "Unread", "Flagged", "Sent", "Snooz
 QList<PaletteEntry> MailHome::paletteEntries() const
 {
     QList<PaletteEntry> entries;
+    qsizetype folders = 0;
+    for (const RecordList &list : m_store->folderLists)
+        folders += list.size();
+    entries.reserve(40 + kContacts + m_recentSearches.size() + 2 * m_store->mailboxes.size() + folders);
 
     // What the selected message allows, as the reader's toolbar offers it in a wide window.
     if (const std::optional<Record> message = m_store->selected(); message && m_store->view != u"Drafts") {
@@ -144,7 +148,7 @@ QList<PaletteEntry> MailHome::paletteEntries() const
             PaletteEntry e = entry(Kind::Folder, LiveFolders::asText(folder.value(u"name")), {}, address);
             e.mailboxId = *id;
             e.folder = folder;
-            entries.append(e);
+            entries.append(std::move(e));
         }
     }
     return entries;
