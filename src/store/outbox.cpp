@@ -2,6 +2,7 @@
 
 #include "drafts.h"
 #include "isotime.h"
+#include "logging.h"
 #include "syncmerge.h"
 
 #include <QPointer>
@@ -161,6 +162,8 @@ quint64 Outbox::submit(std::shared_ptr<DraftSaver> saver, OutgoingMail mail, int
             settle(e);
     });
     m_entries.insert(entry->id, entry);
+    qCDebug(lcDrafts) << "outbox entry" << entry->id << "waits" << delaySeconds << "s with"
+                      << entry->mail.attachments.size() << "attachments";
     run(entry);
     return entry->id;
 }
@@ -209,6 +212,7 @@ QCoro::Task<void> Outbox::run(std::shared_ptr<Entry> e)
     if (const qsizetype at = SyncMerge::indexOfIdText(m_store->drafts, e->draftId()); at >= 0)
         e->draft = m_store->drafts[at];
     e->enter(Entry::Scheduled);
+    qCDebug(lcDrafts) << "outbox entry" << e->id << "scheduled on the service";
     if (e->undoWanted) {
         co_await takeBack(e);
         co_return;
@@ -220,6 +224,7 @@ QCoro::Task<void> Outbox::run(std::shared_ptr<Entry> e)
 void Outbox::hold(const std::shared_ptr<Entry> &e)
 {
     e->enter(Entry::Held);
+    qCDebug(lcDrafts) << "outbox entry" << e->id << "held on the device";
     markHeld();
     if (m_flushing) {
         sendHeld(e);
@@ -320,6 +325,8 @@ QCoro::Task<void> Outbox::takeBack(std::shared_ptr<Entry> e)
             co_return;
         e->undone = Undone{UndoOutcome::Returned, ReturnedMail{kept, e->mail, kNotStopped}};
     }
+    qCDebug(lcDrafts) << "outbox entry" << e->id << "taken back: status" << answer.status
+                      << (reached ? "" : "(no answer)");
     finish(e);
 }
 
@@ -423,6 +430,7 @@ QCoro::Task<bool> Outbox::flush()
             co_return false;
     }
     m_flushing = false;
+    qCDebug(lcDrafts) << "outbox flushed," << (m_returned - returnedBefore) << "returned";
     co_return m_returned == returnedBefore;
 }
 
@@ -438,6 +446,7 @@ void Outbox::finish(const std::shared_ptr<Entry> &e)
 void Outbox::giveBack(const std::shared_ptr<Entry> &e, const QString &error)
 {
     ++m_returned;
+    qCDebug(lcDrafts) << "outbox entry" << e->id << "returned to its compose screen";
     const ReturnedMail mail{e->draft ? std::optional(unmarked(*e->draft)) : std::nullopt, e->mail, error};
     m_entries.remove(e->id);
     Q_EMIT returned(e->id, mail);

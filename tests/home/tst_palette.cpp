@@ -14,6 +14,7 @@
 #include "views/messagelistpane.h"
 #include "views/messagelistview.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
@@ -66,6 +67,17 @@ qint64 idOfSubject(const MailStore &store, const QString &subject)
     return 0;
 }
 
+// The window becomes the active one, as after a click on it.
+bool activate(QWidget *window)
+{
+    return QTest::qWaitFor(
+            [window] {
+                window->activateWindow();
+                return QApplication::activeWindow() == window;
+            },
+            5000);
+}
+
 void shoot(const HomeFixture &f, const QString &name)
 {
     QTest::qWait(100);
@@ -95,8 +107,7 @@ private Q_SLOTS:
         const qint64 id = idOfSubject(*f.store, u"Design review notes"_s);
         f.store->choose(id);
         QWidget *list = f.home->messageList()->listView();
-        f.home->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f.home.get()));
+        QVERIFY(activate(f.home.get()));
         list->setFocus();
         QTest::keyClick(f.home.get(), Qt::Key_K, Qt::ControlModifier);
         CommandPalette *palette = f.home->palette();
@@ -126,7 +137,7 @@ private Q_SLOTS:
         QTRY_VERIFY(guard.isNull());
 
         // Escape closes without running anything, and the focus goes back.
-        f.home->activateWindow();
+        QVERIFY(activate(f.home.get()));
         list->setFocus();
         QTest::keyClick(f.home.get(), Qt::Key_K, Qt::ControlModifier);
         QVERIFY(palette->isOpen());

@@ -220,6 +220,17 @@ struct Desk
     }
 };
 
+// The window becomes the active one, as after a click on it.
+bool activate(QWidget *window)
+{
+    return QTest::qWaitFor(
+            [window] {
+                window->activateWindow();
+                return QApplication::activeWindow() == window;
+            },
+            5000);
+}
+
 // Clicks the Drafts row with this subject, as a user opens a draft.
 bool openDraftRow(Desk &desk, const QString &subject, const QString &shot = {})
 {
@@ -318,8 +329,7 @@ private Q_SLOTS:
         if (how == u"button") {
             QTest::mouseClick(desk.undoButton(), Qt::LeftButton);
         } else if (how == u"keys") {
-            desk.home->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(desk.home.get()));
+            QVERIFY(activate(desk.home.get()));
             QTest::keyClick(desk.home.get(), Qt::Key_Z, Qt::ControlModifier);
         } else {
             QVERIFY(openDraftRow(desk, subject, withFile ? u"drafts-held"_s : u"drafts-scheduled"_s));
@@ -432,7 +442,7 @@ private Q_SLOTS:
         desk.fixture.service.clearFaults();
         // The notice went with the failure: Ctrl+Z opens no second screen.
         QVERIFY(desk.noticeText() != u"Sending…"_s);
-        desk.home->activateWindow();
+        QVERIFY(activate(desk.home.get()));
         QTest::keyClick(desk.home.get(), Qt::Key_Z, Qt::ControlModifier);
         QTest::qWait(200);
         QCOMPARE(desk.home->window()->findChildren<Compose *>().size(), 1);
@@ -549,8 +559,7 @@ private Q_SLOTS:
             QTRY_VERIFY(open.isNull());
         }
         // Ctrl+, opens it again, on the stored value.
-        desk.home->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(desk.home.get()));
+        QVERIFY(activate(desk.home.get()));
         QTest::keyClick(desk.home.get(), Qt::Key_Comma, Qt::ControlModifier);
         QTRY_VERIFY((dialog = desk.home->findChild<PreferencesDialog *>()) && dialog->isVisible());
         // The simulated Ctrl went up in the window the dialog now blocks: let it go up here.

@@ -103,8 +103,13 @@ private Q_SLOTS:
             QTest::mouseClick(screen->findChild<QToolButton *>(u"attachButton"_s), Qt::LeftButton);
             QTRY_COMPARE(screen->attachments().size(), 1);
         }
-        screen->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(screen));
+        // The main window's own activation may still be on its way: the screen must end up active.
+        QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    screen->activateWindow();
+                    return QApplication::activeWindow() == screen;
+                }(),
+                5000);
         QTest::keyClick(screen->editor(), Qt::Key_Return, Qt::ControlModifier);
         QTRY_VERIFY(!window->findChild<Compose *>(u"compose"_s));
         QCOMPARE(delivered(), 0);
