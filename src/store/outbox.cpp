@@ -461,6 +461,10 @@ void Outbox::markHeld()
     for (const std::shared_ptr<Entry> &e : std::as_const(m_entries))
         if (e->stage == Entry::Held)
             held.insert(e->draftId(), e->due);
+    // Every announcement comes here: nothing held and nothing marked is nothing to do.
+    if (held.isEmpty() && !m_marked)
+        return;
+    m_marked = !held.isEmpty();
     RecordList changed;
     for (Record &draft : m_store->drafts) {
         const auto due = held.constFind(draft.idText());

@@ -111,4 +111,5 @@ private:
     quint64 m_returned = 0;
     bool m_flushing = false;
     bool m_marking = false;
+    bool m_marked = false; // some draft in the list may carry this outbox's mark
 };

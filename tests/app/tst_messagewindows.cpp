@@ -602,7 +602,8 @@ private Q_SLOTS:
                 }(),
                 5000);
         QTest::keyClick(compose->editor(), Qt::Key_Return, Qt::ControlModifier);
-        QTRY_VERIFY2(!window->findChild<Compose *>(), qPrintable(compose->errorText()));
+        const QPointer<Compose> sent(compose);
+        QTRY_VERIFY2(!window->findChild<Compose *>(), qPrintable(sent ? sent->errorText() : QString()));
         QWidget *notice = currentNotice(window);
         QVERIFY(notice);
         QCOMPARE(notice->findChild<QLabel *>(u"noticeText"_s)->text(), u"Sending…"_s);
