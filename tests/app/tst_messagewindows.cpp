@@ -2,6 +2,7 @@
 // stand-in service: what the window changes reaches the main lists and the
 // saved mail, what it removes only once the service took it, and a window or
 // main window that goes away mid-request breaks nothing.
+#include "activewindow.h"
 #include "compose/compose.h"
 #include "compose/composeeditor.h"
 #include "compose/contacts.h"
@@ -594,13 +595,7 @@ private Q_SLOTS:
             QTest::mouseClick(compose->findChild<QToolButton *>(u"attachButton"_s), Qt::LeftButton);
             QTRY_COMPARE(compose->attachments().size(), 1);
         }
-        // The window's own activation may still be on its way: the screen must end up active.
-        QTRY_VERIFY_WITH_TIMEOUT(
-                [&] {
-                    compose->activateWindow();
-                    return QApplication::activeWindow() == compose;
-                }(),
-                5000);
+        QVERIFY(makeActive(compose));
         QTest::keyClick(compose->editor(), Qt::Key_Return, Qt::ControlModifier);
         const QPointer<Compose> sent(compose);
         QTRY_VERIFY2(!window->findChild<Compose *>(), qPrintable(sent ? sent->errorText() : QString()));

@@ -5,6 +5,8 @@
 // to PELLMORA_SHOTS (default: pellmora-shots in the temp folder).
 #include "homefixture.h"
 
+#include "activewindow.h"
+
 #include "compose/compose.h"
 #include "home/commandpalette.h"
 #include "home/fuzzymatch.h"
@@ -67,17 +69,6 @@ qint64 idOfSubject(const MailStore &store, const QString &subject)
     return 0;
 }
 
-// The window becomes the active one, as after a click on it.
-bool activate(QWidget *window)
-{
-    return QTest::qWaitFor(
-            [window] {
-                window->activateWindow();
-                return QApplication::activeWindow() == window;
-            },
-            5000);
-}
-
 void shoot(const HomeFixture &f, const QString &name)
 {
     QTest::qWait(100);
@@ -107,7 +98,7 @@ private Q_SLOTS:
         const qint64 id = idOfSubject(*f.store, u"Design review notes"_s);
         f.store->choose(id);
         QWidget *list = f.home->messageList()->listView();
-        QVERIFY(activate(f.home.get()));
+        QVERIFY(makeActive(f.home.get()));
         list->setFocus();
         QTest::keyClick(f.home.get(), Qt::Key_K, Qt::ControlModifier);
         CommandPalette *palette = f.home->palette();
@@ -137,7 +128,7 @@ private Q_SLOTS:
         QTRY_VERIFY(guard.isNull());
 
         // Escape closes without running anything, and the focus goes back.
-        QVERIFY(activate(f.home.get()));
+        QVERIFY(makeActive(f.home.get()));
         list->setFocus();
         QTest::keyClick(f.home.get(), Qt::Key_K, Qt::ControlModifier);
         QVERIFY(palette->isOpen());

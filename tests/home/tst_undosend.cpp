@@ -6,6 +6,7 @@
 // Failures bring the screen back with their text; signing out sends what is
 // held. Every case counts the deliveries the recipient got.
 // Screenshots go to PELLMORA_SHOTS (default: pellmora-shots in the temp folder).
+#include "activewindow.h"
 #include "syncfixture.h"
 
 #include "compose/compose.h"
@@ -135,13 +136,7 @@ struct Desk
     // Ctrl+Enter, with the screen the active window as a user has it.
     bool send(Compose *screen)
     {
-        // The window's own activation may still be on its way: the screen must end up active.
-        const bool active = QTest::qWaitFor(
-                [&] {
-                    screen->activateWindow();
-                    return QApplication::activeWindow() == screen;
-                },
-                5000);
+        const bool active = makeActive(screen);
         if (!active) {
             qWarning("the compose screen is not the active window");
             return false;
@@ -219,17 +214,6 @@ struct Desk
         QVERIFY(picture.save(shotsFolder() + u"/undo-send-"_s + name + u".png"_s));
     }
 };
-
-// The window becomes the active one, as after a click on it.
-bool activate(QWidget *window)
-{
-    return QTest::qWaitFor(
-            [window] {
-                window->activateWindow();
-                return QApplication::activeWindow() == window;
-            },
-            5000);
-}
 
 // Clicks the Drafts row with this subject, as a user opens a draft.
 bool openDraftRow(Desk &desk, const QString &subject, const QString &shot = {})
@@ -329,7 +313,7 @@ private Q_SLOTS:
         if (how == u"button") {
             QTest::mouseClick(desk.undoButton(), Qt::LeftButton);
         } else if (how == u"keys") {
-            QVERIFY(activate(desk.home.get()));
+            QVERIFY(makeActive(desk.home.get()));
             QTest::keyClick(desk.home.get(), Qt::Key_Z, Qt::ControlModifier);
         } else {
             QVERIFY(openDraftRow(desk, subject, withFile ? u"drafts-held"_s : u"drafts-scheduled"_s));
@@ -442,7 +426,7 @@ private Q_SLOTS:
         desk.fixture.service.clearFaults();
         // The notice went with the failure: Ctrl+Z opens no second screen.
         QVERIFY(desk.noticeText() != u"Sending…"_s);
-        QVERIFY(activate(desk.home.get()));
+        QVERIFY(makeActive(desk.home.get()));
         QTest::keyClick(desk.home.get(), Qt::Key_Z, Qt::ControlModifier);
         QTest::qWait(200);
         QCOMPARE(desk.home->window()->findChildren<Compose *>().size(), 1);
@@ -559,7 +543,7 @@ private Q_SLOTS:
             QTRY_VERIFY(open.isNull());
         }
         // Ctrl+, opens it again, on the stored value.
-        QVERIFY(activate(desk.home.get()));
+        QVERIFY(makeActive(desk.home.get()));
         QTest::keyClick(desk.home.get(), Qt::Key_Comma, Qt::ControlModifier);
         QTRY_VERIFY((dialog = desk.home->findChild<PreferencesDialog *>()) && dialog->isVisible());
         // The simulated Ctrl went up in the window the dialog now blocks: let it go up here.

@@ -5,6 +5,7 @@
 // the next start finds no copy of it left to send again.
 #include "hostshell.h"
 
+#include "activewindow.h"
 #include "compose/compose.h"
 #include "compose/composeeditor.h"
 #include "home/home.h"
@@ -103,13 +104,7 @@ private Q_SLOTS:
             QTest::mouseClick(screen->findChild<QToolButton *>(u"attachButton"_s), Qt::LeftButton);
             QTRY_COMPARE(screen->attachments().size(), 1);
         }
-        // The main window's own activation may still be on its way: the screen must end up active.
-        QTRY_VERIFY_WITH_TIMEOUT(
-                [&] {
-                    screen->activateWindow();
-                    return QApplication::activeWindow() == screen;
-                }(),
-                5000);
+        QVERIFY(makeActive(screen));
         QTest::keyClick(screen->editor(), Qt::Key_Return, Qt::ControlModifier);
         QTRY_VERIFY(!window->findChild<Compose *>(u"compose"_s));
         QCOMPARE(delivered(), 0);
