@@ -3,6 +3,7 @@
 // saved mail, what it removes only once the service took it, and a window or
 // main window that goes away mid-request breaks nothing.
 #include "activewindow.h"
+#include "attachedfile.h"
 #include "compose/compose.h"
 #include "compose/composeeditor.h"
 #include "compose/contacts.h"
@@ -586,15 +587,9 @@ private Q_SLOTS:
         QTRY_VERIFY((compose = window->findChild<Compose *>()) && compose->isVisible());
         compose->editor()->moveCursor(QTextCursor::Start);
         QTest::keyClicks(compose->editor(), u"Thanks, that works for me."_s);
-        QTemporaryFile file(QDir::tempPath() + u"/notes-XXXXXX.txt"_s);
-        if (withFile) {
-            QVERIFY(file.open());
-            file.write("Notes.\n");
-            file.flush();
-            Compose::setFilePicker([path = file.fileName()](QWidget *) { return std::optional<QStringList>(QStringList{path}); });
-            QTest::mouseClick(compose->findChild<QToolButton *>(u"attachButton"_s), Qt::LeftButton);
-            QTRY_COMPARE(compose->attachments().size(), 1);
-        }
+        AttachedFile file;
+        if (withFile)
+            QVERIFY(file.attachTo(compose, "Notes.\n"));
         QVERIFY(makeActive(compose));
         QTest::keyClick(compose->editor(), Qt::Key_Return, Qt::ControlModifier);
         const QPointer<Compose> sent(compose);

@@ -7,6 +7,7 @@
 // held. Every case counts the deliveries the recipient got.
 // Screenshots go to PELLMORA_SHOTS (default: pellmora-shots in the temp folder).
 #include "activewindow.h"
+#include "attachedfile.h"
 #include "syncfixture.h"
 
 #include "compose/compose.h"
@@ -60,7 +61,7 @@ struct Desk
     QString email;
     QString to;
     QString toToken;
-    QString file;
+    AttachedFile file;
 
     explicit Desk(int seconds, bool dark = false)
     {
@@ -119,18 +120,8 @@ struct Desk
         QTextCharFormat bold;
         bold.setFontWeight(QFont::Bold);
         nine.mergeCharFormat(bold);
-        if (withFile) {
-            QTemporaryFile *route = new QTemporaryFile(QDir::tempPath() + u"/route-XXXXXX.txt"_s, home.get());
-            if (!route->open())
-                return nullptr;
-            route->write("Past the bridge, then left at the bakery.\n");
-            route->flush();
-            file = route->fileName();
-            Compose::setFilePicker([path = file](QWidget *) { return std::optional<QStringList>(QStringList{path}); });
-            QTest::mouseClick(screen->findChild<QToolButton *>(u"attachButton"_s), Qt::LeftButton);
-            if (!QTest::qWaitFor([&] { return !screen->isAttaching() && screen->attachments().size() == 1; }, 5000))
-                return nullptr;
-        }
+        if (withFile && !file.attachTo(screen, "Past the bridge, then left at the bakery.\n"))
+            return nullptr;
         return screen;
     }
     // Ctrl+Enter, with the screen the active window as a user has it.

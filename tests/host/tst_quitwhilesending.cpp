@@ -6,6 +6,7 @@
 #include "hostshell.h"
 
 #include "activewindow.h"
+#include "attachedfile.h"
 #include "compose/compose.h"
 #include "compose/composeeditor.h"
 #include "home/home.h"
@@ -95,15 +96,9 @@ private Q_SLOTS:
         screen->findChild<QLineEdit *>(u"subjectField"_s)->setText(u"Sent as the program ends"_s);
         screen->editor()->moveCursor(QTextCursor::Start);
         QTest::keyClicks(screen->editor(), u"See you on Saturday."_s);
-        QTemporaryFile file(QDir::tempPath() + u"/plan-XXXXXX.txt"_s);
-        if (withFile) {
-            QVERIFY(file.open());
-            file.write("The plan for Saturday.\n");
-            file.flush();
-            Compose::setFilePicker([path = file.fileName()](QWidget *) { return std::optional<QStringList>(QStringList{path}); });
-            QTest::mouseClick(screen->findChild<QToolButton *>(u"attachButton"_s), Qt::LeftButton);
-            QTRY_COMPARE(screen->attachments().size(), 1);
-        }
+        AttachedFile file;
+        if (withFile)
+            QVERIFY(file.attachTo(screen, "The plan for Saturday.\n"));
         QVERIFY(makeActive(screen));
         QTest::keyClick(screen->editor(), Qt::Key_Return, Qt::ControlModifier);
         QTRY_VERIFY(!window->findChild<Compose *>(u"compose"_s));
