@@ -104,15 +104,10 @@ QCoro::Task<std::optional<QString>> MailStore::send(QString mailboxId, QString t
         // The main window must not upload the sent draft again from its own
         // list; a scheduled one it lists as scheduled.
         if (handsDraftsToMain) {
-<<<<<<< HEAD
             if (scheduled.isEmpty())
                 draftsGone.insert(id);
-            co_await handOverDrafts(this, scheduled);
-=======
-            draftsGone.insert(id);
-            const std::optional<RecordList> told = co_await handOverDrafts(this);
+            const std::optional<RecordList> told = co_await handOverDrafts(this, scheduled);
             Q_UNUSED(told);
->>>>>>> main
             if (!self)
                 co_return std::nullopt;
         }
