@@ -178,10 +178,13 @@ public:
         QString name;
         QString type;
     };
+    // A scheduled send that is to be watched and maybe taken back soon needs
+    // no full sync right after it (AfterSend::Nothing).
+    enum class AfterSend { Sync, Nothing };
     QCoro::Task<std::optional<QString>> send(QString mailboxId, QString to, QString subject, QString body,
                                              QList<Attachment> attachments, QString bcc, QString cc, QString html,
                                              std::optional<Record> draft, std::optional<qint64> replyToId,
-                                             std::optional<QDateTime> sendAt);
+                                             std::optional<QDateTime> sendAt, AfterSend after = AfterSend::Sync);
 
     // --- notifications ---------------------------------------------------
     QCoro::Task<void> announceNewMail(RecordList fresh);
