@@ -7,6 +7,7 @@
 #include "neverresume.h"
 #include "nextemission.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFutureWatcher>
@@ -17,7 +18,10 @@
 
 namespace {
 
-const QString kCacheUnreadable = QStringLiteral("Saved mail on this device could not be opened.");
+QString cacheUnreadableText()
+{
+    return QCoreApplication::translate("Cache", "Saved mail on this device could not be opened.");
+}
 
 // Outcome of the worker part of a cache write.
 enum class WriteResult { Written, SealFailed, FileFailed };
@@ -46,7 +50,7 @@ QString cacheKeyEntry(bool production)
 // A write that outlived the profile it was taken from: it lands nowhere.
 StateError staleWrite()
 {
-    return StateError(QStringLiteral("Saved mail was not written: the profile changed meanwhile."));
+    return StateError(QCoreApplication::translate("Cache", "Saved mail was not written: the profile changed meanwhile."));
 }
 
 std::optional<CacheLists> openSnapshot(const QByteArray &file, const QByteArray &key)
@@ -201,9 +205,9 @@ QCoro::Task<void> MailStore::writeCache()
     if (result == WriteResult::Written && !keepOldAs.isEmpty() && m_unreadableCache == path)
         m_unreadableCache.clear();
     if (result == WriteResult::SealFailed)
-        throw Failure(QStringLiteral("Saved mail could not be sealed."));
+        throw Failure(QCoreApplication::translate("Cache", "Saved mail could not be sealed."));
     if (result == WriteResult::FileFailed)
-        throw Failure(QStringLiteral("Saved mail could not be written to this device."));
+        throw Failure(QCoreApplication::translate("Cache", "Saved mail could not be written to this device."));
 }
 
 QCoro::Task<void> MailStore::loadCache()
@@ -245,5 +249,5 @@ QCoro::Task<void> MailStore::loadCache()
         failed = true;
     }
     if (failed && self)
-        status = kCacheUnreadable;
+        status = cacheUnreadableText();
 }

@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "jsonwriter.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -36,7 +37,7 @@ QByteArray secureRandom(int count)
 {
     QByteArray out(count, Qt::Uninitialized);
     if (RAND_bytes(bytes(out), count) != 1)
-        throw Failure(QStringLiteral("The secure random source is not available."));
+        throw Failure(QCoreApplication::translate("Cache", "The secure random source is not available."));
     return out;
 }
 
