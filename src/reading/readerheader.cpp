@@ -211,7 +211,7 @@ void ReaderHeader::build(bool narrow)
     column->setSpacing(0);
 
     const QString subject = m_message.text(u"subject").trimmed();
-    m_subject = plainLabel(subject.isEmpty() ? QStringLiteral("(No subject)") : subject, this);
+    m_subject = plainLabel(subject.isEmpty() ? tr("(No subject)") : subject, this);
     m_subject->setObjectName(QStringLiteral("readerSubject"));
     m_subject->setFont(readingFont(21, QFont::DemiBold));
     m_subject->setWordWrap(true);
@@ -335,7 +335,7 @@ void ReaderHeader::run(const QString &kind, const QString &address)
     } else {
         QGuiApplication::clipboard()->setText(address);
         if (isVisible())
-            showNotice(this, QStringLiteral("Copied ") + address);
+            showNotice(this, tr("Copied %1").arg(address));
     }
 }
 

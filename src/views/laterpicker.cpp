@@ -101,7 +101,7 @@ LaterStep *choiceDialog(QWidget *parent, const QString &title, const QDateTime &
     column->addLayout(heading(title, dialog));
     for (const LaterChoice &choice : laterChoices(now)) {
         auto *row = new ChoiceRow(choice.label, laterLabel(choice.when, now), dialog);
-        row->setObjectName(QStringLiteral("laterChoice:") + choice.label);
+        row->setObjectName(QStringLiteral("laterChoice:") + choice.name);
         QObject::connect(row, &QAbstractButton::clicked, dialog, [dialog, when = choice.when] {
             dialog->chosen = when;
             dialog->accept();
@@ -113,7 +113,7 @@ LaterStep *choiceDialog(QWidget *parent, const QString &title, const QDateTime &
     column->addSpacing(6);
     column->addWidget(divider);
     column->addSpacing(6);
-    auto *free = new ChoiceRow(QStringLiteral("Pick date and time…"), QString(), dialog);
+    auto *free = new ChoiceRow(QCoreApplication::translate("LaterPicker", "Pick date and time…"), QString(), dialog);
     free->setObjectName(QStringLiteral("laterPickFree"));
     QObject::connect(free, &QAbstractButton::clicked, dialog, [dialog] {
         dialog->pickFree = true;
@@ -145,10 +145,10 @@ LaterStep *pickerDialog(QWidget *parent, const QString &name, const QString &tit
     buttons->setContentsMargins(24, 0, 24, 0);
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    auto *cancel = new QPushButton(QCoreApplication::translate("LaterPicker", "Cancel"), dialog);
     cancel->setObjectName(QStringLiteral("laterCancel"));
     cancel->setProperty("kind", QStringLiteral("text"));
-    auto *ok = new QPushButton(QStringLiteral("OK"), dialog);
+    auto *ok = new QPushButton(QCoreApplication::translate("LaterPicker", "OK"), dialog);
     ok->setObjectName(QStringLiteral("laterOk"));
     ok->setProperty("kind", QStringLiteral("filled"));
     ok->setDefault(true);
@@ -202,7 +202,7 @@ QCoro::Task<std::optional<QDateTime>> pickLater(QWidget *parent, QString title, 
     calendar->setMinimumDate(now.date());
     calendar->setMaximumDate(now.addSecs(kYearSeconds).date());
     calendar->setSelectedDate(now.addSecs(kDaySeconds).date());
-    LaterStep *dateStep = pickerDialog(owner, QStringLiteral("laterDate"), QStringLiteral("Pick a date"), calendar);
+    LaterStep *dateStep = pickerDialog(owner, QStringLiteral("laterDate"), QCoreApplication::translate("LaterPicker", "Pick a date"), calendar);
     const bool dated = co_await run(dateStep);
     const QDate date = calendar->selectedDate();
     dateStep->deleteLater();
@@ -212,7 +212,7 @@ QCoro::Task<std::optional<QDateTime>> pickLater(QWidget *parent, QString title, 
     auto *clockEdit = new QTimeEdit(QTime(8, 0));
     clockEdit->setObjectName(QStringLiteral("laterClock"));
     clockEdit->setDisplayFormat(QStringLiteral("HH:mm"));
-    LaterStep *timeStep = pickerDialog(owner, QStringLiteral("laterTime"), QStringLiteral("Pick a time"), clockEdit);
+    LaterStep *timeStep = pickerDialog(owner, QStringLiteral("laterTime"), QCoreApplication::translate("LaterPicker", "Pick a time"), clockEdit);
     const bool timed = co_await run(timeStep);
     const QTime time = clockEdit->time();
     timeStep->deleteLater();
