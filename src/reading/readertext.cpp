@@ -30,7 +30,7 @@ QString addressText(const QJsonValue &value)
 
 } // namespace
 
-QString fullTime(QStringView value, const QDateTime &now)
+QString fullTime(QStringView value, const QDateTime &now, bool withAt)
 {
     const std::optional<QDateTime> parsed = parseTime(value);
     if (!parsed)
@@ -40,14 +40,17 @@ QString fullTime(QStringView value, const QDateTime &now)
     const qint64 days = local.date().daysTo(now.toLocalTime().date());
     const QString clock = TimeText::clock(local);
     if (days < 1)
-        return QCoreApplication::translate("ReaderText", "Today at %1").arg(clock);
+        return withAt ? QCoreApplication::translate("ReaderText", "Today at %1").arg(clock)
+                      : QCoreApplication::translate("ReaderText", "Today %1").arg(clock);
     if (days == 1)
-        return QCoreApplication::translate("ReaderText", "Yesterday at %1").arg(clock);
+        return withAt ? QCoreApplication::translate("ReaderText", "Yesterday at %1").arg(clock)
+                      : QCoreApplication::translate("ReaderText", "Yesterday %1").arg(clock);
     const QDate d = local.date();
     //: A message's full time: weekday, day, month, year, clock.
-    return QCoreApplication::translate("ReaderText", "%1 %2 %3 %4 at %5")
-        .arg(TimeText::weekday(d), QString::number(d.day()), TimeText::month(d.month()), QString::number(d.year()),
-             clock);
+    const QString text = withAt ? QCoreApplication::translate("ReaderText", "%1 %2 %3 %4 at %5")
+                                : QCoreApplication::translate("ReaderText", "%1 %2 %3 %4 %5");
+    return text.arg(TimeText::weekday(d), QString::number(d.day()), TimeText::month(d.month()),
+                    QString::number(d.year()), clock);
 }
 
 QSet<QString> ownAddresses(const MailStore &store)
