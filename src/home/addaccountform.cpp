@@ -72,11 +72,13 @@ void ProviderChip::leaveEvent(QEvent *event)
 const QList<ProviderChoice> &providerChoices()
 {
     static const QList<ProviderChoice> choices = {
-        {"Outlook", "Outlook.com, Hotmail, Live", "#0F6CBD", "@outlook.com"},
-        {"Gmail", "Sign in with Google", "#D93025", "@gmail.com"},
-        {"iCloud", "iCloud Mail", "#3A82F7", "@icloud.com"},
-        {"Yahoo", "Yahoo Mail", "#6001D2", "@yahoo.com"},
-        {"Other", "Any IMAP mailbox, including your own domain", "#5A6A73", ""},
+        // Names of providers stay as they are; "Other" and the tips are translated.
+        {"Outlook", QT_TRANSLATE_NOOP("AddAccount", "Outlook.com, Hotmail, Live"), "#0F6CBD", "@outlook.com"},
+        {"Gmail", QT_TRANSLATE_NOOP("AddAccount", "Sign in with Google"), "#D93025", "@gmail.com"},
+        {"iCloud", QT_TRANSLATE_NOOP("AddAccount", "iCloud Mail"), "#3A82F7", "@icloud.com"},
+        {"Yahoo", QT_TRANSLATE_NOOP("AddAccount", "Yahoo Mail"), "#6001D2", "@yahoo.com"},
+        {QT_TRANSLATE_NOOP("AddAccount", "Other"), QT_TRANSLATE_NOOP("AddAccount", "Any IMAP mailbox, including your own domain"),
+         "#5A6A73", ""},
     };
     return choices;
 }
@@ -99,7 +101,7 @@ HelpBox::HelpBox(QWidget *parent)
     m_text->setWordWrap(true);
     m_text->setFont(homeFont(13));
     column->addWidget(m_text);
-    m_link = new QPushButton(QStringLiteral("Create an app password"), this);
+    m_link = new QPushButton(tr("Create an app password"), this);
     m_link->setObjectName(QStringLiteral("helpLink"));
     m_link->setProperty("kind", QStringLiteral("text"));
     m_link->setCursor(Qt::PointingHandCursor);

@@ -219,8 +219,8 @@ CommandPalette::CommandPalette(QWidget *host)
     column->setSpacing(0);
     m_field = new QLineEdit(m_panel);
     m_field->setObjectName(QStringLiteral("paletteField"));
-    m_field->setPlaceholderText(QStringLiteral("Type a command, a view, an account or a folder"));
-    m_field->setAccessibleName(QStringLiteral("Command palette"));
+    m_field->setPlaceholderText(tr("Type a command, a view, an account or a folder"));
+    m_field->setAccessibleName(tr("Command palette"));
     m_field->setFixedHeight(kFieldHeight);
     m_field->setMaxLength(200);
     column->addWidget(m_field);
@@ -240,7 +240,7 @@ CommandPalette::CommandPalette(QWidget *host)
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     column->addWidget(m_list, 1);
-    m_empty = new QLabel(QStringLiteral("Nothing matches."), m_panel);
+    m_empty = new QLabel(tr("Nothing matches."), m_panel);
     m_empty->setObjectName(QStringLiteral("paletteEmpty"));
     m_empty->setProperty("tone", QStringLiteral("sub"));
     m_empty->setContentsMargins(18, 10, 18, 10);

@@ -107,10 +107,10 @@ void GroupHeader::mouseReleaseEvent(QMouseEvent *event)
 
 AccountFilterField::AccountFilterField(QWidget *parent)
     : QLineEdit(parent)
-    , m_clear(new QAction(glyphIcon(Glyph::Close, sub()), QStringLiteral("Clear"), this))
+    , m_clear(new QAction(glyphIcon(Glyph::Close, sub()), tr("Clear"), this))
 {
     setObjectName(QStringLiteral("accountFilter"));
-    setPlaceholderText(QStringLiteral("Find account"));
+    setPlaceholderText(tr("Find account"));
     setFont(homeFont(13));
     setStyleSheet(QStringLiteral("QLineEdit#accountFilter { padding: 3px 4px; border-radius: 6px; border: 1px solid %1;"
                                  " background: %2; }"
@@ -167,7 +167,7 @@ FolderToggle::FolderToggle(QWidget *parent)
     setFixedSize(kToggleSize, kToggleSize);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    setAccessibleName(QStringLiteral("Folders"));
+    setAccessibleName(tr("Folders"));
     m_ring->setStrokeWidth(1.5);
     m_ring->move((kToggleSize - 14) / 2, (kToggleSize - 14) / 2);
     m_ring->hide();
