@@ -91,11 +91,11 @@ void installTranslators()
     }
     // The source texts are English; the English file holds only their plural
     // forms, and is searched last (translators installed later come first).
+    // The desktop's languages are tried in its order of preference.
     loadInto(QLocale(QLocale::English), QStringLiteral("pellmora"), QStringLiteral(":/i18n"));
     const QLocale system = QLocale::system();
     loadInto(system, QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-    if (system.language() != QLocale::English && system.language() != QLocale::C)
-        loadInto(system, QStringLiteral("pellmora"), QStringLiteral(":/i18n"));
+    loadInto(system, QStringLiteral("pellmora"), QStringLiteral(":/i18n"));
 }
 
 } // namespace
