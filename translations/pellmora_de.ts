@@ -1385,6 +1385,14 @@
     </message>
 </context>
 <context>
+    <name>PaletteModel</name>
+    <message>
+        <source>%1, %2</source>
+        <extracomment>A palette entry: its label, what it is.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Preferences</name>
     <message>
         <source>Preferences were not read before a list was changed.</source>
@@ -1683,6 +1691,10 @@
     <message>
         <source>Saving…</source>
         <translation>Wird gespeichert…</translation>
+    </message>
+    <message>
+        <source>contains</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -2157,7 +2169,7 @@ Company · phone</source>
     <name>SwitchDialog</name>
     <message>
         <source>Switch to %1?</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Zu %1? wechseln</translation>
     </message>
     <message>
         <source>This device currently uses %1. Pellmora will open a separate %2 profile. Your saved mail and offline drafts on the old server stay on this device. You can return to them from the account menu.</source>

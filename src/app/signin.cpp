@@ -20,6 +20,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kColumnWidth = 420;
@@ -203,6 +205,13 @@ QWidget *SignIn::buildColumn()
     connect(m_address, &QLineEdit::returnPressed, m_password, qOverload<>(&QWidget::setFocus));
     connect(m_password, &QLineEdit::returnPressed, this, &SignIn::submit);
     connect(m_signIn, &QPushButton::clicked, this, &SignIn::submit);
+
+    // A button's label is never cut: a longer translation widens the column.
+    column->ensurePolished();
+    int widest = 0;
+    for (const QPushButton *button : column->findChildren<QPushButton *>())
+        widest = std::max(widest, button->sizeHint().width());
+    column->setMaximumWidth(std::max(kColumnWidth, widest + 2 * kMargin));
     return column;
 }
 

@@ -55,8 +55,10 @@ protected:
         p.setFont(font);
         p.setPen(m_accent ? brand() : ink());
         const int right = m_trailing ? width() - 40 : width() - 12;
-        p.drawText(QRect(46, 0, right - 46, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetrics(font).elidedText(text(), Qt::ElideRight, right - 46));
+        // A label too long for one line (a longer translation) takes two.
+        const QRect box(46, 0, right - 46, height());
+        const bool fits = QFontMetrics(font).horizontalAdvance(text()) <= box.width();
+        p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft | (fits ? Qt::TextSingleLine : Qt::TextWordWrap), text());
         if (m_trailing)
             p.drawPixmap(QPointF(width() - 30, (height() - 16) / 2.0),
                          glyphPixmap(*m_trailing, 16, faint(), devicePixelRatioF()));

@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 // Far longer than a help page's address.
 constexpr qsizetype kMaxHelpAddress = 2048;
@@ -51,7 +53,10 @@ void ProviderChip::paintEvent(QPaintEvent *)
     p.drawEllipse(badge);
     p.setPen(Qt::white);
     p.setFont(homeFont(11, QFont::Bold));
-    p.drawText(badge, Qt::AlignCenter, text().left(1));
+    // The name's first letter, past any mark a translation starts with.
+    const QString name = text();
+    const auto letter = std::find_if(name.cbegin(), name.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+    p.drawText(badge, Qt::AlignCenter, letter == name.cend() ? QString() : QString(*letter));
     p.setPen(ink());
     p.setFont(homeFont(13, QFont::Medium));
     p.drawText(QRectF(34, 0, width() - 34, height()), Qt::AlignVCenter | Qt::AlignLeft, text());

@@ -190,7 +190,8 @@ QVariant PaletteModel::data(const QModelIndex &index, int role) const
         return {};
     const PaletteEntry &entry = entryAt(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return entry.detail.isEmpty() ? entry.label : entry.label + QStringLiteral(", ") + entry.detail;
+        //: A palette entry: its label, what it is.
+        return entry.detail.isEmpty() ? entry.label : tr("%1, %2").arg(entry.label, entry.detail);
     return {};
 }
 

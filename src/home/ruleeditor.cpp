@@ -142,7 +142,7 @@ RuleEditor::RuleEditor(MailStore *store, std::optional<Record> rule, QWidget *pa
     m_contains->setObjectName(QStringLiteral("containsField"));
     m_contains->setPlaceholderText(tr("news@shop.com, invoice…"));
     m_contains->setText(m_rule ? m_rule->value(u"contains").toVariant().toString() : QString());
-    addRow(QStringLiteral("contains"), m_contains);
+    addRow(tr("contains"), m_contains);
 
     m_actionBox = new QComboBox;
     m_actionBox->setObjectName(QStringLiteral("actionBox"));

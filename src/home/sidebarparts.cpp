@@ -1,6 +1,7 @@
 #include "sidebarparts.h"
 
 #include "homewidgets.h"
+#include "plaintext.h"
 #include "progressring.h"
 #include "theme.h"
 #include "views/avatar.h"
@@ -130,7 +131,7 @@ AccountFilterField::AccountFilterField(QWidget *parent)
 SyncStatusBar::SyncStatusBar(QWidget *parent)
     : QWidget(parent)
     , m_icon(new QLabel(this))
-    , m_text(new ElidedLabel(this))
+    , m_text(plainLabel(QString(), this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(20, 10, 14, 12);
@@ -139,7 +140,9 @@ SyncStatusBar::SyncStatusBar(QWidget *parent)
     m_text->setObjectName(QStringLiteral("syncStatus"));
     m_text->setFont(homeFont(12));
     m_text->setProperty("tone", QStringLiteral("sub"));
-    layout->addWidget(m_icon);
+    // A longer translation takes a second line rather than losing its end.
+    m_text->setWordWrap(true);
+    layout->addWidget(m_icon, 0, Qt::AlignTop);
     layout->addWidget(m_text, 1);
 }
 

@@ -17,6 +17,8 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 kDaySeconds = 24 * 60 * 60;
@@ -44,6 +46,15 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setFixedHeight(44);
         setAttribute(Qt::WA_Hover);
+    }
+
+    // Wide enough for the label beside the time, so a longer translation
+    // widens the dialog up to a limit before it is elided.
+    QSize sizeHint() const override
+    {
+        const int detail = m_detail.isEmpty() ? 0 : QFontMetrics(pixelFont(font(), 13)).horizontalAdvance(m_detail) + 16;
+        const int label = QFontMetrics(pixelFont(font(), 14.5)).horizontalAdvance(text());
+        return QSize(std::min(24 + label + detail + 24 + 2, 560), 44);
     }
 
 protected:
@@ -94,7 +105,7 @@ LaterStep *choiceDialog(QWidget *parent, const QString &title, const QDateTime &
     dialog->setObjectName(QStringLiteral("laterPicker"));
     dialog->setWindowTitle(title);
     dialog->setWindowModality(Qt::WindowModal);
-    dialog->setFixedWidth(340);
+    dialog->setMinimumWidth(340);
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(0, 0, 0, 12);
     column->setSpacing(0);
