@@ -2,6 +2,7 @@
 #include "errors.h"
 #include "mailstore.h"
 #include "neverresume.h"
+#include "preferences.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -68,8 +69,12 @@ QCoro::Task<void> MailStore::init()
     if (!self)
         co_return;
     announce();
-    if (token)
+    if (token) {
+        // The reader holds remote pictures back until it knows the user's
+        // choice: ask for it now rather than after the first sync.
+        Organizing::loadPreferences(this);
         co_await sync();
+    }
 }
 
 QCoro::Task<void> MailStore::readCredentials()
