@@ -17,12 +17,13 @@
 #endif
 
 MessageBody::MessageBody(std::optional<QString> html, QString body, MailtoHandler mailto, QWidget *parent,
-                         Opener openExternally)
+                         Opener openExternally, BodyLook look)
     : QWidget(parent)
     , m_html(std::move(html))
     , m_body(std::move(body))
     , m_mailto(std::move(mailto))
     , m_openExternally(std::move(openExternally))
+    , m_look(look)
 {
     if (!m_openExternally)
         m_openExternally = [](const QUrl &url) { QDesktopServices::openUrl(url); };

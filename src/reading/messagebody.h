@@ -51,7 +51,7 @@ public:
 
     // `openExternally` defaults to the system's URL opener.
     MessageBody(std::optional<QString> html, QString body, MailtoHandler mailto, QWidget *parent = nullptr,
-                Opener openExternally = {});
+                Opener openExternally = {}, BodyLook look = {});
     ~MessageBody() override;
 
     // New inputs; the page reloads only when html, body or the look changed,
