@@ -5,6 +5,7 @@
 #include "reading/bodypolicy.h"
 #include "entry.h"
 #include "extrawindows.h"
+#include "logging.h"
 #include "mailstore.h"
 #include "messagewindowapp.h"
 #include "messagewindows.h"
@@ -167,6 +168,7 @@ void HostShell::windowCreated(QWidget *window)
     m_windows.removeIf([](const QPointer<QWidget> &w) { return w.isNull(); });
     m_windows.append(window);
     window->setWindowIcon(appIcon());
+    qCDebug(lcHost) << "window created;" << m_windows.size() << "extra windows open";
 }
 
 void HostShell::reopen()
@@ -184,11 +186,16 @@ void HostShell::handleArguments(const QStringList &arguments)
     for (qsizetype i = 1; i < arguments.size() && !address; ++i)
         address = mailtoAddress(arguments[i]);
     reopen();
-    if (!address)
+    if (!address) {
+        qCDebug(lcHost) << "start arguments: windows brought back, no mailto: link";
         return;
+    }
     RootScreen *screen = root();
-    if (!screen || !screen->store()->token)
+    if (!screen || !screen->store()->token) {
+        qCDebug(lcHost) << "start arguments: a mailto: link, not taken without a session";
         return;
+    }
+    qCDebug(lcHost) << "start arguments: a mailto: link, compose opened";
     openCompose(m_main, screen->store(), newMessagePreset(*address, {}));
     Q_EMIT composeOpened(*address);
 }

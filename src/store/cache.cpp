@@ -2,10 +2,12 @@
 #include "cachecipher.h"
 #include "cachefile.h"
 #include "errors.h"
+#include "logging.h"
 #include "mailstore.h"
 #include "neverresume.h"
 #include "nextemission.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFutureWatcher>
 #include <QPointer>
@@ -20,13 +22,20 @@ const QString kCacheUnreadable = QStringLiteral("Saved mail on this device could
 // Outcome of the worker part of a cache write.
 enum class WriteResult { Written, SealFailed, FileFailed };
 
-WriteResult sealAndReplace(const QByteArray &key, const CacheSnapshot &snapshot, const QString &path,
-                           const QString &keepOldAs)
+struct Written
+{
+    WriteResult result = WriteResult::SealFailed;
+    qsizetype bytes = 0;
+};
+
+Written sealAndReplace(const QByteArray &key, const CacheSnapshot &snapshot, const QString &path,
+                       const QString &keepOldAs)
 {
     const QByteArray sealed = sealCache(key, snapshot);
     if (sealed.isEmpty())
-        return WriteResult::SealFailed;
-    return replaceFileDurably(path, sealed, keepOldAs) ? WriteResult::Written : WriteResult::FileFailed;
+        return {WriteResult::SealFailed, 0};
+    return {replaceFileDurably(path, sealed, keepOldAs) ? WriteResult::Written : WriteResult::FileFailed,
+            sealed.size()};
 }
 
 QString cacheKeyEntry(bool production)
@@ -158,8 +167,10 @@ QCoro::Task<void> MailStore::writeCache()
     // then writes nothing and makes no key, so no profile gets another's
     // lists and nothing removed comes back. Requests made before a change
     // ended asked to keep lists that are gone: they are dropped too.
-    if (m_profileChanging || m_cacheWriteCovers <= m_cacheStaleUpTo)
+    if (m_profileChanging || m_cacheWriteCovers <= m_cacheStaleUpTo) {
+        qCDebug(lcCache) << "write dropped: the profile changed meanwhile";
         throw staleWrite();
+    }
     const quint64 generation = m_profileGeneration;
     const bool production = productionProfile;
     const QString path = cacheFile(production);
@@ -178,8 +189,15 @@ QCoro::Task<void> MailStore::writeCache()
     }
     // A file that could not be opened may hold unsynced drafts: keep it aside.
     const QString keepOldAs = m_unreadableCache == path ? path + QStringLiteral(".unreadable") : QString();
-    const WriteResult result =
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const auto [result, bytes] =
             co_await whileAlive(this, QtConcurrent::run(sealAndReplace, *key, snapshot, path, keepOldAs));
+    if (result == WriteResult::Written)
+        qCDebug(lcCache) << "wrote" << bytes << "bytes:" << snapshot.messages.size() << "messages,"
+                         << snapshot.drafts.size() << "drafts, in" << elapsed.elapsed() << "ms";
+    else
+        qCDebug(lcCache) << "write failed:" << (result == WriteResult::SealFailed ? "sealing" : "the file");
     if (result == WriteResult::Written && !keepOldAs.isEmpty() && m_unreadableCache == path)
         m_unreadableCache.clear();
     if (result == WriteResult::SealFailed)
@@ -201,6 +219,7 @@ QCoro::Task<void> MailStore::loadCache()
             co_return;
         if (!file || file->size() < kCacheHeaderSize) {
             m_unreadableCache = path;
+            qCDebug(lcCache) << "open failed:" << (file ? "the file is too short" : "the file could not be read");
             throw Failure(QStringLiteral("Short cache file"));
         }
         const QByteArray key = co_await cacheKey();
@@ -211,6 +230,7 @@ QCoro::Task<void> MailStore::loadCache()
             co_return;
         if (!lists) {
             m_unreadableCache = path;
+            qCDebug(lcCache) << "open failed:" << file->size() << "bytes that do not open with the stored key";
             throw Failure(QStringLiteral("Unreadable cache file"));
         }
         if (m_unreadableCache == path)
@@ -219,6 +239,8 @@ QCoro::Task<void> MailStore::loadCache()
         messages = std::move(lists->messages);
         drafts = std::move(lists->drafts);
         offline = true;
+        qCDebug(lcCache) << "opened" << file->size() << "bytes:" << mailboxes.size() << "mailboxes," << messages.size()
+                         << "messages," << drafts.size() << "drafts";
     } catch (...) {
         failed = true;
     }

@@ -4,6 +4,7 @@
 #include "cachecipher.h"
 #include "errors.h"
 #include "isotime.h"
+#include "logging.h"
 #include "mailstore.h"
 #include "mainchannel.h"
 #include "neverresume.h"
@@ -168,6 +169,8 @@ QCoro::Task<Record> MailStore::saveLocalDraft(std::optional<QString> mailboxId, 
     const Record draft = localDraft(id, version, mailboxId, to, cc, bcc, subject, body, html, replyToId);
     SyncMerge::removeIdText(drafts, id);
     drafts.prepend(draft);
+    qCDebug(lcDrafts) << "draft" << id
+                      << (id != asked && !asked.isEmpty() ? "saved on the device, in its copy" : "saved on the device");
     co_await saveCache();
     if (!self)
         co_return draft;
@@ -195,6 +198,7 @@ QCoro::Task<Record> MailStore::saveLocalDraft(std::optional<QString> mailboxId, 
             produced.append(drafts[index]);
     }
     const bool taken = co_await handOverDrafts(this, produced);
+    qCDebug(lcWindows) << "draft" << savedId << (taken ? "handed to the main window" : "not taken by the main window");
     if (!self)
         co_return saved;
     // A window's unsynced draft is saved only once the main window holds it.
@@ -268,16 +272,20 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
         const std::optional<QJsonObject> object = reached ? decodeAnswerObject(answer) : std::nullopt;
         // A 200 without a draft is as good as no answer at all.
         if (!reached || (answer.status == 200 && !(object && object->value(u"draft").isObject()))) {
+            qCDebug(lcDrafts) << "draft" << id << "upload:" << (reached ? "no draft in the answer" : "no answer")
+                              << "- the rest waits";
             offline = true;
             status = kOfflineDrafts;
             announce();
             co_return;
         }
         if (answer.status == 401) {
+            qCDebug(lcDrafts) << "draft" << id << "upload: the session was refused";
             co_await expireSession(kDraftSessionExpired);
             co_return;
         }
         if (answer.status != 200 && answer.status != 409) {
+            qCDebug(lcDrafts) << "draft" << id << "upload refused: status" << answer.status;
             status = QStringLiteral("A draft is saved on this device but could not sync (%1).").arg(answer.status);
             announce();
             co_return;
@@ -292,9 +300,13 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
                                         : service;
             SyncMerge::removeIdText(drafts, id);
             drafts.prepend(kept);
+            qCDebug(lcDrafts) << "draft" << id << "uploaded, version" << service.value(u"version").toInteger()
+                              << (kept.isTrue(u"local") ? "- edited meanwhile, so still unsynced" : "- in sync");
         } else {
-            if (!object || !object->value(u"current").isObject())
+            if (!object || !object->value(u"current").isObject()) {
+                qCDebug(lcDrafts) << "draft" << id << "upload: conflict without the service's version";
                 continue;
+            }
             const Record current = serviceCopy(object->value(u"current"));
             const qsizetype now = indexOfLocal(drafts, id);
             const Record localSide = now >= 0 ? drafts[now] : payload;
@@ -307,9 +319,12 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
                     draftsGone.insert(id);
                 drafts.prepend(copy);
                 status = kSentElsewhere;
+                qCDebug(lcDrafts) << "draft" << id << "was sent on another device; the changes went on as draft"
+                                  << copy.idText();
             } else if (sameDraftContent(current, payload)) {
                 drafts.prepend(sameDraftContent(localSide, current) ? current
                                                                     : withVersion(localSide, current.value(u"version")));
+                qCDebug(lcDrafts) << "draft" << id << "conflict: the service already held this version";
             } else {
                 // The id now holds the other device's version; the user's text goes on in the copy.
                 const Record copy = deviceCopy(localSide);
@@ -317,6 +332,8 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
                 drafts.prepend(copy);
                 drafts.prepend(current);
                 status = kBothKept;
+                qCDebug(lcDrafts) << "draft" << id << "changed on another device; both kept, this device's as"
+                                  << copy.idText();
             }
         }
         co_await saveCache();

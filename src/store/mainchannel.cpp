@@ -1,6 +1,7 @@
 #include "mainchannel.h"
 
 #include "drafts.h"
+#include "logging.h"
 #include "mailstore.h"
 #include "syncmerge.h"
 
@@ -85,8 +86,10 @@ QCoro::Task<bool> applyDrafts(QPointer<MailStore> store, QJsonObject arguments)
     // Drafts of another account, or of one being left, are not this store's.
     const QString email = arguments.value(u"email").toString();
     if (!store || store->stopping || store->switching || !store->token || email.isEmpty()
-        || email.compare(store->email, Qt::CaseInsensitive) != 0)
+        || email.compare(store->email, Qt::CaseInsensitive) != 0) {
+        qCDebug(lcWindows) << "drafts from a window refused: not this account, or it is being left";
         co_return false;
+    }
     const QJsonArray list = arguments.value(u"drafts").toArray();
     for (const QJsonValue &gone : arguments.value(u"gone").toArray())
         if (gone.isString())
@@ -103,9 +106,12 @@ QCoro::Task<bool> applyDrafts(QPointer<MailStore> store, QJsonObject arguments)
         store->drafts.prepend(kept);
     }
     store->announce();
+    qCDebug(lcWindows) << "took" << list.size() << "drafts from a window," << arguments.value(u"gone").toArray().size()
+                       << "ids it is done with";
     try {
         co_await store->saveCache();
     } catch (...) {
+        qCDebug(lcWindows) << "drafts from a window not kept: the cache write failed";
         co_return false;
     }
     if (!store)
@@ -123,8 +129,11 @@ QCoro::Task<bool> applyReport(QPointer<MailStore> store, QString method, QJsonOb
     if (method == u"drafts")
         co_return co_await applyDrafts(store, arguments);
     const std::optional<qint64> id = reportedId(arguments);
-    if (!id)
+    if (!id) {
+        qCDebug(lcWindows) << "window report without a message id ignored";
         co_return false;
+    }
+    qCDebug(lcWindows).noquote() << "window report" << method << "for message" << *id;
     if (method == u"removed") {
         removeId(store->messages, *id);
         removeId(store->liveMessages, *id);

@@ -1,5 +1,6 @@
 // Sign-in, sign-out, removal of local data and the two profiles.
 #include "errors.h"
+#include "logging.h"
 #include "mailstore.h"
 #include "neverresume.h"
 #include "preferences.h"
@@ -65,6 +66,8 @@ QCoro::Task<void> MailStore::init()
     }
     if (!self)
         co_return;
+    qCDebug(lcSession) << (token ? "start: a session is stored" : "start: no session")
+                       << (productionProfile ? "on the production profile" : "on the first profile");
     co_await loadCache();
     if (!self)
         co_return;
@@ -196,10 +199,12 @@ QCoro::Task<void> MailStore::login(QString address, QString password, QString se
         co_await vault().write(profileKey(QStringLiteral("email")), newEmail);
         if (!self)
             co_return;
+        qCDebug(lcSession) << (accountChanges ? "signed in to another account" : "signed in");
         co_await sync();
         if (!self)
             co_return;
     } catch (...) {
+        qCDebug(lcSession) << "sign-in failed:" << Logging::failureKind(std::current_exception());
         if (self)
             status = withoutPrefix(failureText(std::current_exception()), QStringLiteral("Exception: "));
     }
@@ -227,6 +232,7 @@ QCoro::Task<void> MailStore::logout(bool discardUnsynced)
             co_await StopIfGone{self};
         }
         co_await forgetDevice();
+        qCDebug(lcSession) << "signed out";
     });
 }
 
@@ -266,6 +272,7 @@ QCoro::Task<void> MailStore::forgetDevice()
         if (failure)
             std::rethrow_exception(failure);
         lastFullSync.reset();
+        qCDebug(lcSession) << "session and saved mail removed from this device";
         announce();
     });
 }
@@ -353,6 +360,7 @@ QCoro::Task<void> MailStore::returnToSavedLegacyProfile()
 QCoro::Task<void> MailStore::expireSession(QString message)
 {
     QPointer<MailStore> self(this);
+    qCDebug(lcSession) << "session expired";
     token.reset();
     try {
         co_await vault().remove(profileKey(QStringLiteral("token")));

@@ -1,5 +1,6 @@
 // Full syncs, refreshes and the long poll for new mail.
 #include "errors.h"
+#include "logging.h"
 #include "mailstore.h"
 #include "neverresume.h"
 #include "preferences.h"
@@ -7,6 +8,7 @@
 #include "syncpaging.h"
 #include "snoozing.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <QCoro/QCoroTimer>
@@ -106,6 +108,8 @@ QCoro::Task<void> MailStore::fullSyncSteps()
     QPointer<MailStore> self(this);
     bool expired = false;
     bool failed = false;
+    QElapsedTimer elapsed;
+    elapsed.start();
     try {
         const HttpAnswer boot = co_await http->request("GET", url(QStringLiteral("/api/native/bootstrap/")), headers(),
                                                        std::nullopt, Call::Bootstrap);
@@ -134,6 +138,9 @@ QCoro::Task<void> MailStore::fullSyncSteps()
             SyncMerge::keepUnsyncedInFront(drafts, unsynced);
             offline = false;
             status.clear();
+            qCDebug(lcSync) << "full sync:" << mailboxes.size() << "mailboxes," << messages.size() << "messages,"
+                            << drafts.size() << "drafts," << unsynced.size() << "unsynced kept," << fresh.size()
+                            << "new, in" << elapsed.elapsed() << "ms";
 
             co_await uploadDrafts();
             if (!self)
@@ -149,10 +156,12 @@ QCoro::Task<void> MailStore::fullSyncSteps()
         }
     } catch (...) {
         failed = true;
+        qCDebug(lcSync) << "full sync interrupted:" << Logging::failureKind(std::current_exception());
     }
     if (!self)
         co_return;
     if (expired) {
+        qCDebug(lcSync) << "full sync: the service refused the session";
         co_await expireSession(kSessionExpired);
     } else if (failed) {
         offline = true;
@@ -188,6 +197,7 @@ QCoro::Task<void> MailStore::refreshSteps()
         } else {
             RecordList boxes = SyncPaging::bootstrapMailboxes(boot);
             if (!sameMailboxIdentities(mailboxes, boxes)) {
+                qCDebug(lcSync) << "refresh: the mailboxes changed, a full sync follows";
                 becameFull = true;
             } else {
                 SyncPaging::ChangesPager pager(cursor());
@@ -201,6 +211,7 @@ QCoro::Task<void> MailStore::refreshSteps()
                     pager.take(page);
                 }
                 const RecordList fetched = pager.fetched();
+                qCDebug(lcSync) << "refresh:" << fetched.size() << "new messages";
                 const bool boxesChanged = toJsonArray(mailboxes) != toJsonArray(boxes);
                 mailboxes = std::move(boxes);
                 if (!fetched.isEmpty())
@@ -222,6 +233,7 @@ QCoro::Task<void> MailStore::refreshSteps()
         }
     } catch (...) {
         failed = true;
+        qCDebug(lcSync) << "refresh interrupted:" << Logging::failureKind(std::current_exception());
     }
     if (!self)
         co_return;
@@ -290,11 +302,13 @@ QCoro::Task<void> MailStore::watchForMail()
             if (!self)
                 co_return;
             if (!answered) {
+                qCDebug(lcSync) << "long poll got no answer; next try in 15 s";
                 co_await QCoro::sleepFor(15s);
                 continue;
             }
             if (!fresh)
                 continue;
+            qCDebug(lcSync) << "long poll: newer mail on the service";
             co_await refreshIfReady();
             if (!self)
                 co_return;

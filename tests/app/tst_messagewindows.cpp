@@ -11,6 +11,7 @@
 #include "messagewindows.h"
 #include "notice.h"
 #include "preferences.h"
+#include "reading/attachmentbar.h"
 #include "reading/bodyengine.h"
 #include "reading/messagebody.h"
 #include "reading/reader.h"
@@ -340,6 +341,28 @@ private Q_SLOTS:
         Compose *compose = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((compose = window->findChild<Compose *>()) != nullptr, 5000);
         QCOMPARE(compose->fromMailbox().value_or(QString()), (*m.device)->mailboxes.first().idText());
+    }
+
+    // The window shows its message before it has read the session; the
+    // attachments are asked for once it has, never failed for want of it.
+    void attachmentsWaitForTheSession()
+    {
+        const QJsonArray files{QJsonObject{{u"name"_s, u"report.pdf"_s}, {u"type"_s, u"application/pdf"_s},
+                                           {u"data"_s, u"aGVsbG8="_s}}};
+        Main m = mainWith({{u"attachments"_s, files}});
+        const QString argument = *finish(MessageWindows::windowArgument(m.device->store.get(), m.id));
+        auto hold = std::make_shared<VaultHold>();
+        auto slow = std::make_unique<MailStore>(std::make_unique<MemoryVault>(m.device->vault, hold),
+                                                m.device->store->options());
+        auto window = std::make_unique<MessageWindowApp>(*messageWindowArguments(argument), std::move(slow));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(hold->isPending(), 5000);
+        QVERIFY(window->reader() && window->reader()->attachmentBar());
+        QVERIFY(window->reader()->attachmentBar()->isVisible());
+        hold->release();
+        QTRY_VERIFY_WITH_TIMEOUT(window->isLoaded(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->reader()->attachmentBar()->stateText(), u"1 attachment"_s, 10000);
     }
 
     // The window keeps the whole saved recent list: suggestions reach people
