@@ -7,6 +7,7 @@
 #include "confirmdialog.h"
 #include "reading/linkbubble.h"
 #include "reading/messagebody.h"
+#include "requestrecorder.h"
 #include "theme.h"
 
 #include <QApplication>
@@ -15,8 +16,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -27,58 +26,8 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
-struct Request
-{
-    QByteArray method;
-    QString path;
-    QList<QByteArray> headerLines;
-};
-
-// Answers every request with a tiny picture (or an empty style sheet) that
-// also tries to set a cookie, and keeps what it was asked.
-class Recorder : public QObject
-{
-public:
-    Recorder()
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                socket->setParent(this);
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
-            }
-        });
-    }
-    QString base() const { return u"http://127.0.0.1:%1"_s.arg(m_server.serverPort()); }
-    QList<Request> requests;
-
-private:
-    void read(QTcpSocket *socket)
-    {
-        QByteArray &buffer = m_buffers[socket];
-        buffer += socket->readAll();
-        const qsizetype end = buffer.indexOf("\r\n\r\n");
-        if (end < 0)
-            return;
-        QList<QByteArray> lines = buffer.left(end).split('\n');
-        const QList<QByteArray> first = lines.takeFirst().trimmed().split(' ');
-        Request request{first.value(0), QString::fromLatin1(first.value(1))};
-        for (const QByteArray &line : lines)
-            request.headerLines << line.trimmed().toLower();
-        requests << request;
-        static const QByteArray gif = QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==");
-        const bool css = request.path.endsWith(u".css");
-        const QByteArray body = css ? QByteArray("p{}") : gif;
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + QByteArray(css ? "text/css" : "image/gif")
-                      + "\r\nSet-Cookie: tracker=1; Path=/\r\nCache-Control: no-store\r\nConnection: close\r\n"
-                      + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        socket->disconnectFromHost();
-        m_buffers.remove(socket);
-    }
-
-    QTcpServer m_server;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
-};
+using Request = RequestRecorder::Request;
+using Recorder = RequestRecorder;
 
 // A body view of its own for one document, with counting handlers.
 struct Viewer
