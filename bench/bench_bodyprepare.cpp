@@ -47,17 +47,6 @@ QString attributeSoup(qsizetype size)
     return html;
 }
 
-qint64 residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
 QString newBuild(const QString &html)
 {
     BodyOptions options;
@@ -97,11 +86,11 @@ void measure(const char *name, const QString &html)
     timer.start();
     sink += emailDocument(html, false).size();
     const double coldReference = timer.nsecsElapsed() / 1e6;
-    const qint64 before = residentKb();
+    const double before = residentMb();
     timer.restart();
     QString built = newBuild(html);
     const double cold = timer.nsecsElapsed() / 1e6;
-    const qint64 added = residentKb() - before;
+    const double added = residentMb() - before;
     sink += built.size();
     built.clear();
 
@@ -111,7 +100,7 @@ void measure(const char *name, const QString &html)
     std::printf("%-58s %8.3f ms  %6.1fx\n", "with the passes (cold)", cold, cold / coldReference);
     std::printf("%-58s %8.3f ms\n", "reference (warm): the document as before", reference);
     std::printf("%-58s %8.3f ms  %6.1fx\n", "with the passes (warm)", warm, warm / reference);
-    std::printf("%-58s %8lld kB\n", "resident memory the first build added", static_cast<long long>(added));
+    std::printf("%-58s %8.1f MB\n", "resident memory the first build added", added);
     const double engine = engineMs(newBuild(html));
     std::printf("%-58s %8.3f ms\n", "for scale: the engine loads the new document", engine);
     std::printf("%-58s %8.3f ms  %6.2fx\n", "the passes (warm) against that load", warm, warm / engine);

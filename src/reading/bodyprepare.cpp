@@ -114,19 +114,14 @@ bool srcsetIsRemote(const html::Attribute *srcset)
 int remoteInCss(QStringView css)
 {
     int count = 0;
-    for (qsizetype at = css.indexOf(u"url(", 0, Qt::CaseInsensitive); at >= 0;
-         at = css.indexOf(u"url(", at + 4, Qt::CaseInsensitive)) {
-        qsizetype i = at + 4;
-        while (i < css.size() && (css[i].isSpace() || css[i] == u'"' || css[i] == u'\''))
-            ++i;
-        count += html::isRemoteAddress(css.sliced(i, std::min<qsizetype>(8, css.size() - i)));
-    }
-    for (qsizetype at = css.indexOf(u"@import", 0, Qt::CaseInsensitive); at >= 0;
-         at = css.indexOf(u"@import", at + 7, Qt::CaseInsensitive)) {
-        qsizetype i = at + 7;
-        while (i < css.size() && (css[i].isSpace() || css[i] == u'"' || css[i] == u'\''))
-            ++i;
-        count += html::isRemoteAddress(css.sliced(i, std::min<qsizetype>(8, css.size() - i)));
+    for (const QStringView opener : {QStringView(u"url("), QStringView(u"@import")}) {
+        for (qsizetype at = css.indexOf(opener, 0, Qt::CaseInsensitive); at >= 0;
+             at = css.indexOf(opener, at + opener.size(), Qt::CaseInsensitive)) {
+            qsizetype i = at + opener.size();
+            while (i < css.size() && (css[i].isSpace() || css[i] == u'"' || css[i] == u'\''))
+                ++i;
+            count += html::isRemoteAddress(css.sliced(i, std::min<qsizetype>(8, css.size() - i)));
+        }
     }
     return count;
 }
