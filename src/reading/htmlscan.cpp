@@ -348,7 +348,7 @@ QList<std::pair<QStringView, QStringView>> styleDeclarations(QStringView style)
     QList<std::pair<QStringView, QStringView>> out;
     const qsizetype n = style.size();
     qsizetype i = 0;
-    while (i < n && out.size() < 64) {
+    while (i < n && out.size() < 256) {
         const qsizetype start = i;
         qsizetype colon = -1;
         int depth = 0;

@@ -68,7 +68,7 @@ QString decodeEntities(QStringView text);
 // line breaks removed, surrounding spaces and controls trimmed.
 QString urlValue(QStringView raw);
 
-// The declarations of a style attribute as (property, value), at most 64;
+// The declarations of a style attribute as (property, value), at most 256;
 // ";" inside strings and brackets does not split.
 QList<std::pair<QStringView, QStringView>> styleDeclarations(QStringView style);
 

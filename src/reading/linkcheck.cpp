@@ -55,6 +55,8 @@ bool knownTopLevel(const QString &tld)
 // the last one of letters.
 bool looksLikeHost(const QString &host)
 {
+    if (host.size() > 253)
+        return false;
     const QStringList labels = host.split(u'.');
     if (labels.size() < 2)
         return false;

@@ -119,6 +119,35 @@ void MessageBody::setInputs(std::optional<QString> html, QString body, MailtoHan
     load();
 }
 
+namespace {
+
+constexpr qsizetype kMaxShownAddress = 300;
+
+// An address for a wrapping label: cut to a readable length, with places to
+// break after its separators (an address has no spaces to wrap at).
+QString wrappableAddress(const QUrl &url)
+{
+    QString text = readableAddressPart(url.toDisplayString());
+    if (text.size() > kMaxShownAddress)
+        text = text.left(kMaxShownAddress - 1) + u'\u2026';
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const QChar c : std::as_const(text)) {
+        out += c;
+        if (c == u'/' || c == u'?' || c == u'&' || c == u'=' || c == u'.' || c == u'-')
+            out += QChar(0x200b);
+    }
+    return out;
+}
+
+// A host for a sentence, cut when a hostile one runs long.
+QString shortHost(const QString &host)
+{
+    return host.size() > 80 ? host.left(79) + u'\u2026' : host;
+}
+
+} // namespace
+
 void MessageBody::follow(const QUrl &url, const QString &shownText)
 {
     const std::optional<LinkWarning> warning = linkWarning(url, shownText);
@@ -127,10 +156,10 @@ void MessageBody::follow(const QUrl &url, const QString &shownText)
         return;
     }
     QPointer<MessageBody> self(this);
-    const QString title = QStringLiteral("This link goes to ") + warning->host + QStringLiteral(", not ")
-                          + warning->shownHost + u'.';
+    const QString title = QStringLiteral("This link goes to ") + shortHost(warning->host) + QStringLiteral(", not ")
+                          + shortHost(warning->shownHost) + u'.';
     ConfirmDialog *dialog = ConfirmDialog::ask(
-        this, title, readableAddressPart(url.toDisplayString()), QStringLiteral("Cancel"),
+        this, title, wrappableAddress(url), QStringLiteral("Cancel"),
         QStringLiteral("Open anyway"), ConfirmDialog::Destructive, [self, url] {
             if (self)
                 self->m_openExternally(url);
