@@ -145,10 +145,12 @@ QMainWindow *HostShell::openMainWindow(std::unique_ptr<MailStore> store)
     window->resize(1200, 780);
     window->setCentralWidget(pellmoraMain(QString(), std::move(store), window));
     auto *quitAction = new QAction(QStringLiteral("Quit"), window);
-    quitAction->setShortcut(QKeySequence::Quit);
+    // Spelled out: the platform may bind no standard Quit key (Ctrl+Q, Cmd+Q on macOS).
+    quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quitAction->setShortcutContext(Qt::ApplicationShortcut);
     connect(quitAction, &QAction::triggered, this, [this] { quit(); });
     window->addAction(quitAction);
+    m_quitAction = quitAction;
     m_main = window;
     return window;
 }
@@ -225,6 +227,16 @@ std::optional<QString> HostShell::mailtoAddress(const QString &argument)
 
 bool HostShell::eventFilter(QObject *watched, QEvent *event)
 {
+    // A compose screen blocks the window under it, and a blocked window's
+    // shortcuts do not fire: every window and dialog carries Quit, so Ctrl+Q
+    // works from any. Menus and other pop-ups are left alone: a menu would
+    // list it as an item.
+    if (event->type() == QEvent::Show && m_quitAction && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        const Qt::WindowType type = widget->windowType();
+        if ((type == Qt::Window || type == Qt::Dialog) && !widget->actions().contains(m_quitAction.data()))
+            widget->addAction(m_quitAction);
+    }
     if (watched == qApp && event->type() == QEvent::FileOpen) {
         const QUrl url = static_cast<QFileOpenEvent *>(event)->url();
         if (url.scheme() == u"mailto") {

@@ -56,6 +56,7 @@ QCoro::Task<void> MailStore::setMessageState(qint64 id, std::optional<bool> isRe
     announce();
 
     QPointer<MailStore> self(this);
+    const quint64 generation = profileGeneration();
     bool failed = false;
     try {
         const HttpAnswer answer =
@@ -76,6 +77,9 @@ QCoro::Task<void> MailStore::setMessageState(qint64 id, std::optional<bool> isRe
         failed = true;
     }
     co_await StopIfGone{self};
+    // The record and the message are the previous account's: nothing to put back or say.
+    if (profileGeneration() != generation)
+        co_return;
     if (failed) {
         for (auto it = before.begin(); it != before.end(); ++it) {
             if (it.value().isUndefined())

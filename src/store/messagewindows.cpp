@@ -183,10 +183,10 @@ QCoro::Task<void> loadWindowStore(MailStore *store, MessageWindowArguments argum
             Q_UNUSED(loading);
         }
     }
-    // The reader's attachment bar asked before the session was read.
-    if (const std::optional<Record> message = current(*store, id)) {
-        auto attachments = Attachments::loadAttachments(store, *message);
-        Q_UNUSED(attachments);
+    // The reader showed the message before there was a session to ask with.
+    if (std::optional<Record> message = current(*store, id); message && Attachments::mayHaveAttachments(*message)) {
+        auto files = Attachments::loadAttachments(store, *message);
+        Q_UNUSED(files);
     }
 }
 

@@ -101,7 +101,8 @@ QCoro::Task<std::optional<QString>> MailStore::send(QString mailboxId, QString t
         // The main window must not upload the sent draft again from its own list.
         if (handsDraftsToMain) {
             draftsGone.insert(id);
-            co_await handOverDrafts(this);
+            const std::optional<RecordList> told = co_await handOverDrafts(this);
+            Q_UNUSED(told);
             if (!self)
                 co_return std::nullopt;
         }

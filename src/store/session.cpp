@@ -361,9 +361,15 @@ QCoro::Task<void> MailStore::expireSession(QString message)
 {
     QPointer<MailStore> self(this);
     qCDebug(lcSession) << "session expired";
-    token.reset();
+    const std::optional<QString> spent = std::exchange(token, std::nullopt);
+    const QString key = profileKey(QStringLiteral("token"));
     try {
-        co_await vault().remove(profileKey(QStringLiteral("token")));
+        // A message window's store may hold a session the main window has
+        // since replaced: the entry goes only while it is still this one.
+        const std::optional<QString> stored = co_await vault().read(key);
+        co_await StopIfGone{self};
+        if (stored && stored == spent)
+            co_await vault().remove(key);
     } catch (...) {
         // The token is gone from memory; a stale keychain entry is refused by the service anyway.
     }
