@@ -57,7 +57,7 @@ QCoro::Task<void> setMode(MailStore *store, Mode mode)
 QCoro::Task<void> allowSender(MailStore *store, QString address)
 {
     QPointer<MailStore> self(store);
-    co_await Organizing::readPreferences(store);
+    co_await Organizing::readCurrentPreferences(store);
     co_await StopIfGone{self};
     address = address.trimmed().toLower();
     QStringList senders = allowedSenders(*store);

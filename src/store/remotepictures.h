@@ -38,8 +38,9 @@ bool mayLoad(const MailStore &store, const Record &message);
 void loadForMessage(MailStore *store, Record message);
 // Saves the choice; a failure puts the former one back and is thrown.
 QCoro::Task<void> setMode(MailStore *store, Mode mode);
-// Adds the address to the allowed senders, reading the document first when
-// the store has not (the list is never made from nothing); throws on failure.
+// Adds the address to the allowed senders, built on the service's current
+// list (never on nothing, nor on a copy another window has since changed);
+// throws on failure.
 QCoro::Task<void> allowSender(MailStore *store, QString address);
 
 } // namespace RemotePictures

@@ -224,11 +224,17 @@ private slots:
                  (QJsonArray{u"first@shop.example"_s, u"second@shop.example"_s}));
         QCOMPARE(document.value(u"remote_pictures"_s).toString(), u"ask"_s);
 
+        // A window whose copy is older than another window's change builds on the service's list.
+        QVERIFY(o.device->store->preferencesRead);
+        finish(RemotePictures::allowSender(o.device->store.get(), u"third@shop.example"_s));
+        QCOMPARE(RemotePictures::allowedSenders(*o.device->store),
+                 (QStringList{u"first@shop.example"_s, u"second@shop.example"_s, u"third@shop.example"_s}));
+
         // Unread and unreachable: nothing is saved, and the failure says so.
         Device offline(fixture.service.origin());
         fixture.signIn(offline, o.email);
         QVERIFY(fixture.service.fault({{u"path"_s, u"/api/native/preferences/"_s}, {u"status"_s, 500}}));
-        QVERIFY_THROWS_EXCEPTION(AccountError, finish(RemotePictures::allowSender(offline.store.get(), u"third@shop.example"_s)));
+        QVERIFY_THROWS_EXCEPTION(AccountError, finish(RemotePictures::allowSender(offline.store.get(), u"fourth@shop.example"_s)));
     }
 
     // A failed "Always for" puts the list back and tells why.
@@ -238,7 +244,8 @@ private slots:
         MailStore *store = o.device->store.get();
         Shown s = show(store, o.id);
         QVERIFY(s.banner && s.banner->isVisible());
-        QVERIFY(fixture.service.fault({{u"path"_s, u"/api/native/preferences/"_s}, {u"status"_s, 500}}));
+        // The fresh read and the save both fail: the list is built on this store's copy, and not saved.
+        QVERIFY(fixture.service.fault({{u"path"_s, u"/api/native/preferences/"_s}, {u"status"_s, 500}, {u"count"_s, 2}}));
         s.banner->alwaysButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(currentNotice(s.reader.get()), 10000);
         QCOMPARE(currentNotice(s.reader.get())->findChild<QLabel *>()->text(), u"Injected failure."_s);
