@@ -52,8 +52,9 @@ QString keptStyle(const html::Token &image, bool darken)
     const html::Attribute *style = image.attribute(u"style");
     if (!style)
         return {};
+    const QString declarations = html::decodeEntities(style->value); // the views below point into it
     QString kept;
-    for (const auto &[property, value] : html::styleDeclarations(html::decodeEntities(style->value))) {
+    for (const auto &[property, value] : html::styleDeclarations(declarations)) {
         if (property.trimmed().startsWith(u"background", Qt::CaseInsensitive))
             continue;
         kept += property.trimmed().toString() + u':' + value.trimmed().toString() + u';';
