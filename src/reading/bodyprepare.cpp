@@ -143,21 +143,29 @@ QString webAddress(QString address)
     return address;
 }
 
+// One pass over a text of the mail, writing to `html`. The text inside
+// style, script, title and the like is gone over again as markup (`nested`):
+// where the engine reads it as markup after all (inside svg or math), a
+// picture or link there is handled too, and where it is text, changing it
+// changes nothing that loads.
 class Pass
 {
 public:
-    Pass(QStringView source, const BodyOptions &options)
+    Pass(QStringView source, const BodyOptions &options, PreparedBody &out, QString &html, bool nested)
         : m_source(source)
         , m_options(options)
+        , m_out(out)
+        , m_html(html)
+        , m_nested(nested)
     {
-        m_out.ownDark = options.darken && darkmail::declaresDarkScheme(source);
-        m_out.darkened = options.darken && !m_out.ownDark;
-        m_out.html.reserve(source.size() + source.size() / 8);
+        // Once, for the whole mail: a reserve per style sheet would copy the text again each time.
+        if (!nested)
+            m_html.reserve(source.size() + source.size() / 8);
     }
 
-    PreparedBody run()
+    void run()
     {
-        html::Scanner scanner(m_source);
+        html::Scanner scanner(m_source, !m_nested);
         bool sheetNext = false;
         for (html::Token t = scanner.next(); t.kind != html::Token::End; t = scanner.next()) {
             const QStringView text = m_source.sliced(t.begin, t.end - t.begin);
@@ -165,13 +173,11 @@ public:
             case html::Token::Text:
                 if (m_openLink >= 0)
                     addLinkText(text);
-                m_out.html += text;
+                m_html += text;
                 break;
             case html::Token::RawText:
-                if (sheetNext)
-                    sheet(text);
-                else
-                    m_out.html += text;
+                // The sheet's colours first: what the markup pass writes stays as it wrote it.
+                Pass(sheetNext ? QStringView(sheet(text)) : text, m_options, m_out, m_html, true).run();
                 sheetNext = false;
                 break;
             case html::Token::EndTag:
@@ -179,32 +185,33 @@ public:
                     closeLink();
                 else if (m_openLink >= 0 && (t.is(u"p") || t.is(u"div") || t.is(u"td") || t.is(u"li")))
                     m_linkText += u' ';
-                m_out.html += text;
+                m_html += text;
                 break;
             case html::Token::StartTag:
                 sheetNext = t.is(u"style") && !scanner.inForeignContent();
-                startTag(t, scanner.inForeignContent());
+                startTag(t, scanner.inForeignContent() && !m_nested);
                 break;
             default:
-                m_out.html += text;
+                m_html += text;
                 break;
             }
         }
         closeLink();
-        return std::move(m_out);
     }
 
 private:
-    void sheet(QStringView css)
+    // The style sheet as the page gets it. Kept by the pass while its markup is read.
+    const QString &sheet(QStringView css)
     {
         if (!m_options.remoteContent)
             m_out.heldRemote += remoteInCss(css);
         if (m_out.darkened)
-            m_out.html += darkmail::mapSheet(css);
+            m_sheet = darkmail::mapSheet(css);
         else if (m_out.ownDark)
-            m_out.html += darkmail::preferDark(css);
+            m_sheet = darkmail::preferDark(css);
         else
-            m_out.html += css;
+            m_sheet = css.toString();
+        return m_sheet;
     }
 
     void startTag(const html::Token &t, bool foreign)
@@ -218,9 +225,9 @@ private:
             link(t, edits);
         else if (m_openLink >= 0 && t.is(u"br"))
             m_linkText += u' ';
-        if (!m_options.remoteContent)
+        if (!m_options.remoteContent && !m_nested)
             countRemote(t);
-        if (!foreign && m_out.darkened)
+        if (!foreign && !m_nested && m_out.darkened)
             colours(t, edits);
         write(t, edits);
     }
@@ -236,16 +243,18 @@ private:
             return false;
         if (tracking::isInvisible(t) || (!address.isEmpty() && tracking::isTrackerAddress(address))) {
             ++m_out.trackers;
-            // Sized by its attributes, the box stays (a spacer holds a table open).
+            // Sized by its attributes, the box stays (a spacer holds a table
+            // open). Some element always stands in its place: a picture ends
+            // svg and math content, and without it the rest would read otherwise.
             const bool sized = !lengthOf(t.attribute(u"width")).isEmpty() || !lengthOf(t.attribute(u"height")).isEmpty();
-            if (sized && !t.attribute(u"hidden"))
-                m_out.html += placeholder(t, false, false);
+            m_html += sized && !t.attribute(u"hidden") ? placeholder(t, false, false)
+                                                        : QStringLiteral("<span class=\"pm-gone\"></span>");
             return true;
         }
         if (m_options.remoteContent)
             return false;
         ++m_out.heldRemote;
-        m_out.html += placeholder(t, true, m_out.darkened);
+        m_html += placeholder(t, true, m_out.darkened);
         return true;
     }
 
@@ -341,25 +350,32 @@ private:
         for (const Edit &e : std::as_const(sorted)) {
             if (e.begin < at)
                 continue;
-            m_out.html += m_source.sliced(at, e.begin - at);
-            m_out.html += e.text;
+            m_html += m_source.sliced(at, e.begin - at);
+            m_html += e.text;
             at = e.end;
         }
-        m_out.html += m_source.sliced(at, t.end - at);
+        m_html += m_source.sliced(at, t.end - at);
     }
 
     QStringView m_source;
     BodyOptions m_options;
-    PreparedBody m_out;
+    PreparedBody &m_out;
+    QString &m_html;
+    bool m_nested;
     qsizetype m_openLink = -1;
     QString m_linkText;
+    QString m_sheet;
 };
 
 } // namespace
 
 PreparedBody prepareBody(QStringView html, const BodyOptions &options)
 {
-    return Pass(html, options).run();
+    PreparedBody out;
+    out.ownDark = options.darken && darkmail::declaresDarkScheme(html);
+    out.darkened = options.darken && !out.ownDark;
+    Pass(html, options, out, out.html, false).run();
+    return out;
 }
 
 QString linkHref(qsizetype index)

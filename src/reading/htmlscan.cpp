@@ -234,7 +234,7 @@ void Scanner::follow(const Token &token)
             return;
     }
     // The self-closing mark means nothing on an HTML element: "<style/>" starts a style sheet.
-    if (isRawTextElement(token.name))
+    if (m_rawTextElements && isRawTextElement(token.name))
         m_rawEnd = token.name.toString().toLower();
     else if ((token.is(u"svg") || token.is(u"math")) && !token.selfClosing)
         m_foreign = 1;

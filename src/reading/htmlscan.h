@@ -39,8 +39,11 @@ struct Token
 class Scanner
 {
 public:
-    explicit Scanner(QStringView source)
+    // Without `rawText`, the content of style, script and the like is read
+    // as markup too: for text the engine might read either way.
+    explicit Scanner(QStringView source, bool rawText = true)
         : m_text(source)
+        , m_rawTextElements(rawText)
     {
     }
     // The next token; End at the end of the text. After a start tag of a
@@ -58,6 +61,7 @@ private:
     qsizetype m_pos = 0;
     QString m_rawEnd; // the element whose raw text comes next
     int m_foreign = 0;
+    bool m_rawTextElements;
 };
 
 // Character references decoded: numeric ones and the named ones mail uses

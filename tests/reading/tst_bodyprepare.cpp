@@ -92,8 +92,14 @@ void BodyPrepareTest::trackingPictures_data()
     QTest::newRow("cid pixel") << u"<img src=\"cid:spacer\" width=1 height=1>"_s << 0;
     QTest::newRow("full width") << u"<img src=\"https://news.example/line.png\" width=\"100%\" height=\"12\">"_s << 0;
     QTest::newRow("in a comment") << u"<!-- <img src=\"%1\" width=1 height=1> -->"_s.arg(t) << 0;
-    QTest::newRow("in a title") << u"<title><img src=\"%1\" width=1 height=1></title>"_s.arg(t) << 0;
-    QTest::newRow("in a script") << u"<script>x='<img src=\"%1\" width=1 height=1>'</script>"_s.arg(t) << 0;
+    // Text to the engine here, markup to it inside svg or math: handled either way.
+    QTest::newRow("in a title") << u"<title><img src=\"%1\" width=1 height=1></title>"_s.arg(t) << 1;
+    QTest::newRow("in a script") << u"<script>x='<img src=\"%1\" width=1 height=1>'</script>"_s.arg(t) << 1;
+    QTest::newRow("after a math text point") << u"<math><mi><img src=\"cid:a\"></mi><style><img src=\"%1\" width=1 "
+                                                "height=1></style></math>"_s.arg(t)
+                                             << 1;
+    QTest::newRow("taken out where it ended svg content")
+            << u"<svg><img src=\"%1\" height=0><style><img src=\"%1/2\" width=1 height=1></style></svg>"_s.arg(t) << 2;
 }
 
 void BodyPrepareTest::trackingPictures()
@@ -359,7 +365,6 @@ void BodyPrepareTest::hostileMarkupStaysIntact()
         for (const BodyOptions &options : {BodyOptions(), held(), dark()}) {
             const PreparedBody prepared = prepareBody(input, options);
             QVERIFY(!prepared.html.isEmpty());
-            QCOMPARE(prepared.trackers, 0);
         }
     }
     QCOMPARE(html::decodeEntities(u"&#xFFFFFFFFFF;&#0;&#65;&amp;&ampx&lt"_s), u"\uFFFD\uFFFDA&&ampx<"_s);
