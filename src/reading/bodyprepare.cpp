@@ -316,21 +316,23 @@ private:
 
     void colours(const html::Token &t, QList<Edit> &edits)
     {
+        const auto named = [](const html::Attribute &a, QStringView name) {
+            return a.name.compare(name, Qt::CaseInsensitive) == 0;
+        };
         for (const html::Attribute &a : t.attributes) {
-            const QString name = a.name.toString().toLower();
-            if (name == u"style") {
+            if (named(a, u"style")) {
                 const QString mapped = darkmail::mapDeclarations(html::decodeEntities(a.value));
                 edits.append({a.begin, a.end, attributeText(u"style", mapped)});
                 continue;
             }
             std::optional<darkmail::Role> role;
-            if (name == u"bgcolor")
+            if (named(a, u"bgcolor"))
                 role = darkmail::Role::Background;
-            else if (name == u"color")
+            else if (named(a, u"color"))
                 role = t.is(u"hr") ? darkmail::Role::Border : darkmail::Role::Text;
-            else if (name == u"bordercolor")
+            else if (named(a, u"bordercolor"))
                 role = darkmail::Role::Border;
-            else if (t.is(u"body") && (name == u"text" || name == u"link" || name == u"vlink" || name == u"alink"))
+            else if (t.is(u"body") && (named(a, u"text") || named(a, u"link") || named(a, u"vlink") || named(a, u"alink")))
                 role = darkmail::Role::Text;
             if (!role)
                 continue;

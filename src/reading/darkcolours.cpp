@@ -1,5 +1,6 @@
 #include "darkcolours.h"
 
+#include <QHash>
 #include <QList>
 
 #include <algorithm>
@@ -300,6 +301,18 @@ QString preferDarkInPrelude(QStringView prelude)
     return out;
 }
 
+QColor mapUncached(const QColor &colour, Role role)
+{
+    const Lab lab = toLab(colour);
+    const double l = std::clamp(mappedLightness(lab.l, role), 0.0, 100.0);
+    const double chroma = role == Role::Background ? 0.8 : role == Role::Border ? 0.6 : 1.0;
+    double alpha = colour.alphaF();
+    // Half-seen text would undo the contrast; invisible text stays invisible.
+    if (role == Role::Text && alpha >= 0.05)
+        alpha = 1;
+    return fromLab(l, lab.a * chroma, lab.b * chroma, alpha);
+}
+
 QString rewriteSheet(QStringView sheet, bool colours, bool darkMedia)
 {
     QString out;
@@ -393,14 +406,15 @@ std::optional<QColor> parseAttributeColour(QStringView text)
 
 QColor mapColour(const QColor &colour, Role role)
 {
-    const Lab lab = toLab(colour);
-    const double l = std::clamp(mappedLightness(lab.l, role), 0.0, 100.0);
-    const double chroma = role == Role::Background ? 0.8 : role == Role::Border ? 0.6 : 1.0;
-    double alpha = colour.alphaF();
-    // Half-seen text would undo the contrast; invisible text stays invisible.
-    if (role == Role::Text && alpha >= 0.05)
-        alpha = 1;
-    return fromLab(l, lab.a * chroma, lab.b * chroma, alpha);
+    // Mail repeats a handful of colours many times; each mapping costs a
+    // search for the gamut's edge.
+    thread_local QHash<quint64, QColor> known;
+    const quint64 key = (quint64(colour.rgba()) << 2) | quint64(role);
+    if (const auto it = known.constFind(key); it != known.constEnd())
+        return *it;
+    if (known.size() > 4096)
+        known.clear();
+    return known[key] = mapUncached(colour, role);
 }
 
 QString colourText(const QColor &colour)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <utility>
 
@@ -29,7 +30,7 @@ struct Token
     qsizetype end = 0;
     QStringView name;    // tags: as written
     bool selfClosing = false;
-    QList<Attribute> attributes; // start tags; a repeated name keeps its first
+    QVarLengthArray<Attribute, 8> attributes; // start tags; a repeated name keeps its first
 
     bool is(QStringView tag) const { return name.compare(tag, Qt::CaseInsensitive) == 0; }
     // The first attribute of that name, or null.
