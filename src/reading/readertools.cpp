@@ -20,7 +20,7 @@ QList<Tool> stateTools(const Record &message)
 } // namespace
 
 ReaderToolbar readerToolbar(const MailStore &store, const Record &message, int windowWidth, bool inWindow,
-                            bool hasBack)
+                            bool hasBack, bool colourChoice)
 {
     ReaderToolbar bar;
     bar.labels = isWideWindow(windowWidth);
@@ -51,15 +51,26 @@ ReaderToolbar readerToolbar(const MailStore &store, const Record &message, int w
         row << Tool::ReplyAll;
     row << Tool::Forward;
 
-    if (archive)
+    if (archive) {
+        if (colourChoice) {
+            bar.overflow << Tool::OriginalColours;
+            row << Tool::More;
+        }
         return bar;
+    }
     if (narrow) {
         if (!inWindow && !live && !sent)
             organising(bar.overflow, message);
         bar.overflow << Tool::ReplyAll << stateTools(message);
+        if (colourChoice)
+            bar.overflow << Tool::OriginalColours;
         row << Tool::More;
     } else {
         row << Tool::Divider << stateTools(message);
+        if (colourChoice) {
+            bar.overflow << Tool::OriginalColours;
+            row << Tool::More;
+        }
     }
     return bar;
 }
@@ -83,6 +94,7 @@ QString toolLabel(Tool tool)
     case Tool::MarkUnread: return QStringLiteral("Mark as unread");
     case Tool::Flag: return QStringLiteral("Flag");
     case Tool::ClearFlag: return QStringLiteral("Clear flag");
+    case Tool::OriginalColours: return QStringLiteral("Show original colours");
     case Tool::More: return QStringLiteral("More");
     case Tool::Divider: break;
     }
@@ -108,6 +120,7 @@ Glyph toolGlyph(Tool tool)
     case Tool::MarkUnread: return Glyph::ListMarkUnread;
     case Tool::Flag: return Glyph::ListFlag;
     case Tool::ClearFlag: return Glyph::ListFlagFilled;
+    case Tool::OriginalColours: return Glyph::ReaderContrast;
     case Tool::More:
     case Tool::Divider: break;
     }

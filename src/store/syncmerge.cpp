@@ -9,7 +9,8 @@ namespace SyncMerge {
 namespace {
 
 // Keys the client adds after asking the service about a message (body,
-// summary, translation); the service's list never holds them.
+// summary, translation) or after the reader's choices for it (pictures,
+// colours); the service's list never holds them.
 const QStringList &clientResultKeys()
 {
     static const QStringList keys = {
@@ -19,6 +20,7 @@ const QStringList &clientResultKeys()
         QStringLiteral("translation_error"),   QStringLiteral("translation_html"),
         QStringLiteral("translation_language"), QStringLiteral("translation_subject"),
         QStringLiteral("translation_text"),    QStringLiteral("show_translation"),
+        QStringLiteral("load_pictures"),       QStringLiteral("original_colours"),
     };
     return keys;
 }
