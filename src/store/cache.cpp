@@ -2,6 +2,7 @@
 #include "cachecipher.h"
 #include "cachefile.h"
 #include "errors.h"
+#include "messagefacts.h"
 #include "mailstore.h"
 #include "neverresume.h"
 #include "nextemission.h"
@@ -23,10 +24,22 @@ enum class WriteResult { Written, SealFailed, FileFailed };
 WriteResult sealAndReplace(const QByteArray &key, const CacheSnapshot &snapshot, const QString &path,
                            const QString &keepOldAs)
 {
-    const QByteArray sealed = sealCache(key, snapshot);
-    if (sealed.isEmpty())
-        return WriteResult::SealFailed;
-    return replaceFileDurably(path, sealed, keepOldAs) ? WriteResult::Written : WriteResult::FileFailed;
+    // Sealed straight into the file: neither the text nor the ciphertext is
+    // held whole, so a write costs little more than the cipher itself.
+    bool sealFailed = false;
+    const bool written = replaceFileDurably(
+            path,
+            [&](QIODevice &file) {
+                const qint64 before = file.pos();
+                if (sealCacheInto(file, key, snapshot))
+                    return true;
+                sealFailed = file.pos() == before || key.size() != kCacheKeySize;
+                return false;
+            },
+            keepOldAs);
+    if (written)
+        return WriteResult::Written;
+    return sealFailed ? WriteResult::SealFailed : WriteResult::FileFailed;
 }
 
 QString cacheKeyEntry(bool production)
@@ -40,12 +53,15 @@ StateError staleWrite()
     return StateError(QStringLiteral("Saved mail was not written: the profile changed meanwhile."));
 }
 
-std::optional<CacheLists> openSnapshot(const QByteArray &file, const QByteArray &key)
+// Started outside the coroutine: a lambda built inside a co_await
+// expression is destroyed twice by GCC 12.
+QFuture<std::optional<CacheLists>> openOnWorker(QByteArray file, QByteArray key)
 {
-    const std::optional<QJsonObject> snapshot = openCache(file, key);
-    if (!snapshot)
-        return std::nullopt;
-    return snapshotLists(*snapshot);
+    // The bytes move along so that they are read in place, never copied.
+    return QtConcurrent::run([file = std::move(file), key = std::move(key)]() mutable {
+        MessageIndexer indexer;
+        return openCacheLists(std::move(file), key, std::ref(indexer));
+    });
 }
 
 // The worker's result, resuming only while the owner exists: a store closed
@@ -58,7 +74,9 @@ QCoro::Task<T> whileAlive(QObject *owner, QFuture<T> future)
     watcher->setFuture(future);
     co_await finished;
     watcher->deleteLater();
-    co_return future.result();
+    // Moved out: a copy left in the future's store would make the cache's
+    // bytes shared, and reading them in place would then copy them all.
+    co_return future.takeResult();
 }
 
 } // namespace
@@ -196,7 +214,7 @@ QCoro::Task<void> MailStore::loadCache()
     QPointer<MailStore> self(this);
     bool failed = false;
     try {
-        const std::optional<QByteArray> file = co_await whileAlive(this, QtConcurrent::run(readWholeFile, path));
+        std::optional<QByteArray> file = co_await whileAlive(this, QtConcurrent::run(readWholeFile, path));
         if (!self)
             co_return;
         if (!file || file->size() < kCacheHeaderSize) {
@@ -206,7 +224,9 @@ QCoro::Task<void> MailStore::loadCache()
         const QByteArray key = co_await cacheKey();
         if (!self)
             co_return;
-        std::optional<CacheLists> lists = co_await whileAlive(this, QtConcurrent::run(openSnapshot, *file, key));
+        QFuture<std::optional<CacheLists>> opening = openOnWorker(std::move(*file), key);
+        file.reset();
+        std::optional<CacheLists> lists = co_await whileAlive(this, std::move(opening));
         if (!self)
             co_return;
         if (!lists) {

@@ -15,6 +15,7 @@ struct ListRow
     Kind kind = Header;
     Record record;  // Message and Draft
     QString label;  // Header
+    quint64 revision = 0; // the record's revision when the row was made
 
     // The same entry: the same record object, or the same header text.
     bool sameEntry(const ListRow &other) const

@@ -85,6 +85,9 @@ RecordList visibleMessages(const MailStore &store, QList<const MessageFacts *> *
     const SearchQuery &query = store.searchQuery();
     // The service has already searched the results of the search across all folders.
     const bool filter = !query.isEmpty() && !LiveFolders::inSearchEverywhere(store);
+    std::optional<SearchNeedles> needles;
+    if (filter)
+        needles.emplace(query);
 
     RecordList out;
     QList<const MessageFacts *> facts;
@@ -105,7 +108,7 @@ RecordList visibleMessages(const MailStore &store, QList<const MessageFacts *> *
         MessageFacts &f = factsOf(message);
         if (!inView(kind, f, now, store.view))
             continue;
-        if (filter && !matchesSearchWith(message, f, query, now))
+        if (filter && !matchesSearchWith(message, f, query, now, &*needles))
             continue;
         anySnoozeValue = anySnoozeValue || f.hasSnoozeValue;
         out.append(message);

@@ -253,7 +253,8 @@ SearchQuery SearchQuery::parse(QStringView text)
 
 Haystack::Haystack(const Record &message)
 {
-    const QJsonObject &json = message.json();
+    // Member by member: a record read from bytes keeps its object unbuilt.
+    const Record &json = message;
     const QString sender = json.value(u"sender").toString();
     const QString recipients = json.value(u"recipients").toString();
     const QString cc = json.value(u"cc").toString();
@@ -297,7 +298,7 @@ const Haystack &haystackOf(const Record &message)
 {
     MessageFacts &facts = factsOf(message);
     if (!facts.haystack)
-        facts.haystack.emplace(message);
+        facts.haystack = std::make_unique<Haystack>(message);
     return *facts.haystack;
 }
 
@@ -313,9 +314,185 @@ bool containsAll(QStringView haystack, const QStringList &needles)
 
 } // namespace
 
+namespace {
+
+constexpr auto kLower = [] {
+    std::array<uchar, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[size_t(c)] = uchar(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return table;
+}();
+
+SearchNeedles::Needle prepare(const QString &text)
+{
+    SearchNeedles::Needle needle;
+    for (const QChar c : text)
+        needle.ascii = needle.ascii && c.unicode() < 0x80;
+    if (!needle.ascii)
+        return needle;
+    needle.text = text.toLatin1();
+    needle.space = needle.text.indexOf(' ');
+    const qsizetype m = needle.text.size();
+    const quint8 whole = quint8(std::min<qsizetype>(m, 255));
+    needle.skip.fill(whole);
+    for (qsizetype k = 0; k + 1 < m; ++k) {
+        const uchar c = uchar(needle.text[k]);
+        const quint8 shift = quint8(std::min<qsizetype>(m - 1 - k, 255));
+        needle.skip[c] = shift;
+        if (c >= 'a' && c <= 'z')
+            needle.skip[size_t(c - 32)] = shift;
+    }
+    return needle;
+}
+
+bool sameFolded(const uchar *hay, const char *needle, qsizetype length)
+{
+    for (qsizetype k = 0; k < length; ++k)
+        if (kLower[hay[k]] != uchar(needle[k]))
+            return false;
+    return true;
+}
+
+// The needle occurs in the ASCII bytes, ignoring the case of letters (Horspool).
+bool containsFolded(QByteArrayView hay, const SearchNeedles::Needle &needle)
+{
+    const qsizetype m = needle.text.size();
+    const qsizetype n = hay.size();
+    if (m > n)
+        return false;
+    const auto *h = reinterpret_cast<const uchar *>(hay.data());
+    const char *p = needle.text.constData();
+    const uchar last = uchar(p[m - 1]);
+    for (qsizetype i = 0; i + m <= n;) {
+        const uchar c = h[i + m - 1];
+        if (kLower[c] == last && sameFolded(h + i, p, m - 1))
+            return true;
+        i += needle.skip[c] ? needle.skip[c] : 1;
+    }
+    return false;
+}
+
+// The needle occurs in first + " " + second.
+bool containsJoined(QByteArrayView first, QByteArrayView second, const SearchNeedles::Needle &needle)
+{
+    if (containsFolded(first, needle) || containsFolded(second, needle))
+        return true;
+    // A match across the joint takes the joining space.
+    const QByteArrayView text = needle.text;
+    for (qsizetype k = needle.space; k >= 0; k = text.indexOf(' ', k + 1)) {
+        const qsizetype before = k;
+        const qsizetype after = text.size() - k - 1;
+        if (before <= first.size() && after <= second.size()
+            && sameFolded(reinterpret_cast<const uchar *>(first.data()) + first.size() - before, text.data(), before)
+            && sameFolded(reinterpret_cast<const uchar *>(second.data()), text.data() + k + 1, after))
+            return true;
+    }
+    return false;
+}
+
+bool plainAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80 || c == '\\')
+            return false;
+    return true;
+}
+
+// The search texts of a record read from bytes, as they lie there.
+struct SearchFields
+{
+    QByteArrayView from, recipients, cc, subject, body;
+    bool plain = true;
+};
+
+SearchFields searchFieldsOf(const Record &message)
+{
+    SearchFields out;
+    const QByteArrayView text = message.source()->text();
+    thread_local std::vector<JsonScan::Member> members;
+    JsonScan::membersOf(text, message.sourceBegin(), members);
+    const JsonScan::Member *found[6] = {};
+    static const QByteArrayView names[6] = {"sender", "recipients", "cc", "subject", "body", "preview"};
+    for (const JsonScan::Member &member : members) {
+        if (member.keyEscaped)
+            continue;
+        for (int k = 0; k < 6; ++k)
+            if (member.rawKey == names[k])
+                found[k] = &member;
+    }
+    // A text member as toString() reads it: anything else is the empty text.
+    const auto field = [&](const JsonScan::Member *member) {
+        QByteArrayView inner;
+        if (!member || text[member->valueBegin] != '"')
+            return QByteArrayView("");
+        if (!JsonScan::plainStringAt(text, member->valueBegin, member->valueEnd, inner) || !plainAscii(inner))
+            out.plain = false;
+        return inner;
+    };
+    out.from = field(found[0]);
+    out.recipients = field(found[1]);
+    out.cc = field(found[2]);
+    out.subject = field(found[3]);
+    const bool bodyAbsent = !found[4] || text[found[4]->valueBegin] == 'n';
+    out.body = field(bodyAbsent ? found[5] : found[4]);
+    out.body = out.body.first(std::min(out.body.size(), kBodyLimit));
+    return out;
+}
+
+} // namespace
+
+SearchNeedles::SearchNeedles(const SearchQuery &query)
+{
+    const auto take = [this](const QStringList &texts, std::vector<Needle> &out) {
+        for (const QString &text : texts) {
+            if (text.contains(u'\n'))
+                m_usable = false;
+            out.push_back(prepare(text));
+        }
+    };
+    take(query.from, m_from);
+    take(query.to, m_to);
+    take(query.subject, m_subject);
+    take(query.words, m_words);
+}
+
+bool SearchNeedles::plainBytes(const Record &message)
+{
+    return message.source() && !message.isBuilt() && searchFieldsOf(message).plain;
+}
+
+std::optional<bool> SearchNeedles::matchBytes(const Record &message) const
+{
+    if (!m_usable || !message.source())
+        return std::nullopt;
+    const SearchFields f = searchFieldsOf(message);
+    if (!f.plain)
+        return std::nullopt;
+    // Folding plain ASCII only lowers its letters, so a needle with any other
+    // character cannot occur in it.
+    for (const Needle &n : m_from)
+        if (!n.ascii || !containsFolded(f.from, n))
+            return false;
+    for (const Needle &n : m_to)
+        if (!n.ascii || !containsJoined(f.recipients, f.cc, n))
+            return false;
+    for (const Needle &n : m_subject)
+        if (!n.ascii || !containsFolded(f.subject, n))
+            return false;
+    for (const Needle &n : m_words) {
+        if (!n.ascii)
+            return false;
+        if (!containsFolded(f.from, n) && !containsJoined(f.recipients, f.cc, n) && !containsFolded(f.subject, n)
+            && !containsFolded(f.body, n))
+            return false;
+    }
+    return true;
+}
+
 // The message's facts are passed in so a caller that already has them does
 // not look them up twice.
-bool matchesSearchWith(const Record &message, MessageFacts &facts, const SearchQuery &query, qint64 nowMs)
+bool matchesSearchWith(const Record &message, MessageFacts &facts, const SearchQuery &query, qint64 nowMs,
+                       const SearchNeedles *needles)
 {
     if (query.unread && !facts.unreadAt(nowMs))
         return false;
@@ -325,8 +502,12 @@ bool matchesSearchWith(const Record &message, MessageFacts &facts, const SearchQ
         return false;
     if (query.words.isEmpty() && query.from.isEmpty() && query.to.isEmpty() && query.subject.isEmpty())
         return true;
+    if (!facts.haystack && needles) {
+        if (const std::optional<bool> matched = needles->matchBytes(message))
+            return *matched;
+    }
     if (!facts.haystack)
-        facts.haystack.emplace(message);
+        facts.haystack = std::make_unique<Haystack>(message);
     const Haystack &h = *facts.haystack;
     if (!containsAll(h.from(), query.from) || !containsAll(h.to(), query.to) || !containsAll(h.subject(), query.subject))
         return false;
@@ -340,7 +521,8 @@ bool matchesSearch(const Record &message, const SearchQuery &query)
 {
     if (query.isEmpty())
         return true;
-    return matchesSearchWith(message, factsOf(message), query, QDateTime::currentMSecsSinceEpoch());
+    const SearchNeedles needles(query);
+    return matchesSearchWith(message, factsOf(message), query, QDateTime::currentMSecsSinceEpoch(), &needles);
 }
 
 const SearchQuery &MailStore::searchQuery() const

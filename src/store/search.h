@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <optional>
+#include <vector>
+
 class MailStore;
 
 // A parsed search text: words and quoted phrases, the operators from:, to:,
@@ -66,3 +70,33 @@ struct Haystack
 const Haystack &haystackOf(const Record &message);
 
 bool matchesSearch(const Record &message, const SearchQuery &query);
+
+// A query's texts made ready for matching the bytes of records read from
+// JSON (see Record) where they are plain ASCII: such records need no
+// haystack, so nothing is built or kept for them.
+class SearchNeedles
+{
+public:
+    explicit SearchNeedles(const SearchQuery &query);
+
+    // Whether the message matches the texts of the query, read from its
+    // bytes; none when its bytes are not plain enough and a haystack must decide.
+    std::optional<bool> matchBytes(const Record &message) const;
+    // The message's search texts are plain ASCII in its bytes.
+    static bool plainBytes(const Record &message);
+
+    struct Needle
+    {
+        QByteArray text;         // lower-case ASCII
+        std::array<quint8, 256> skip{};
+        bool ascii = true;
+        qsizetype space = -1;    // first space, for matches across "recipients cc"
+    };
+
+private:
+    std::vector<Needle> m_from;
+    std::vector<Needle> m_to;
+    std::vector<Needle> m_subject;
+    std::vector<Needle> m_words;
+    bool m_usable = true; // no text holds a line break
+};

@@ -1,6 +1,7 @@
 // Full syncs, refreshes and the long poll for new mail.
 #include "errors.h"
 #include "mailstore.h"
+#include "messagefacts.h"
 #include "neverresume.h"
 #include "preferences.h"
 #include "syncmerge.h"
@@ -191,6 +192,8 @@ QCoro::Task<void> MailStore::refreshSteps()
                 becameFull = true;
             } else {
                 SyncPaging::ChangesPager pager(cursor());
+                MessageIndexer indexer;
+                pager.setIndex(std::ref(indexer));
                 while (!pager.done()) {
                     pager.checkLimit();
                     const HttpAnswer page = co_await http->request(
@@ -240,6 +243,9 @@ QCoro::Task<RecordList> MailStore::fetchAll(QString kind, QString key)
     QPointer<MailStore> self(this);
     const QString path = QStringLiteral("/api/native/%1/").arg(kind);
     SyncPaging::ArchivePager pager(kind, key);
+    MessageIndexer indexer;
+    if (key == u"messages")
+        pager.setIndex(std::ref(indexer));
     // The next page, asked for before this one is parsed so that the service
     // prepares it meanwhile; used only when the parsed cursor agrees.
     std::optional<QCoro::Task<HttpAnswer>> ahead;
