@@ -5,6 +5,7 @@
 #include "messagefacts.h"
 #include "mailstore.h"
 #include "neverresume.h"
+#include "search.h"
 #include "nextemission.h"
 
 #include <QFile>
@@ -239,6 +240,7 @@ QCoro::Task<void> MailStore::loadCache()
         messages = std::move(lists->messages);
         drafts = std::move(lists->drafts);
         offline = true;
+        prepareSearchWhileIdle(*this);
     } catch (...) {
         failed = true;
     }

@@ -291,8 +291,17 @@ std::optional<CacheLists> openCacheLists(QByteArray file, const QByteArray &key,
     lists[1].name = QStringLiteral("messages");
     lists[1].index = indexMessage;
     lists[2].name = QStringLiteral("drafts");
-    if (!RecordBytes::read(std::move(file), kCacheHeaderSize, lists))
-        return std::nullopt;
+    if (!RecordBytes::read(file, kCacheHeaderSize, lists)) {
+        // The scan is stricter than the JSON reader in a few corners no writer
+        // of ours produces (a byte-order mark, "1." as a number); such a text
+        // is read as before, whole.
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArrayView(file).sliced(kCacheHeaderSize).toByteArray(), &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject())
+            return std::nullopt;
+        return snapshotLists(document.object());
+    }
+    file = QByteArray();
     for (const RecordBytes::List &list : lists)
         if (list.shape == RecordBytes::Shape::Other || !list.onlyObjects)
             return std::nullopt;

@@ -407,6 +407,13 @@ QString keyText(const Member &member)
     return out;
 }
 
+QByteArray keyBytes(const Member &member)
+{
+    if (!member.keyEscaped)
+        return QByteArray::fromRawData(member.rawKey.data(), member.rawKey.size());
+    return keyText(member).toUtf8();
+}
+
 bool keyIs(const Member &member, QStringView name)
 {
     if (member.keyEscaped)

@@ -43,6 +43,8 @@ qsizetype endOfValue(QByteArrayView text, qsizetype at);
 
 // A member's name as text (escapes resolved).
 QString keyText(const Member &member);
+// Its UTF-8 bytes, escapes resolved (the raw bytes when it has none).
+QByteArray keyBytes(const Member &member);
 bool keyIs(const Member &member, QStringView name);
 
 // Values of already validated bytes, read as QJsonDocument reads them.

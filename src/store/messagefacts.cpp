@@ -45,9 +45,7 @@ void MessageIndexer::operator()(const Record &message, QByteArrayView text,
     facts->inboxFolder = true;
     // Later members of a name win, as in the built object.
     for (const JsonScan::Member &member : members) {
-        if (member.keyEscaped || member.rawKey.size() < 2)
-            continue;
-        const QByteArrayView key = member.rawKey;
+        const QByteArray key = JsonScan::keyBytes(member);
         const char first = text[member.valueBegin];
         const auto isBool = [&](bool wanted) { return first == (wanted ? 't' : 'f'); };
         if (key == "snoozed_until") {

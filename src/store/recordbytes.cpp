@@ -1,5 +1,7 @@
 #include "recordbytes.h"
 
+#include <QHash>
+
 namespace RecordBytes {
 
 namespace {
@@ -56,6 +58,61 @@ bool readLists(QByteArray bytes, qsizetype base, std::vector<List> &lists, QStri
 }
 
 } // namespace
+
+void compact(RecordList &list)
+{
+    QHash<const RecordSource *, qsizetype> used;
+    for (const Record &record : std::as_const(list))
+        if (record.source())
+            used[record.source()] += record.sourceLength();
+    qsizetype total = 0;
+    for (auto it = used.begin(); it != used.end();) {
+        if (it.value() * 2 >= it.key()->text().size()) {
+            it = used.erase(it);
+        } else {
+            total += it.value();
+            ++it;
+        }
+    }
+    if (used.isEmpty())
+        return;
+    QByteArray bytes;
+    bytes.reserve(total);
+    std::vector<qsizetype> at;
+    for (const Record &record : std::as_const(list)) {
+        if (record.source() && used.contains(record.source())) {
+            at.push_back(bytes.size());
+            bytes.append(record.sourceBytes());
+        }
+    }
+    const RecordSourcePtr source(new RecordSource(std::move(bytes)));
+    size_t k = 0;
+    for (Record &record : list)
+        if (record.source() && used.contains(record.source()))
+            record.moveBytes(source, quint32(at[k++]));
+}
+
+void keepUnchanged(const RecordList &current, RecordList &fetched)
+{
+    QHash<qint64, Record> byId;
+    byId.reserve(current.size());
+    for (const Record &record : current)
+        if (record.source())
+            if (const std::optional<qint64> id = record.id())
+                byId.insert(*id, record);
+    if (byId.isEmpty())
+        return;
+    for (Record &record : fetched) {
+        if (!record.source())
+            continue;
+        const std::optional<qint64> id = record.id();
+        if (!id)
+            continue;
+        const auto it = byId.constFind(*id);
+        if (it != byId.constEnd() && it->source() && it->sourceBytes() == record.sourceBytes())
+            record = *it;
+    }
+}
 
 bool read(QByteArray bytes, qsizetype base, std::vector<List> &lists)
 {

@@ -32,4 +32,15 @@ bool read(QByteArray bytes, qsizetype base, std::vector<List> &lists);
 // members win; undefined when absent).
 bool read(QByteArray bytes, qsizetype base, std::vector<List> &lists, QStringView name, QJsonValue &value);
 
+// Records of `list` whose source they use less than half of get their bytes
+// copied together into a source of their own, so that the rest of a page
+// whose other records were dropped is not kept alive for them.
+void compact(RecordList &list);
+
+// Each record of `fetched` whose bytes equal those of the record of
+// `current` with the same id is replaced by that record: what was built and
+// derived from it (its object, view facts, search texts) stays, and so does
+// its identity, which tells the list that nothing changed there.
+void keepUnchanged(const RecordList &current, RecordList &fetched);
+
 } // namespace RecordBytes

@@ -76,7 +76,7 @@ int keyBit(QStringView key)
 int keyBit(const JsonScan::Member &member)
 {
     if (member.keyEscaped)
-        return kOtherKeyBit;
+        return keyBit(JsonScan::keyText(member));
     return keyBit(QLatin1StringView(member.rawKey.data(), member.rawKey.size()));
 }
 
@@ -211,6 +211,12 @@ void Record::remove(const QString &key)
     json();
     d->object.remove(key);
     edited();
+}
+
+void Record::moveBytes(RecordSourcePtr source, quint32 begin)
+{
+    d->source = std::move(source);
+    d->begin = begin;
 }
 
 Record Record::copy() const

@@ -96,6 +96,10 @@ public:
     // (0 when it does not parse); none when not read for that name.
     std::optional<qint64> readTime(QStringView key) const;
 
+    // The same bytes found at `begin` in another source (the record's
+    // content, identity and revision stay).
+    void moveBytes(RecordSourcePtr source, quint32 begin);
+
     Record copy() const;
     const void *identity() const { return d.get(); }
     bool isSame(const Record &other) const { return d == other.d; }

@@ -5,6 +5,8 @@
 #include "messagefacts.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -414,10 +416,9 @@ SearchFields searchFieldsOf(const Record &message)
     const JsonScan::Member *found[6] = {};
     static const QByteArrayView names[6] = {"sender", "recipients", "cc", "subject", "body", "preview"};
     for (const JsonScan::Member &member : members) {
-        if (member.keyEscaped)
-            continue;
+        const QByteArray key = JsonScan::keyBytes(member);
         for (int k = 0; k < 6; ++k)
-            if (member.rawKey == names[k])
+            if (key == names[k])
                 found[k] = &member;
     }
     // A text member as toString() reads it: anything else is the empty text.
@@ -523,6 +524,29 @@ bool matchesSearch(const Record &message, const SearchQuery &query)
         return true;
     const SearchNeedles needles(query);
     return matchesSearchWith(message, factsOf(message), query, QDateTime::currentMSecsSinceEpoch(), &needles);
+}
+
+void prepareSearchWhileIdle(MailStore &store)
+{
+    static const QString name = QStringLiteral("searchPreparation");
+    delete store.findChild<QTimer *>(name, Qt::FindDirectChildrenOnly);
+    auto *timer = new QTimer(&store);
+    timer->setObjectName(name);
+    timer->setInterval(0);
+    // A copy of the handles: the list may change meanwhile, and records it
+    // drops are simply prepared for nothing.
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, list = store.messages, next = qsizetype(0)]() mutable {
+        QElapsedTimer slice;
+        slice.start();
+        while (next < list.size() && slice.nsecsElapsed() < 3'000'000) {
+            const Record &message = list[next++];
+            if (!SearchNeedles::plainBytes(message))
+                haystackOf(message);
+        }
+        if (next >= list.size())
+            timer->deleteLater();
+    });
+    timer->start();
 }
 
 const SearchQuery &MailStore::searchQuery() const

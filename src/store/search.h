@@ -71,6 +71,12 @@ const Haystack &haystackOf(const Record &message);
 
 bool matchesSearch(const Record &message, const SearchQuery &query);
 
+// Builds, a few milliseconds at a time while the event loop is idle, the
+// haystacks of the recent messages that cannot be searched in their bytes,
+// so that the first keystroke finds them ready. A later call replaces an
+// unfinished one.
+void prepareSearchWhileIdle(MailStore &store);
+
 // A query's texts made ready for matching the bytes of records read from
 // JSON (see Record) where they are plain ASCII: such records need no
 // haystack, so nothing is built or kept for them.

@@ -2,6 +2,7 @@
 #include "errors.h"
 #include "mailstore.h"
 #include "messagefacts.h"
+#include "recordbytes.h"
 #include "neverresume.h"
 #include "preferences.h"
 #include "syncmerge.h"
@@ -124,8 +125,12 @@ QCoro::Task<void> MailStore::fullSyncSteps()
                 co_return;
 
             sortNewest(fetched, u"received_at");
+            RecordBytes::keepUnchanged(messages, fetched);
             SyncMerge::keepClientResults(messages, fetched);
+            RecordBytes::compact(fetched);
             sortNewest(fetchedDrafts, u"updated_at");
+            RecordBytes::keepUnchanged(drafts, fetchedDrafts);
+            RecordBytes::compact(fetchedDrafts);
             const RecordList unsynced = SyncMerge::unsyncedDrafts(drafts);
             const RecordList fresh = SyncMerge::newMessages(messages, fetched);
 

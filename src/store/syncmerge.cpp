@@ -32,18 +32,40 @@ bool sameContent(const Record &a, const Record &b)
     return true;
 }
 
+// Whether the record holds anything the client added; records read from
+// bytes answer from their names alone.
+bool holdsClientResults(const Record &message)
+{
+    if (message.source() && !message.isBuilt()) {
+        if (message.bytesMayHave(u"html"))
+            return true;
+        for (const QString &key : clientResultKeys())
+            if (message.bytesMayHave(key))
+                return true;
+        return false;
+    }
+    const QJsonObject &json = message.json();
+    if (json.contains(u"html"))
+        return true;
+    for (const QString &key : clientResultKeys())
+        if (json.contains(key))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void keepClientResults(const RecordList &current, RecordList &fetched)
 {
     QHash<QString, Record> byId;
     for (const Record &message : current)
-        byId.insert(message.idText(), message);
+        if (holdsClientResults(message))
+            byId.insert(message.idText(), message);
     if (byId.isEmpty())
         return;
     for (Record &message : fetched) {
         const auto it = byId.constFind(message.idText());
-        if (it == byId.constEnd() || !sameContent(*it, message))
+        if (it == byId.constEnd() || it->isSame(message) || !sameContent(*it, message))
             continue;
         const QJsonValue html = it->value(u"html");
         if (html.isString() && message.isTrue(u"has_html"))
