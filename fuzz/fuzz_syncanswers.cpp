@@ -28,7 +28,7 @@ void merge(const RecordList &fetched)
 {
     RecordList current = fetched.mid(0, fetched.size() / 2);
     RecordList copy = fetched;
-    SyncMerge::keepLoadedBodies(current, copy);
+    SyncMerge::keepClientResults(current, copy);
     SyncMerge::newMessages(current, copy);
     SyncMerge::mergeNewMessages(current, copy);
     RecordList drafts = copy;

@@ -27,6 +27,7 @@ struct MessageFacts final : RecordMemo
     bool flagged = false;
     bool attachments = false;
     std::unique_ptr<Haystack> haystack; // built the first time the record is searched (see search.h)
+    SearchSpans spans;                  // where plain search texts lie in its bytes
 
     explicit MessageFacts(const Record &message);
     MessageFacts() = default;

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 #include <atomic>
 
 namespace {
@@ -400,19 +401,16 @@ bool plainAscii(QByteArrayView bytes)
     return true;
 }
 
-// The search texts of a record read from bytes, as they lie there.
-struct SearchFields
+// Finds the search texts of a record read from bytes.
+SearchSpans spansOf(const Record &message)
 {
-    QByteArrayView from, recipients, cc, subject, body;
-    bool plain = true;
-};
-
-SearchFields searchFieldsOf(const Record &message)
-{
-    SearchFields out;
+    SearchSpans out;
+    out.ready = true;
+    out.plain = true;
     const QByteArrayView text = message.source()->text();
+    const qsizetype begin = message.sourceBegin();
     thread_local std::vector<JsonScan::Member> members;
-    JsonScan::membersOf(text, message.sourceBegin(), members);
+    JsonScan::membersOf(text, begin, members);
     const JsonScan::Member *found[6] = {};
     static const QByteArrayView names[6] = {"sender", "recipients", "cc", "subject", "body", "preview"};
     for (const JsonScan::Member &member : members) {
@@ -422,21 +420,25 @@ SearchFields searchFieldsOf(const Record &message)
                 found[k] = &member;
     }
     // A text member as toString() reads it: anything else is the empty text.
-    const auto field = [&](const JsonScan::Member *member) {
+    const auto field = [&](int slot, const JsonScan::Member *member, qsizetype limit) {
         QByteArrayView inner;
         if (!member || text[member->valueBegin] != '"')
-            return QByteArrayView("");
-        if (!JsonScan::plainStringAt(text, member->valueBegin, member->valueEnd, inner) || !plainAscii(inner))
+            return;
+        if (!JsonScan::plainStringAt(text, member->valueBegin, member->valueEnd, inner) || !plainAscii(inner)
+            || std::min(inner.size(), limit) > 0xFFFF) {
             out.plain = false;
-        return inner;
+            return;
+        }
+        out.at[slot] = quint32(inner.data() - text.data() - begin);
+        out.length[slot] = quint16(std::min(inner.size(), limit));
     };
-    out.from = field(found[0]);
-    out.recipients = field(found[1]);
-    out.cc = field(found[2]);
-    out.subject = field(found[3]);
+    const qsizetype whole = std::numeric_limits<qsizetype>::max();
+    field(0, found[0], whole);
+    field(1, found[1], whole);
+    field(2, found[2], whole);
+    field(3, found[3], whole);
     const bool bodyAbsent = !found[4] || text[found[4]->valueBegin] == 'n';
-    out.body = field(bodyAbsent ? found[5] : found[4]);
-    out.body = out.body.first(std::min(out.body.size(), kBodyLimit));
+    field(4, bodyAbsent ? found[5] : found[4], kBodyLimit);
     return out;
 }
 
@@ -457,18 +459,29 @@ SearchNeedles::SearchNeedles(const SearchQuery &query)
     take(query.words, m_words);
 }
 
-bool SearchNeedles::plainBytes(const Record &message)
+bool SearchNeedles::plainBytes(const Record &message, SearchSpans &spans)
 {
-    return message.source() && !message.isBuilt() && searchFieldsOf(message).plain;
+    if (!message.source())
+        return false;
+    if (!spans.ready)
+        spans = spansOf(message);
+    return spans.plain;
 }
 
-std::optional<bool> SearchNeedles::matchBytes(const Record &message) const
+std::optional<bool> SearchNeedles::matchBytes(const Record &message, SearchSpans &spans) const
 {
-    if (!m_usable || !message.source())
+    if (!m_usable || !plainBytes(message, spans))
         return std::nullopt;
-    const SearchFields f = searchFieldsOf(message);
-    if (!f.plain)
-        return std::nullopt;
+    const QByteArrayView record = message.sourceBytes();
+    struct
+    {
+        QByteArrayView from, recipients, cc, subject, body;
+    } f;
+    f.from = record.sliced(spans.at[0], spans.length[0]);
+    f.recipients = record.sliced(spans.at[1], spans.length[1]);
+    f.cc = record.sliced(spans.at[2], spans.length[2]);
+    f.subject = record.sliced(spans.at[3], spans.length[3]);
+    f.body = record.sliced(spans.at[4], spans.length[4]);
     // Folding plain ASCII only lowers its letters, so a needle with any other
     // character cannot occur in it.
     for (const Needle &n : m_from)
@@ -504,7 +517,7 @@ bool matchesSearchWith(const Record &message, MessageFacts &facts, const SearchQ
     if (query.words.isEmpty() && query.from.isEmpty() && query.to.isEmpty() && query.subject.isEmpty())
         return true;
     if (!facts.haystack && needles) {
-        if (const std::optional<bool> matched = needles->matchBytes(message))
+        if (const std::optional<bool> matched = needles->matchBytes(message, facts.spans))
             return *matched;
     }
     if (!facts.haystack)
@@ -540,7 +553,8 @@ void prepareSearchWhileIdle(MailStore &store)
         slice.start();
         while (next < list.size() && slice.nsecsElapsed() < 3'000'000) {
             const Record &message = list[next++];
-            if (!SearchNeedles::plainBytes(message))
+            MessageFacts &facts = factsOf(message);
+            if (!facts.haystack && !SearchNeedles::plainBytes(message, facts.spans))
                 haystackOf(message);
         }
         if (next >= list.size())

@@ -77,6 +77,17 @@ bool matchesSearch(const Record &message, const SearchQuery &query);
 // unfinished one.
 void prepareSearchWhileIdle(MailStore &store);
 
+// Where a record's search texts (sender, recipients, cc, subject, body or
+// preview) lie in its bytes, as offsets from its start; found once, when
+// the texts are plain ASCII there.
+struct SearchSpans
+{
+    quint32 at[5] = {};
+    quint16 length[5] = {};
+    bool ready = false;
+    bool plain = false;
+};
+
 // A query's texts made ready for matching the bytes of records read from
 // JSON (see Record) where they are plain ASCII: such records need no
 // haystack, so nothing is built or kept for them.
@@ -87,9 +98,9 @@ public:
 
     // Whether the message matches the texts of the query, read from its
     // bytes; none when its bytes are not plain enough and a haystack must decide.
-    std::optional<bool> matchBytes(const Record &message) const;
-    // The message's search texts are plain ASCII in its bytes.
-    static bool plainBytes(const Record &message);
+    std::optional<bool> matchBytes(const Record &message, SearchSpans &spans) const;
+    // Finds the spans (once) and tells whether the bytes can be searched.
+    static bool plainBytes(const Record &message, SearchSpans &spans);
 
     struct Needle
     {
