@@ -5,6 +5,7 @@
 #include "reading/bodypolicy.h"
 #include "entry.h"
 #include "extrawindows.h"
+#include "logging.h"
 #include "mailstore.h"
 #include "messagewindowapp.h"
 #include "messagewindows.h"
@@ -144,10 +145,12 @@ QMainWindow *HostShell::openMainWindow(std::unique_ptr<MailStore> store)
     window->resize(1200, 780);
     window->setCentralWidget(pellmoraMain(QString(), std::move(store), window));
     auto *quitAction = new QAction(QStringLiteral("Quit"), window);
-    quitAction->setShortcut(QKeySequence::Quit);
+    // Spelled out: the platform may bind no standard Quit key (Ctrl+Q, Cmd+Q on macOS).
+    quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quitAction->setShortcutContext(Qt::ApplicationShortcut);
     connect(quitAction, &QAction::triggered, this, [this] { quit(); });
     window->addAction(quitAction);
+    m_quitAction = quitAction;
     m_main = window;
     return window;
 }
@@ -167,6 +170,7 @@ void HostShell::windowCreated(QWidget *window)
     m_windows.removeIf([](const QPointer<QWidget> &w) { return w.isNull(); });
     m_windows.append(window);
     window->setWindowIcon(appIcon());
+    qCDebug(lcHost) << "window created;" << m_windows.size() << "extra windows open";
 }
 
 void HostShell::reopen()
@@ -184,11 +188,16 @@ void HostShell::handleArguments(const QStringList &arguments)
     for (qsizetype i = 1; i < arguments.size() && !address; ++i)
         address = mailtoAddress(arguments[i]);
     reopen();
-    if (!address)
+    if (!address) {
+        qCDebug(lcHost) << "start arguments: windows brought back, no mailto: link";
         return;
+    }
     RootScreen *screen = root();
-    if (!screen || !screen->store()->token)
+    if (!screen || !screen->store()->token) {
+        qCDebug(lcHost) << "start arguments: a mailto: link, not taken without a session";
         return;
+    }
+    qCDebug(lcHost) << "start arguments: a mailto: link, compose opened";
     openCompose(m_main, screen->store(), newMessagePreset(*address, {}));
     Q_EMIT composeOpened(*address);
 }
@@ -218,6 +227,16 @@ std::optional<QString> HostShell::mailtoAddress(const QString &argument)
 
 bool HostShell::eventFilter(QObject *watched, QEvent *event)
 {
+    // A compose screen blocks the window under it, and a blocked window's
+    // shortcuts do not fire: every window and dialog carries Quit, so Ctrl+Q
+    // works from any. Menus and other pop-ups are left alone: a menu would
+    // list it as an item.
+    if (event->type() == QEvent::Show && m_quitAction && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        const Qt::WindowType type = widget->windowType();
+        if ((type == Qt::Window || type == Qt::Dialog) && !widget->actions().contains(m_quitAction.data()))
+            widget->addAction(m_quitAction);
+    }
     if (watched == qApp && event->type() == QEvent::FileOpen) {
         const QUrl url = static_cast<QFileOpenEvent *>(event)->url();
         if (url.scheme() == u"mailto") {

@@ -65,6 +65,7 @@ private:
     QCoro::Task<void> saveScreens();
 
     QPointer<QMainWindow> m_main;
+    QPointer<QAction> m_quitAction; // the main window's, shortcut Ctrl+Q
     QList<QPointer<QWidget>> m_windows;
     QSystemTrayIcon *m_tray = nullptr;
     bool m_quitting = false;

@@ -80,6 +80,10 @@ QCoro::Task<void> loadAttachments(MailStore *store, Record message)
         co_return;
     if (!mayHaveAttachments(message))
         co_return;
+    // A message window shows its message before it has read the session: it
+    // asks again once it has, so nothing fails for want of a token.
+    if (!store->token)
+        co_return;
     if (entry && entry->state == MailStore::AttachmentEntry::Loading)
         co_return;
     store->attachmentLists.insert(*id, {});

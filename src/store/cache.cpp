@@ -2,12 +2,14 @@
 #include "cachecipher.h"
 #include "cachefile.h"
 #include "errors.h"
+#include "logging.h"
 #include "messagefacts.h"
 #include "mailstore.h"
 #include "neverresume.h"
 #include "search.h"
 #include "nextemission.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFutureWatcher>
 #include <QPointer>
@@ -22,25 +24,34 @@ const QString kCacheUnreadable = QStringLiteral("Saved mail on this device could
 // Outcome of the worker part of a cache write.
 enum class WriteResult { Written, SealFailed, FileFailed };
 
-WriteResult sealAndReplace(const QByteArray &key, const CacheSnapshot &snapshot, const QString &path,
-                           const QString &keepOldAs)
+struct Written
+{
+    WriteResult result = WriteResult::SealFailed;
+    qsizetype bytes = 0;
+};
+
+Written sealAndReplace(const QByteArray &key, const CacheSnapshot &snapshot, const QString &path,
+                       const QString &keepOldAs)
 {
     // Sealed straight into the file: neither the text nor the ciphertext is
     // held whole, so a write costs little more than the cipher itself.
     bool sealFailed = false;
+    qsizetype size = 0;
     const bool written = replaceFileDurably(
             path,
             [&](QIODevice &file) {
                 const qint64 before = file.pos();
-                if (sealCacheInto(file, key, snapshot))
+                if (sealCacheInto(file, key, snapshot)) {
+                    size = qsizetype(file.pos());
                     return true;
+                }
                 sealFailed = file.pos() == before || key.size() != kCacheKeySize;
                 return false;
             },
             keepOldAs);
     if (written)
-        return WriteResult::Written;
-    return sealFailed ? WriteResult::SealFailed : WriteResult::FileFailed;
+        return {WriteResult::Written, size};
+    return {sealFailed ? WriteResult::SealFailed : WriteResult::FileFailed, 0};
 }
 
 QString cacheKeyEntry(bool production)
@@ -177,8 +188,10 @@ QCoro::Task<void> MailStore::writeCache()
     // then writes nothing and makes no key, so no profile gets another's
     // lists and nothing removed comes back. Requests made before a change
     // ended asked to keep lists that are gone: they are dropped too.
-    if (m_profileChanging || m_cacheWriteCovers <= m_cacheStaleUpTo)
+    if (m_profileChanging || m_cacheWriteCovers <= m_cacheStaleUpTo) {
+        qCDebug(lcCache) << "write dropped: the profile changed meanwhile";
         throw staleWrite();
+    }
     const quint64 generation = m_profileGeneration;
     const bool production = productionProfile;
     const QString path = cacheFile(production);
@@ -197,8 +210,15 @@ QCoro::Task<void> MailStore::writeCache()
     }
     // A file that could not be opened may hold unsynced drafts: keep it aside.
     const QString keepOldAs = m_unreadableCache == path ? path + QStringLiteral(".unreadable") : QString();
-    const WriteResult result =
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const auto [result, bytes] =
             co_await whileAlive(this, QtConcurrent::run(sealAndReplace, *key, snapshot, path, keepOldAs));
+    if (result == WriteResult::Written)
+        qCDebug(lcCache) << "wrote" << bytes << "bytes:" << snapshot.messages.size() << "messages,"
+                         << snapshot.drafts.size() << "drafts, in" << elapsed.elapsed() << "ms";
+    else
+        qCDebug(lcCache) << "write failed:" << (result == WriteResult::SealFailed ? "sealing" : "the file");
     if (result == WriteResult::Written && !keepOldAs.isEmpty() && m_unreadableCache == path)
         m_unreadableCache.clear();
     if (result == WriteResult::SealFailed)
@@ -220,11 +240,13 @@ QCoro::Task<void> MailStore::loadCache()
             co_return;
         if (!file || file->size() < kCacheHeaderSize) {
             m_unreadableCache = path;
+            qCDebug(lcCache) << "open failed:" << (file ? "the file is too short" : "the file could not be read");
             throw Failure(QStringLiteral("Short cache file"));
         }
         const QByteArray key = co_await cacheKey();
         if (!self)
             co_return;
+        const qsizetype fileSize = file->size();
         QFuture<std::optional<CacheLists>> opening = openOnWorker(std::move(*file), key);
         file.reset();
         std::optional<CacheLists> lists = co_await whileAlive(this, std::move(opening));
@@ -232,6 +254,7 @@ QCoro::Task<void> MailStore::loadCache()
             co_return;
         if (!lists) {
             m_unreadableCache = path;
+            qCDebug(lcCache) << "open failed:" << fileSize << "bytes that do not open with the stored key";
             throw Failure(QStringLiteral("Unreadable cache file"));
         }
         if (m_unreadableCache == path)
@@ -240,6 +263,8 @@ QCoro::Task<void> MailStore::loadCache()
         messages = std::move(lists->messages);
         drafts = std::move(lists->drafts);
         offline = true;
+        qCDebug(lcCache) << "opened" << fileSize << "bytes:" << mailboxes.size() << "mailboxes," << messages.size()
+                         << "messages," << drafts.size() << "drafts";
         prepareSearchWhileIdle(*this);
     } catch (...) {
         failed = true;

@@ -4,6 +4,7 @@
 #include "cachecipher.h"
 #include "errors.h"
 #include "isotime.h"
+#include "logging.h"
 #include "mailstore.h"
 #include "mainchannel.h"
 #include "neverresume.h"
@@ -75,19 +76,6 @@ qsizetype indexOfLocal(const RecordList &drafts, const QString &id)
     return -1;
 }
 
-// The id the user's text lives under now: a draft replaced by a copy of its
-// own continues on the copy (a copy can be replaced again).
-QString ownDraftId(const QHash<QString, QString> &copies, QString id)
-{
-    for (qsizetype hops = 0; hops <= copies.size(); ++hops) {
-        const auto next = copies.constFind(id);
-        if (next == copies.constEnd())
-            break;
-        id = *next;
-    }
-    return id;
-}
-
 // Ids of a window's unsynced drafts the main window took; kept on the store
 // object itself so they go with it.
 const char *const kHeldByMain = "draftsHeldByMain";
@@ -104,6 +92,18 @@ void setHeldByMain(MailStore &store, const QSet<QString> &ids)
 }
 
 } // namespace
+
+QString ownDraftId(const QHash<QString, QString> &copies, QString id)
+{
+    // A copy can be replaced again; the bound keeps a cycle finite.
+    for (qsizetype hops = 0; hops <= copies.size(); ++hops) {
+        const auto next = copies.constFind(id);
+        if (next == copies.constEnd())
+            break;
+        id = *next;
+    }
+    return id;
+}
 
 QJsonObject draftFields(const QString &id, const QJsonValue &version, const QString &mailboxId, const QString &to,
                         const QString &cc, const QString &bcc, const std::optional<qint64> &replyToId,
@@ -168,6 +168,8 @@ QCoro::Task<Record> MailStore::saveLocalDraft(std::optional<QString> mailboxId, 
     const Record draft = localDraft(id, version, mailboxId, to, cc, bcc, subject, body, html, replyToId);
     SyncMerge::removeIdText(drafts, id);
     drafts.prepend(draft);
+    qCDebug(lcDrafts) << "draft" << id
+                      << (id != asked && !asked.isEmpty() ? "saved on the device, in its copy" : "saved on the device");
     co_await saveCache();
     if (!self)
         co_return draft;
@@ -194,16 +196,22 @@ QCoro::Task<Record> MailStore::saveLocalDraft(std::optional<QString> mailboxId, 
         if (index >= 0 && SyncMerge::indexOfIdText(produced, made) < 0)
             produced.append(drafts[index]);
     }
-    const bool taken = co_await handOverDrafts(this, produced);
+    const std::optional<RecordList> taken = co_await handOverDrafts(this, produced, upload);
+    qCDebug(lcWindows) << "draft" << savedId << (taken ? "handed to the main window" : "not taken by the main window");
     if (!self)
         co_return saved;
     // A window's unsynced draft is saved only once the main window holds it.
-    if (!taken && saved.isTrue(u"local"))
-        throw StateError(kNotHandedOver);
-    co_return saved;
+    if (!taken) {
+        if (saved.isTrue(u"local"))
+            throw StateError(kNotHandedOver);
+        co_return saved;
+    }
+    // The main window's record carries the id and version the service expects next.
+    const qsizetype own = SyncMerge::indexOfIdText(produced, savedId);
+    co_return own >= 0 && own < taken->size() ? (*taken)[own] : saved;
 }
 
-QCoro::Task<bool> handOverDrafts(MailStore *store, RecordList produced)
+QCoro::Task<std::optional<RecordList>> handOverDrafts(MailStore *store, RecordList produced, bool upload)
 {
     QPointer<MailStore> self(store);
     // Only what this save produced and ids known to be done with cross: older
@@ -220,19 +228,37 @@ QCoro::Task<bool> handOverDrafts(MailStore *store, RecordList produced)
     arguments.insert(QStringLiteral("email"), store->email);
     arguments.insert(QStringLiteral("drafts"), list);
     arguments.insert(QStringLiteral("gone"), gone);
-    const bool taken = co_await MainChannel::deliver(method, arguments);
-    if (!self || !taken)
-        co_return taken;
+    arguments.insert(QStringLiteral("upload"), upload);
+    const std::optional<QJsonObject> answer = co_await MainChannel::deliver(method, arguments);
+    if (!self || !answer)
+        co_return std::nullopt;
+    RecordList kept = rows(answer->value(u"drafts"));
+    if (kept.size() != produced.size())
+        kept = produced;
     QSet<QString> held = heldByMain(*self);
     for (const QString &id : finished) {
         self->draftsGone.remove(id);
         held.remove(id);
     }
-    for (const Record &draft : std::as_const(produced))
-        if (draft.isTrue(u"local"))
-            held.insert(draft.idText());
+    for (qsizetype i = 0; i < produced.size(); ++i) {
+        const QString handed = produced[i].idText();
+        const QString now = kept[i].idText();
+        if (now.isEmpty())
+            continue;
+        // The main window's upload gave the text a copy of its own: the window goes on there too.
+        if (now != handed) {
+            self->draftCopies.insert(handed, now);
+            SyncMerge::removeIdText(self->drafts, handed);
+        }
+        SyncMerge::removeIdText(self->drafts, now);
+        self->drafts.prepend(kept[i]);
+        if (produced[i].isTrue(u"local")) {
+            held.insert(handed);
+            held.insert(now);
+        }
+    }
     setHeldByMain(*self, held);
-    co_return true;
+    co_return kept;
 }
 
 QCoro::Task<void> MailStore::uploadDrafts()
@@ -268,16 +294,20 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
         const std::optional<QJsonObject> object = reached ? decodeAnswerObject(answer) : std::nullopt;
         // A 200 without a draft is as good as no answer at all.
         if (!reached || (answer.status == 200 && !(object && object->value(u"draft").isObject()))) {
+            qCDebug(lcDrafts) << "draft" << id << "upload:" << (reached ? "no draft in the answer" : "no answer")
+                              << "- the rest waits";
             offline = true;
             status = kOfflineDrafts;
             announce();
             co_return;
         }
         if (answer.status == 401) {
+            qCDebug(lcDrafts) << "draft" << id << "upload: the session was refused";
             co_await expireSession(kDraftSessionExpired);
             co_return;
         }
         if (answer.status != 200 && answer.status != 409) {
+            qCDebug(lcDrafts) << "draft" << id << "upload refused: status" << answer.status;
             status = QStringLiteral("A draft is saved on this device but could not sync (%1).").arg(answer.status);
             announce();
             co_return;
@@ -292,9 +322,13 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
                                         : service;
             SyncMerge::removeIdText(drafts, id);
             drafts.prepend(kept);
+            qCDebug(lcDrafts) << "draft" << id << "uploaded, version" << service.value(u"version").toInteger()
+                              << (kept.isTrue(u"local") ? "- edited meanwhile, so still unsynced" : "- in sync");
         } else {
-            if (!object || !object->value(u"current").isObject())
+            if (!object || !object->value(u"current").isObject()) {
+                qCDebug(lcDrafts) << "draft" << id << "upload: conflict without the service's version";
                 continue;
+            }
             const Record current = serviceCopy(object->value(u"current"));
             const qsizetype now = indexOfLocal(drafts, id);
             const Record localSide = now >= 0 ? drafts[now] : payload;
@@ -307,9 +341,12 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
                     draftsGone.insert(id);
                 drafts.prepend(copy);
                 status = kSentElsewhere;
+                qCDebug(lcDrafts) << "draft" << id << "was sent on another device; the changes went on as draft"
+                                  << copy.idText();
             } else if (sameDraftContent(current, payload)) {
                 drafts.prepend(sameDraftContent(localSide, current) ? current
                                                                     : withVersion(localSide, current.value(u"version")));
+                qCDebug(lcDrafts) << "draft" << id << "conflict: the service already held this version";
             } else {
                 // The id now holds the other device's version; the user's text goes on in the copy.
                 const Record copy = deviceCopy(localSide);
@@ -317,6 +354,8 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
                 drafts.prepend(copy);
                 drafts.prepend(current);
                 status = kBothKept;
+                qCDebug(lcDrafts) << "draft" << id << "changed on another device; both kept, this device's as"
+                                  << copy.idText();
             }
         }
         co_await saveCache();

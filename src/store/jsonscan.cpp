@@ -1,5 +1,7 @@
 #include "jsonscan.h"
 
+#include "isotime.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -427,6 +429,24 @@ bool keyIs(const Member &member, QStringView name)
         if (char16_t(uchar(member.rawKey[i])) != name[i].unicode())
             return false;
     return true;
+}
+
+std::optional<qint64> timeAt(QByteArrayView text, qsizetype begin, qsizetype end)
+{
+    if (end - begin < 2 || text[begin] != '"')
+        return std::nullopt;
+    QByteArrayView inner;
+    char16_t units[64];
+    if (plainStringAt(text, begin, end, inner) && inner.size() <= qsizetype(std::size(units))) {
+        bool ascii = true;
+        for (qsizetype i = 0; i < inner.size(); ++i) {
+            ascii = ascii && uchar(inner[i]) < 0x80;
+            units[i] = char16_t(uchar(inner[i]));
+        }
+        if (ascii)
+            return parseTimeMs(QStringView(units, inner.size()));
+    }
+    return parseTimeMs(stringAt(text, begin, end));
 }
 
 bool plainStringAt(QByteArrayView text, qsizetype begin, qsizetype end, QByteArrayView &inner)

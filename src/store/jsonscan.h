@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // One pass over JSON text that validates it and reports where things lie,
@@ -50,6 +51,9 @@ bool keyIs(const Member &member, QStringView name);
 // Values of already validated bytes, read as QJsonDocument reads them.
 QJsonValue valueAt(QByteArrayView text, qsizetype begin, qsizetype end);
 QString stringAt(QByteArrayView text, qsizetype begin, qsizetype end); // "" when not a string
+// The time a text value holds (parseTimeMs), read without a copy when it is
+// short plain ASCII; none when it is no text or does not parse.
+std::optional<qint64> timeAt(QByteArrayView text, qsizetype begin, qsizetype end);
 // The bytes between the quotes when the value is a string without escapes.
 bool plainStringAt(QByteArrayView text, qsizetype begin, qsizetype end, QByteArrayView &inner);
 

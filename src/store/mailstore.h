@@ -172,8 +172,6 @@ public:
                                        QString subject, QString body, QString html, std::optional<Record> existing,
                                        std::optional<qint64> replyToId, bool upload);
     QCoro::Task<void> uploadDrafts();
-    // A window store's drafts to the main window's store; true when it took them.
-    bool handDraftsToMain();
     struct Attachment
     {
         QByteArray bytes;

@@ -18,10 +18,8 @@ MessageFacts::MessageFacts(const Record &message)
     }
     const QJsonValue snoozeValue = json.value(u"snoozed_until");
     hasSnoozeValue = !snoozeValue.isNull() && !snoozeValue.isUndefined();
-    if (snoozeValue.isString()) {
-        snoozeText = snoozeValue.toString();
-        snoozed = parseTimeMs(snoozeText);
-    }
+    if (snoozeValue.isString())
+        snoozed = parseTimeMs(snoozeValue.toString());
     const QJsonValue folder = json.value(u"folder");
     if (folder.isNull() || folder.isUndefined()) {
         inboxFolder = true;
@@ -50,19 +48,22 @@ void MessageIndexer::operator()(const Record &message, QByteArrayView text,
         const auto isBool = [&](bool wanted) { return first == (wanted ? 't' : 'f'); };
         if (key == "snoozed_until") {
             facts->hasSnoozeValue = first != 'n';
-            facts->snoozeText.clear();
             facts->snoozed.reset();
-            if (first == '"') {
-                facts->snoozeText = JsonScan::stringAt(text, member.valueBegin, member.valueEnd);
-                facts->snoozed = parseTimeMs(facts->snoozeText);
-            }
+            if (first == '"')
+                facts->snoozed = JsonScan::timeAt(text, member.valueBegin, member.valueEnd);
         } else if (key == "folder") {
             facts->inboxFolder = first == 'n';
             facts->sentFolder = false;
             if (first == '"') {
-                const QString name = JsonScan::stringAt(text, member.valueBegin, member.valueEnd);
-                facts->inboxFolder = name == u"inbox";
-                facts->sentFolder = name == u"sent";
+                QByteArrayView inner;
+                if (JsonScan::plainStringAt(text, member.valueBegin, member.valueEnd, inner)) {
+                    facts->inboxFolder = inner == "inbox";
+                    facts->sentFolder = inner == "sent";
+                } else {
+                    const QString name = JsonScan::stringAt(text, member.valueBegin, member.valueEnd);
+                    facts->inboxFolder = name == u"inbox";
+                    facts->sentFolder = name == u"sent";
+                }
             }
         } else if (key == "is_read") {
             facts->readFalse = isBool(false);

@@ -19,7 +19,6 @@ struct MessageFacts final : RecordMemo
     qint64 received = 0;             // "received_at"; 0 (the epoch) when it does not parse
     std::optional<qint64> snoozed;   // "snoozed_until" when it parses
     bool hasSnoozeValue = false;     // "snoozed_until" is present and not null
-    QString snoozeText;              // "snoozed_until" as text
     QString address;
     bool inboxFolder = false;        // "folder" missing or "inbox"
     bool sentFolder = false;
@@ -27,7 +26,7 @@ struct MessageFacts final : RecordMemo
     bool flagged = false;
     bool attachments = false;
     std::unique_ptr<Haystack> haystack; // built the first time the record is searched (see search.h)
-    SearchSpans spans;                  // where plain search texts lie in its bytes
+    SearchSpans spans;                  // where search texts lie in its bytes (see search.h)
 
     explicit MessageFacts(const Record &message);
     MessageFacts() = default;

@@ -1,7 +1,9 @@
 // Opening a message in its own window, and the window store's side of it.
 #include "messagewindows.h"
 
+#include "attachments.h"
 #include "errors.h"
+#include "logging.h"
 #include "mailboxapi.h"
 #include "mailstore.h"
 #include "neverresume.h"
@@ -108,9 +110,13 @@ QCoro::Task<bool> openInWindow(MailStore *store, qint64 id)
     if (!argument)
         co_return false;
     std::unique_ptr<MailStore> windowSide = windowStore(*store);
-    if (!windowSide)
+    if (!windowSide) {
+        qCDebug(lcWindows) << "message" << id << "not opened in a window: the secure store cannot be shared";
         co_return false;
-    co_return windowMaker() && windowMaker()(*argument, std::move(windowSide));
+    }
+    const bool opened = windowMaker() && windowMaker()(*argument, std::move(windowSide));
+    qCDebug(lcWindows) << "message" << id << (opened ? "handed to a window of its own" : "not opened in a window");
+    co_return opened;
 }
 
 void showArgument(MailStore *store, const MessageWindowArguments &arguments)
@@ -160,10 +166,14 @@ QCoro::Task<void> loadWindowStore(MailStore *store, MessageWindowArguments argum
             store->mailboxes = rows(MailboxApi::json(answer).value(u"mailboxes"));
         }
     } catch (const AccountError &) {
+        qCDebug(lcWindows) << "message window for" << id << "could not start: refused";
         throw;
     } catch (...) {
+        qCDebug(lcWindows) << "message window for" << id << "could not start:"
+                           << Logging::failureKind(std::current_exception());
         throw AccountError(kCouldNotOpen);
     }
+    qCDebug(lcWindows) << "message window for" << id << "ready:" << store->mailboxes.size() << "mailboxes";
     store->announce();
     if (id > 0) {
         if (std::optional<Record> message = current(*store, id);
@@ -172,6 +182,11 @@ QCoro::Task<void> loadWindowStore(MailStore *store, MessageWindowArguments argum
             auto loading = store->loadBody(id);
             Q_UNUSED(loading);
         }
+    }
+    // The reader showed the message before there was a session to ask with.
+    if (std::optional<Record> message = current(*store, id); message && Attachments::mayHaveAttachments(*message)) {
+        auto files = Attachments::loadAttachments(store, *message);
+        Q_UNUSED(files);
     }
 }
 

@@ -13,6 +13,18 @@ namespace {
 const QString kPath = QStringLiteral("/api/native/preferences/");
 const QString kNotReached = QStringLiteral("Could not reach Pellmora. Try again.");
 
+// Every window keeps a copy: another one may have changed the lists since
+// this store read them, so a list is built on the service's current ones
+// (or on this store's copy when they cannot be read now).
+QCoro::Task<void> readCurrentPreferences(MailStore *store)
+{
+    QPointer<MailStore> self(store);
+    co_await Organizing::loadPreferences(store);
+    co_await StopIfGone{self};
+    if (!store->preferencesRead)
+        throw AccountError(kNotReached);
+}
+
 bool changesAList(const QJsonObject &changes)
 {
     for (auto it = changes.constBegin(); it != changes.constEnd(); ++it)
@@ -118,7 +130,7 @@ QStringList favouriteLanguages(const MailStore &store)
 QCoro::Task<void> toggleFavouriteLanguage(MailStore *store, QString language)
 {
     QPointer<MailStore> self(store);
-    co_await readPreferences(store);
+    co_await readCurrentPreferences(store);
     co_await StopIfGone{self};
     QStringList languages = favouriteLanguages(*store);
     if (languages.contains(language))
@@ -132,7 +144,7 @@ QCoro::Task<void> toggleFavouriteLanguage(MailStore *store, QString language)
 QCoro::Task<void> makeDefaultLanguage(MailStore *store, QString language)
 {
     QPointer<MailStore> self(store);
-    co_await readPreferences(store);
+    co_await readCurrentPreferences(store);
     co_await StopIfGone{self};
     QStringList favourites = favouriteLanguages(*store);
     if (!favourites.contains(language))

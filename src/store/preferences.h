@@ -28,10 +28,10 @@ QString translateTo(const MailStore &store);
 // "translate_languages" as texts, in the user's order.
 QStringList favouriteLanguages(const MailStore &store);
 // Adds the language to the favourites or takes it out, and saves the list;
-// reads the document first when the store has not.
+// reads the service's document first (another window may have changed it).
 QCoro::Task<void> toggleFavouriteLanguage(MailStore *store, QString language);
 // Saves the language as the default and adds it to the favourites, reading
-// the document first when the store has not.
+// the service's document first.
 QCoro::Task<void> makeDefaultLanguage(MailStore *store, QString language);
 
 } // namespace Organizing

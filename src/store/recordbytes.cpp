@@ -8,6 +8,9 @@ namespace {
 
 bool readLists(QByteArray bytes, qsizetype base, std::vector<List> &lists, QStringView name, QJsonValue *value)
 {
+    // The records keep the bytes for good: no room to spare behind them.
+    if (bytes.capacity() > bytes.size() + bytes.size() / 8 + 64)
+        bytes.squeeze();
     const RecordSourcePtr source(new RecordSource(std::move(bytes), base));
     const QByteArrayView text = source->text();
     std::vector<JsonScan::ListVisitor> visitors;
@@ -53,6 +56,7 @@ bool readLists(QByteArray bytes, qsizetype base, std::vector<List> &lists, QStri
         }
         if (lists[i].shape != Shape::Array)
             lists[i].records.clear();
+        lists[i].records.squeeze();
     }
     return true;
 }

@@ -119,13 +119,11 @@ Record Record::overBytes(RecordSourcePtr source, qsizetype begin, qsizetype end,
         const int bit = keyBit(member);
         data.keys |= quint64(1) << bit;
         if (bit == kReceivedBit || bit == kUpdatedBit) {
-            const QJsonValue time = JsonScan::valueAt(text, member.valueBegin, member.valueEnd);
             data.timeBit = qint8(bit);
-            data.timeValue = time.isString() ? parseTimeMs(time.toString()).value_or(0) : 0;
+            data.timeValue = JsonScan::timeAt(text, member.valueBegin, member.valueEnd).value_or(0);
         } else if (bit == 0) {
             // The last "id" wins, as when the object is built.
-            const QJsonValue id = JsonScan::valueAt(text, member.valueBegin, member.valueEnd);
-            const std::optional<qint64> integer = jsonInteger(id);
+            const std::optional<qint64> integer = jsonInteger(JsonScan::valueAt(text, member.valueBegin, member.valueEnd));
             data.idInteger = integer.has_value();
             data.idValue = integer.value_or(0);
         }

@@ -329,6 +329,7 @@ constexpr auto kLower = [] {
 SearchNeedles::Needle prepare(const QString &text)
 {
     SearchNeedles::Needle needle;
+    needle.utf8 = text.toUtf8();
     for (const QChar c : text)
         needle.ascii = needle.ascii && c.unicode() < 0x80;
     if (!needle.ascii)
@@ -401,12 +402,13 @@ bool plainAscii(QByteArrayView bytes)
     return true;
 }
 
-// Finds the search texts of a record read from bytes.
+// Finds the search texts of a record read from bytes: plain ASCII ones are
+// matched where they lie, the others are folded once.
 SearchSpans spansOf(const Record &message)
 {
     SearchSpans out;
     out.ready = true;
-    out.plain = true;
+    out.usable = true;
     const QByteArrayView text = message.source()->text();
     const qsizetype begin = message.sourceBegin();
     thread_local std::vector<JsonScan::Member> members;
@@ -419,26 +421,66 @@ SearchSpans spansOf(const Record &message)
             if (key == names[k])
                 found[k] = &member;
     }
-    // A text member as toString() reads it: anything else is the empty text.
-    const auto field = [&](int slot, const JsonScan::Member *member, qsizetype limit) {
-        QByteArrayView inner;
-        if (!member || text[member->valueBegin] != '"')
-            return;
-        if (!JsonScan::plainStringAt(text, member->valueBegin, member->valueEnd, inner) || !plainAscii(inner)
-            || std::min(inner.size(), limit) > 0xFFFF) {
-            out.plain = false;
-            return;
-        }
-        out.at[slot] = quint32(inner.data() - text.data() - begin);
-        out.length[slot] = quint16(std::min(inner.size(), limit));
-    };
-    const qsizetype whole = std::numeric_limits<qsizetype>::max();
-    field(0, found[0], whole);
-    field(1, found[1], whole);
-    field(2, found[2], whole);
-    field(3, found[3], whole);
     const bool bodyAbsent = !found[4] || text[found[4]->valueBegin] == 'n';
-    field(4, bodyAbsent ? found[5] : found[4], kBodyLimit);
+    if (bodyAbsent)
+        found[4] = found[5];
+    // A text member as toString() reads it: anything else is the empty text.
+    for (int k = 0; k < 5; ++k) {
+        const JsonScan::Member *member = found[k];
+        QByteArrayView inner;
+        if (!member || text[member->valueBegin] != '"') {
+            out.plain |= quint8(1 << k);
+            continue;
+        }
+        if (!JsonScan::plainStringAt(text, member->valueBegin, member->valueEnd, inner) || !plainAscii(inner))
+            continue;
+        const qsizetype length = std::min(inner.size(), k == 4 ? kBodyLimit : inner.size());
+        if (length > 0xFFFF)
+            continue;
+        out.at[k] = quint32(inner.data() - text.data() - begin);
+        out.length[k] = quint16(length);
+        out.plain |= quint8(1 << k);
+    }
+    if (out.plain == 0x1F)
+        return out;
+    const auto textOf = [&](int k) {
+        return found[k] ? JsonScan::stringAt(text, found[k]->valueBegin, found[k]->valueEnd) : QString();
+    };
+    // As the haystack folds them (see Haystack).
+    QString folded[4];
+    if (!(out.plain & 1))
+        appendNormalized(folded[0], textOf(0));
+    if ((out.plain & 6) != 6)
+        appendNormalized(folded[1], textOf(1), u" ", textOf(2));
+    if (!(out.plain & 8))
+        appendNormalized(folded[2], textOf(3));
+    if (!(out.plain & 16)) {
+        folded[3] = textOf(4);
+        if (folded[3].size() > kBodyLimit)
+            folded[3].truncate(kBodyLimit);
+        normalizeInPlace(folded[3]);
+    }
+    out.folded = std::make_unique<SearchSpans::Folded>();
+    for (int f = 0; f < 4; ++f) {
+        // A lone surrogate has no UTF-8 form: the haystack decides such a record.
+        if (!QStringView(folded[f]).isValidUtf16()) {
+            out.usable = false;
+            break;
+        }
+        const QByteArray bytes = folded[f].toUtf8();
+        if (out.folded->text.size() + bytes.size() + 1 > 0xFFFF) {
+            out.usable = false;
+            break;
+        }
+        out.folded->at[f] = quint16(out.folded->text.size());
+        out.folded->length[f] = quint16(bytes.size());
+        out.folded->text += bytes;
+        out.folded->text += '\n';
+    }
+    if (!out.usable)
+        out.folded.reset();
+    else
+        out.folded->text.squeeze();
     return out;
 }
 
@@ -465,7 +507,7 @@ bool SearchNeedles::plainBytes(const Record &message, SearchSpans &spans)
         return false;
     if (!spans.ready)
         spans = spansOf(message);
-    return spans.plain;
+    return spans.usable;
 }
 
 std::optional<bool> SearchNeedles::matchBytes(const Record &message, SearchSpans &spans) const
@@ -473,33 +515,35 @@ std::optional<bool> SearchNeedles::matchBytes(const Record &message, SearchSpans
     if (!m_usable || !plainBytes(message, spans))
         return std::nullopt;
     const QByteArrayView record = message.sourceBytes();
-    struct
-    {
-        QByteArrayView from, recipients, cc, subject, body;
-    } f;
-    f.from = record.sliced(spans.at[0], spans.length[0]);
-    f.recipients = record.sliced(spans.at[1], spans.length[1]);
-    f.cc = record.sliced(spans.at[2], spans.length[2]);
-    f.subject = record.sliced(spans.at[3], spans.length[3]);
-    f.body = record.sliced(spans.at[4], spans.length[4]);
+    const auto raw = [&](int k) { return record.sliced(spans.at[k], spans.length[k]); };
+    const auto folded = [&](int f) {
+        return QByteArrayView(spans.folded->text).sliced(spans.folded->at[f], spans.folded->length[f]);
+    };
+    const auto plain = [&](int k) { return (spans.plain >> k) & 1; };
     // Folding plain ASCII only lowers its letters, so a needle with any other
-    // character cannot occur in it.
+    // character cannot occur in it; folded texts are matched as they are.
+    const auto in = [&](int k, const Needle &n) {
+        if (plain(k))
+            return n.ascii && containsFolded(raw(k), n);
+        return folded(k == 0 ? 0 : k == 3 ? 2 : 3).contains(n.utf8);
+    };
+    const auto inTo = [&](const Needle &n) {
+        if (plain(1) && plain(2))
+            return n.ascii && containsJoined(raw(1), raw(2), n);
+        return folded(1).contains(n.utf8);
+    };
     for (const Needle &n : m_from)
-        if (!n.ascii || !containsFolded(f.from, n))
+        if (!in(0, n))
             return false;
     for (const Needle &n : m_to)
-        if (!n.ascii || !containsJoined(f.recipients, f.cc, n))
+        if (!inTo(n))
             return false;
     for (const Needle &n : m_subject)
-        if (!n.ascii || !containsFolded(f.subject, n))
+        if (!in(3, n))
             return false;
-    for (const Needle &n : m_words) {
-        if (!n.ascii)
+    for (const Needle &n : m_words)
+        if (!in(0, n) && !inTo(n) && !in(3, n) && !in(4, n))
             return false;
-        if (!containsFolded(f.from, n) && !containsJoined(f.recipients, f.cc, n) && !containsFolded(f.subject, n)
-            && !containsFolded(f.body, n))
-            return false;
-    }
     return true;
 }
 

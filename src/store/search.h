@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -82,10 +83,21 @@ void prepareSearchWhileIdle(MailStore &store);
 // the texts are plain ASCII there.
 struct SearchSpans
 {
-    quint32 at[5] = {};
+    quint32 at[5] = {};      // sender, recipients, cc, subject, body
     quint16 length[5] = {};
+    quint8 plain = 0;        // bit k: text k is plain ASCII at at[k]
     bool ready = false;
-    bool plain = false;
+    bool usable = false;     // the texts can be matched here at all
+    // The others, folded as a haystack folds them, in UTF-8: sender, the
+    // recipients and cc joined, subject, body. Substrings of UTF-8 text are
+    // the substrings of the text it encodes, so needles match here as bytes.
+    struct Folded
+    {
+        QByteArray text;
+        quint16 at[4] = {};
+        quint16 length[4] = {};
+    };
+    std::unique_ptr<Folded> folded;
 };
 
 // A query's texts made ready for matching the bytes of records read from
@@ -105,6 +117,7 @@ public:
     struct Needle
     {
         QByteArray text;         // lower-case ASCII
+        QByteArray utf8;         // the text as UTF-8
         std::array<quint8, 256> skip{};
         bool ascii = true;
         qsizetype space = -1;    // first space, for matches across "recipients cc"

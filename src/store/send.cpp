@@ -2,6 +2,7 @@
 #include "drafts.h"
 #include "errors.h"
 #include "isotime.h"
+#include "logging.h"
 #include "mailstore.h"
 #include "syncmerge.h"
 
@@ -68,8 +69,10 @@ QCoro::Task<std::optional<QString>> MailStore::send(QString mailboxId, QString t
         const std::optional<QJsonObject> savedObject = decodeAnswerObject(saved);
         if (!savedObject)
             throw Failure(QStringLiteral("Undecodable draft answer"));
-        if (saved.status != 200)
+        if (saved.status != 200) {
+            qCDebug(lcDrafts) << "send of draft" << id << "stopped: saving it was refused, status" << saved.status;
             co_return errorOr(*savedObject, QStringLiteral("Could not save draft"));
+        }
         const QJsonValue version = savedObject->value(u"draft").toObject().value(u"version");
         if (!jsonInteger(version))
             throw Failure(QStringLiteral("Draft answer without a version"));
@@ -82,8 +85,12 @@ QCoro::Task<std::optional<QString>> MailStore::send(QString mailboxId, QString t
         const std::optional<QJsonObject> sentObject = decodeAnswerObject(sent);
         if (!sentObject)
             throw Failure(QStringLiteral("Undecodable send answer"));
-        if (sent.status != 200)
+        if (sent.status != 200) {
+            qCDebug(lcDrafts) << "send of draft" << id << "refused: status" << sent.status;
             co_return errorOr(*sentObject, QStringLiteral("Could not send"));
+        }
+        qCDebug(lcDrafts) << "draft" << id << (sendAt ? "scheduled" : "sent") << "with" << attachments.size()
+                          << "attachments";
 
         SyncMerge::removeIdText(drafts, id);
         if (sentObject->value(u"scheduled").toBool(false) && sentObject->value(u"draft").isObject()) {
@@ -94,7 +101,8 @@ QCoro::Task<std::optional<QString>> MailStore::send(QString mailboxId, QString t
         // The main window must not upload the sent draft again from its own list.
         if (handsDraftsToMain) {
             draftsGone.insert(id);
-            co_await handOverDrafts(this);
+            const std::optional<RecordList> told = co_await handOverDrafts(this);
+            Q_UNUSED(told);
             if (!self)
                 co_return std::nullopt;
         }
@@ -110,6 +118,7 @@ QCoro::Task<std::optional<QString>> MailStore::send(QString mailboxId, QString t
         co_await sync();
         co_return std::nullopt;
     } catch (...) {
+        qCDebug(lcDrafts) << "send:" << Logging::failureKind(std::current_exception());
     }
     co_return kConnectionLost;
 }

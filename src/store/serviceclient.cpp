@@ -1,7 +1,10 @@
 #include "serviceclient.h"
 
 #include "errors.h"
+#include "logging.h"
 #include "timedout.h"
+
+#include <QElapsedTimer>
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -169,6 +172,8 @@ QCoro::Task<HttpAnswer> ServiceClient::request(QByteArray method, QUrl url, Head
     }
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
+    QElapsedTimer elapsed;
+    elapsed.start();
     QNetworkReply *reply = body ? m_network.sendCustomRequest(request, method, bytes)
                                 : m_network.sendCustomRequest(request, method);
     m_inFlight.insert(reply);
@@ -190,14 +195,22 @@ QCoro::Task<HttpAnswer> ServiceClient::request(QByteArray method, QUrl url, Head
     reply->deleteLater();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (*timedOut)
+    if (*timedOut) {
+        qCDebug(lcService).noquote() << method << Logging::loggablePath(url) << "timed out after" << elapsed.elapsed()
+                                     << "ms";
         throw TimedOut();
-    if (!status.isValid() || !isHttpLevel(reply->error()))
+    }
+    if (!status.isValid() || !isHttpLevel(reply->error())) {
+        qCDebug(lcService).noquote() << method << Logging::loggablePath(url) << "no answer, network error"
+                                     << int(reply->error()) << "after" << elapsed.elapsed() << "ms";
         throw NetworkFailure(QStringLiteral("Pellmora could not be reached. Check your connection and try again."));
+    }
 
     HttpAnswer answer;
     answer.status = status.toInt();
     answer.body = reply->readAll();
     answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    qCDebug(lcService).noquote() << method << Logging::loggablePath(url) << answer.status << "in" << elapsed.elapsed()
+                                 << "ms," << bytes.size() << "bytes out," << answer.body.size() << "bytes in";
     co_return answer;
 }

@@ -1,5 +1,6 @@
 // Sign-in, sign-out, removal of local data and the two profiles.
 #include "errors.h"
+#include "logging.h"
 #include "mailstore.h"
 #include "neverresume.h"
 
@@ -64,6 +65,8 @@ QCoro::Task<void> MailStore::init()
     }
     if (!self)
         co_return;
+    qCDebug(lcSession) << (token ? "start: a session is stored" : "start: no session")
+                       << (productionProfile ? "on the production profile" : "on the first profile");
     co_await loadCache();
     if (!self)
         co_return;
@@ -191,10 +194,12 @@ QCoro::Task<void> MailStore::login(QString address, QString password, QString se
         co_await vault().write(profileKey(QStringLiteral("email")), newEmail);
         if (!self)
             co_return;
+        qCDebug(lcSession) << (accountChanges ? "signed in to another account" : "signed in");
         co_await sync();
         if (!self)
             co_return;
     } catch (...) {
+        qCDebug(lcSession) << "sign-in failed:" << Logging::failureKind(std::current_exception());
         if (self)
             status = withoutPrefix(failureText(std::current_exception()), QStringLiteral("Exception: "));
     }
@@ -222,6 +227,7 @@ QCoro::Task<void> MailStore::logout(bool discardUnsynced)
             co_await StopIfGone{self};
         }
         co_await forgetDevice();
+        qCDebug(lcSession) << "signed out";
     });
 }
 
@@ -261,6 +267,7 @@ QCoro::Task<void> MailStore::forgetDevice()
         if (failure)
             std::rethrow_exception(failure);
         lastFullSync.reset();
+        qCDebug(lcSession) << "session and saved mail removed from this device";
         announce();
     });
 }
@@ -348,9 +355,16 @@ QCoro::Task<void> MailStore::returnToSavedLegacyProfile()
 QCoro::Task<void> MailStore::expireSession(QString message)
 {
     QPointer<MailStore> self(this);
-    token.reset();
+    qCDebug(lcSession) << "session expired";
+    const std::optional<QString> spent = std::exchange(token, std::nullopt);
+    const QString key = profileKey(QStringLiteral("token"));
     try {
-        co_await vault().remove(profileKey(QStringLiteral("token")));
+        // A message window's store may hold a session the main window has
+        // since replaced: the entry goes only while it is still this one.
+        const std::optional<QString> stored = co_await vault().read(key);
+        co_await StopIfGone{self};
+        if (stored && stored == spent)
+            co_await vault().remove(key);
     } catch (...) {
         // The token is gone from memory; a stale keychain entry is refused by the service anyway.
     }

@@ -1,5 +1,6 @@
 // Full syncs, refreshes and the long poll for new mail.
 #include "errors.h"
+#include "logging.h"
 #include "mailstore.h"
 #include "messagefacts.h"
 #include "recordbytes.h"
@@ -9,6 +10,7 @@
 #include "syncpaging.h"
 #include "snoozing.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <QCoro/QCoroTimer>
@@ -108,6 +110,8 @@ QCoro::Task<void> MailStore::fullSyncSteps()
     QPointer<MailStore> self(this);
     bool expired = false;
     bool failed = false;
+    QElapsedTimer elapsed;
+    elapsed.start();
     try {
         const HttpAnswer boot = co_await http->request("GET", url(QStringLiteral("/api/native/bootstrap/")), headers(),
                                                        std::nullopt, Call::Bootstrap);
@@ -140,6 +144,9 @@ QCoro::Task<void> MailStore::fullSyncSteps()
             SyncMerge::keepUnsyncedInFront(drafts, unsynced);
             offline = false;
             status.clear();
+            qCDebug(lcSync) << "full sync:" << mailboxes.size() << "mailboxes," << messages.size() << "messages,"
+                            << drafts.size() << "drafts," << unsynced.size() << "unsynced kept," << fresh.size()
+                            << "new, in" << elapsed.elapsed() << "ms";
 
             co_await uploadDrafts();
             if (!self)
@@ -155,10 +162,12 @@ QCoro::Task<void> MailStore::fullSyncSteps()
         }
     } catch (...) {
         failed = true;
+        qCDebug(lcSync) << "full sync interrupted:" << Logging::failureKind(std::current_exception());
     }
     if (!self)
         co_return;
     if (expired) {
+        qCDebug(lcSync) << "full sync: the service refused the session";
         co_await expireSession(kSessionExpired);
     } else if (failed) {
         offline = true;
@@ -194,6 +203,7 @@ QCoro::Task<void> MailStore::refreshSteps()
         } else {
             RecordList boxes = SyncPaging::bootstrapMailboxes(boot);
             if (!sameMailboxIdentities(mailboxes, boxes)) {
+                qCDebug(lcSync) << "refresh: the mailboxes changed, a full sync follows";
                 becameFull = true;
             } else {
                 SyncPaging::ChangesPager pager(cursor());
@@ -209,6 +219,7 @@ QCoro::Task<void> MailStore::refreshSteps()
                     pager.take(page);
                 }
                 const RecordList fetched = pager.fetched();
+                qCDebug(lcSync) << "refresh:" << fetched.size() << "new messages";
                 const bool boxesChanged = toJsonArray(mailboxes) != toJsonArray(boxes);
                 mailboxes = std::move(boxes);
                 if (!fetched.isEmpty())
@@ -230,6 +241,7 @@ QCoro::Task<void> MailStore::refreshSteps()
         }
     } catch (...) {
         failed = true;
+        qCDebug(lcSync) << "refresh interrupted:" << Logging::failureKind(std::current_exception());
     }
     if (!self)
         co_return;
@@ -301,11 +313,13 @@ QCoro::Task<void> MailStore::watchForMail()
             if (!self)
                 co_return;
             if (!answered) {
+                qCDebug(lcSync) << "long poll got no answer; next try in 15 s";
                 co_await QCoro::sleepFor(15s);
                 continue;
             }
             if (!fresh)
                 continue;
+            qCDebug(lcSync) << "long poll: newer mail on the service";
             co_await refreshIfReady();
             if (!self)
                 co_return;

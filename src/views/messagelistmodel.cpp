@@ -146,7 +146,7 @@ void MessageListModel::applyRows(QList<ListRow> next, const std::optional<qint64
     const auto touched = [&](const ListRow &before, const ListRow &after) {
         if (after.kind != ListRow::Message && after.kind != ListRow::Draft)
             return false;
-        if (before.revision != after.revision)
+        if (before.revision != after.revision || !before.record.isSame(after.record))
             return true;
         if (after.kind != ListRow::Message || oldSelected == m_selectedId)
             return false;

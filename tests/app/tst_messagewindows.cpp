@@ -11,6 +11,7 @@
 #include "messagewindows.h"
 #include "notice.h"
 #include "preferences.h"
+#include "reading/attachmentbar.h"
 #include "reading/bodyengine.h"
 #include "reading/messagebody.h"
 #include "reading/reader.h"
@@ -342,6 +343,28 @@ private Q_SLOTS:
         QCOMPARE(compose->fromMailbox().value_or(QString()), (*m.device)->mailboxes.first().idText());
     }
 
+    // The window shows its message before it has read the session; the
+    // attachments are asked for once it has, never failed for want of it.
+    void attachmentsWaitForTheSession()
+    {
+        const QJsonArray files{QJsonObject{{u"name"_s, u"report.pdf"_s}, {u"type"_s, u"application/pdf"_s},
+                                           {u"data"_s, u"aGVsbG8="_s}}};
+        Main m = mainWith({{u"attachments"_s, files}});
+        const QString argument = *finish(MessageWindows::windowArgument(m.device->store.get(), m.id));
+        auto hold = std::make_shared<VaultHold>();
+        auto slow = std::make_unique<MailStore>(std::make_unique<MemoryVault>(m.device->vault, hold),
+                                                m.device->store->options());
+        auto window = std::make_unique<MessageWindowApp>(*messageWindowArguments(argument), std::move(slow));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(hold->isPending(), 5000);
+        QVERIFY(window->reader() && window->reader()->attachmentBar());
+        QVERIFY(window->reader()->attachmentBar()->isVisible());
+        hold->release();
+        QTRY_VERIFY_WITH_TIMEOUT(window->isLoaded(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->reader()->attachmentBar()->stateText(), u"1 attachment"_s, 10000);
+    }
+
     // The window keeps the whole saved recent list: suggestions reach people
     // outside the conversation, the user's favourite languages are read, and
     // a sync from the window (after a send) announces nothing the main
@@ -510,6 +533,86 @@ private Q_SLOTS:
         fixture.service.clearFaults();
         finish((*m.device)->uploadDrafts());
         QCOMPARE((*m.device)->unsyncedDraftCount(), 0);
+    }
+
+    // A reply the main window holds for a window meets, in the main window's
+    // upload, a version another device changed or sent. The window's later
+    // saves go on in the user's own copy: no copy per save, the other
+    // device's version untouched, and Send from the window goes out.
+    void windowDraftAfterAConflictInTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::newRow("no other device") << QString();
+        QTest::newRow("changed on another device") << u"changed"_s;
+        QTest::newRow("sent on another device") << u"sent"_s;
+    }
+    void windowDraftAfterAConflictInTheMainWindow()
+    {
+        QFETCH(QString, elsewhere);
+        const bool sentElsewhere = elsewhere == u"sent";
+        Main m = mainWith();
+        MessageWindowApp *window = open(m);
+        QVERIFY(window);
+        QVERIFY(fixture.service.fault({{u"path"_s, u"/api/native/drafts/"_s}, {u"drop"_s, true}, {u"count"_s, 100}}));
+        window->respond(u"reply"_s);
+        QPointer<Compose> compose = window->findChild<Compose *>();
+        QVERIFY(compose);
+        compose->editor()->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(compose->editor(), u"Mine"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(compose->statusText().startsWith(u"Draft saved at "_s), 10000);
+        QCOMPARE((*m.device)->unsyncedDraftCount(), 1);
+        const QString id = (*m.device)->drafts[0].idText();
+
+        // The main window uploads it; another device then changes or sends it.
+        fixture.service.clearFaults();
+        finish((*m.device)->uploadDrafts());
+        QCOMPARE((*m.device)->unsyncedDraftCount(), 0);
+        Device other(fixture.service.origin());
+        fixture.signIn(other, m.email);
+        finish(other->sync());
+        const qsizetype theirs = SyncMerge::indexOfIdText(other->drafts, id);
+        QVERIFY(theirs >= 0);
+        const Record draft = other->drafts[theirs];
+        const QString mailbox = QString::number(draft.value(u"mailbox_id").toInteger());
+        if (sentElsewhere) {
+            QVERIFY(!finish(other->send(mailbox, m.email, draft.text(u"subject"), u"Theirs"_s, {}, QString(),
+                                        QString(), QString(), draft, std::nullopt, std::nullopt)));
+        } else if (!elsewhere.isEmpty()) {
+            finish(other->saveLocalDraft(mailbox, draft.text(u"recipient"), QString(), QString(), u"From the laptop"_s,
+                                         u"Theirs"_s, QString(), draft, std::nullopt, true));
+            QCOMPARE(other->unsyncedDraftCount(), 0);
+        }
+
+        for (const QString &typed : {u" and more"_s, u" and again"_s, u" and once more"_s}) {
+            const int edits = compose->editCount();
+            QTest::keyClicks(compose->editor(), typed);
+            QVERIFY(compose->editCount() > edits);
+            QTRY_VERIFY_WITH_TIMEOUT(!compose->hasUnsavedChanges() && !compose->isSaveTimerActive(), 10000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT((*m.device)->unsyncedDraftCount(), 0, 10000);
+        QStringList onService;
+        QString ownBody;
+        for (const QJsonValue &value : fixture.service.call("GET", u"/api/native/drafts/"_s, *(*m.device)->token)
+                                               .value(u"body"_s).toObject().value(u"drafts"_s).toArray()) {
+            const QJsonObject d = value.toObject();
+            onService.append(d.value(u"subject"_s).toString());
+            if (d.value(u"id"_s).toString() == id && !elsewhere.isEmpty())
+                QCOMPARE(d.value(u"body"_s).toString(), u"Theirs"_s);
+            else
+                ownBody = d.value(u"body"_s).toString();
+        }
+        QCOMPARE(onService.size(), elsewhere == u"changed" ? 2 : 1);
+        QVERIFY2(ownBody.startsWith(u"Mine and more and again and once more"_s), qPrintable(ownBody));
+
+        // Send from the window: the copy goes, the other device's version stays.
+        finish(compose->send());
+        QVERIFY2(compose.isNull() || compose->errorText().isEmpty(),
+                 qPrintable(compose ? compose->errorText() : QString()));
+        QTRY_VERIFY_WITH_TIMEOUT(compose.isNull() || !compose->isVisible(), 10000);
+        finish((*m.device)->sync());
+        QCOMPARE((*m.device)->drafts.size(), elsewhere == u"changed" ? 1 : 0);
+        if (elsewhere == u"changed")
+            QCOMPARE((*m.device)->drafts[0].text(u"body"), u"Theirs"_s);
     }
 
     void withoutSessionTheWindowSaysSo()

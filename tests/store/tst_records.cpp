@@ -105,7 +105,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("query");
         for (const char *q : {"weekly", "WEEKLY status", "from:lina", "to:me", "to:\"test team\"", "cc:team",
                               "subject:update", "\"status update\"", "nothing", "from:weekly", "zoë", "e",
-                              "\"test team\"", "is:unread weekly", "has:attachment", "\"me test\"", "m, t"})
+                              "\"test team\"", "is:unread weekly", "has:attachment", "\"me test\"", "m, t", "GRÜSSE aus",
+                              "grüße", "\u062a\u062d\u062f\u064a\u062b", "subject:berlin", "to:\"x.test te\""})
             QTest::newRow(q) << QString::fromUtf8(q);
     }
 
@@ -121,11 +122,13 @@ private Q_SLOTS:
                 "{\"id\":3,\"sender\":\"Lina\",\"recipients\":\"me, test\",\"cc\":\"Team\",\"subject\":\"Re: \\\"status\\\" update\","
                 R"("body":null,"preview":"weekly"},)"
                 R"({"id":4,"sender":7,"subject":"Status","body":"weekly update for the test team"},)"
-                R"({"id":5,"recipients":"me","cc":"test","subject":"  Weekly  "}]})";
+                R"({"id":5,"recipients":"me","cc":"test","subject":"  Weekly  "},)"
+                R"({"id":6,"recipients":"Zoë <z@x.test>","cc":"team","subject":"Grüße aus Berlin · تحديث المشروع",)"
+                R"("body":"Grüße"}]})";
         std::vector<RecordBytes::List> lists(1);
         lists[0].name = QStringLiteral("messages");
         QVERIFY(RecordBytes::read(messages, 0, lists));
-        QCOMPARE(lists[0].records.size(), 5);
+        QCOMPARE(lists[0].records.size(), 6);
         const SearchQuery parsed = SearchQuery::parse(query);
         for (const Record &lazy : std::as_const(lists[0].records)) {
             const Record built(QJsonDocument::fromJson(lazy.sourceBytes().toByteArray()).object());
