@@ -15,7 +15,7 @@ struct ListRow
     Kind kind = Header;
     Record record;  // Message and Draft
     QString label;  // Header
-    quint64 revision = 0; // the record's revision when the row was made
+    quint32 revision = 0; // the record's revision when the row was made
 
     // The same entry: the same record object (or, for messages, a record
     // with the same id: sync replaced it), or the same header text.

@@ -18,15 +18,15 @@ struct MessageFacts final : RecordMemo
 {
     qint64 received = 0;             // "received_at"; 0 (the epoch) when it does not parse
     std::optional<qint64> snoozed;   // "snoozed_until" when it parses
-    bool hasSnoozeValue = false;     // "snoozed_until" is present and not null
     QString address;
+    std::unique_ptr<Haystack> haystack; // built the first time the record is searched (see search.h)
+    SearchSpans spans;                  // where search texts lie in its bytes (see search.h)
+    bool hasSnoozeValue = false;     // "snoozed_until" is present and not null
     bool inboxFolder = false;        // "folder" missing or "inbox"
     bool sentFolder = false;
     bool readFalse = false;          // "is_read" exactly false
     bool flagged = false;
     bool attachments = false;
-    std::unique_ptr<Haystack> haystack; // built the first time the record is searched (see search.h)
-    SearchSpans spans;                  // where search texts lie in its bytes (see search.h)
 
     explicit MessageFacts(const Record &message);
     MessageFacts() = default;

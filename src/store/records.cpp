@@ -80,7 +80,7 @@ int keyBit(const JsonScan::Member &member)
     return keyBit(QLatin1StringView(member.rawKey.data(), member.rawKey.size()));
 }
 
-std::atomic<quint64> g_revisions{0};
+std::atomic<quint32> g_revisions{0};
 
 // Members of a record read from bytes; one scratch list per thread.
 std::vector<JsonScan::Member> &scratchMembers()
@@ -92,12 +92,12 @@ std::vector<JsonScan::Member> &scratchMembers()
 } // namespace
 
 Record::Record()
-    : d(std::make_shared<Data>())
+    : d(new Data)
 {
 }
 
 Record::Record(QJsonObject object)
-    : d(std::make_shared<Data>())
+    : d(new Data)
 {
     d->object = std::move(object);
 }

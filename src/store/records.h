@@ -81,7 +81,7 @@ public:
     void setMemo(std::unique_ptr<RecordMemo> memo) const { d->memo = std::move(memo); }
 
     // A new value on every edit of this record object.
-    quint64 revision() const { return d->revision; }
+    quint32 revision() const { return d->revision; }
     // The bytes the record was read from while it is unchanged, else none.
     const RecordSource *source() const { return d->source.data(); }
     RecordSourcePtr sourcePtr() const { return d->source; }
@@ -101,19 +101,21 @@ public:
     void moveBytes(RecordSourcePtr source, quint32 begin);
 
     Record copy() const;
-    const void *identity() const { return d.get(); }
+    const void *identity() const { return d.data(); }
     bool isSame(const Record &other) const { return d == other.d; }
 
 private:
-    struct Data
+    // Shared, never detached: every handle is the same record. Kept small,
+    // as there is one per message.
+    struct Data : QSharedData
     {
         mutable QJsonObject object;
         std::unique_ptr<RecordMemo> memo;
         RecordSourcePtr source;
         quint64 keys = 0;      // the known names its bytes hold (see records.cpp)
-        quint64 revision = 0;
         qint64 idValue = 0;
         qint64 timeValue = 0;  // the time under timeBit's name, read with the bytes
+        quint32 revision = 0;
         quint32 begin = 0;
         quint32 length = 0;
         mutable bool built = true;
@@ -121,7 +123,7 @@ private:
         qint8 timeBit = -1;
     };
     void edited();
-    std::shared_ptr<Data> d;
+    QExplicitlySharedDataPointer<Data> d;
 };
 
 using RecordList = QList<Record>;

@@ -435,9 +435,10 @@ SearchSpans spansOf(const Record &message)
         if (!JsonScan::plainStringAt(text, member->valueBegin, member->valueEnd, inner) || !plainAscii(inner))
             continue;
         const qsizetype length = std::min(inner.size(), k == 4 ? kBodyLimit : inner.size());
-        if (length > 0xFFFF)
+        const qsizetype at = inner.data() - text.data() - begin;
+        if (length > 0xFFFF || at > 0xFFFF)
             continue;
-        out.at[k] = quint32(inner.data() - text.data() - begin);
+        out.at[k] = quint16(at);
         out.length[k] = quint16(length);
         out.plain |= quint8(1 << k);
     }

@@ -83,7 +83,7 @@ void prepareSearchWhileIdle(MailStore &store);
 // the texts are plain ASCII there.
 struct SearchSpans
 {
-    quint32 at[5] = {};      // sender, recipients, cc, subject, body
+    quint16 at[5] = {};      // sender, recipients, cc, subject, body
     quint16 length[5] = {};
     quint8 plain = 0;        // bit k: text k is plain ASCII at at[k]
     bool ready = false;

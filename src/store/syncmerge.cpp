@@ -112,17 +112,37 @@ void keepUnsyncedInFront(RecordList &drafts, const RecordList &unsynced)
 
 void mergeNewMessages(RecordList &messages, const RecordList &fetched)
 {
-    QSet<QString> known;
-    known.reserve(messages.size() + fetched.size());
+    // Integer ids as numbers: hashing 50,000 texts on every refresh stalled it.
+    QSet<qint64> numbers;
+    QSet<QString> texts;
+    numbers.reserve(messages.size() + fetched.size());
+    // Ids still match as their texts do: a text that spells an integer is that integer.
+    const auto isNew = [&](const Record &message) {
+        std::optional<qint64> number = message.id();
+        QString text;
+        if (!number) {
+            text = message.idText();
+            bool ok = false;
+            const qint64 value = text.toLongLong(&ok);
+            if (ok && QString::number(value) == text)
+                number = value;
+        }
+        if (number) {
+            if (numbers.contains(*number))
+                return false;
+            numbers.insert(*number);
+            return true;
+        }
+        if (texts.contains(text))
+            return false;
+        texts.insert(text);
+        return true;
+    };
     for (const Record &message : std::as_const(messages))
-        known.insert(message.idText());
-    for (const Record &message : fetched) {
-        const QString id = message.idText();
-        if (known.contains(id))
-            continue;
-        known.insert(id);
-        messages.append(message);
-    }
+        isNew(message);
+    for (const Record &message : fetched)
+        if (isNew(message))
+            messages.append(message);
     sortNewest(messages, u"received_at");
 }
 

@@ -91,7 +91,7 @@ private Q_SLOTS:
         QVERIFY(lazy.isBuilt() && lazy.source());
 
         // An edit leaves the bytes behind and is seen by every handle.
-        const quint64 before = lazy.revision();
+        const quint32 before = lazy.revision();
         Record edited = lazy;
         edited.set(QStringLiteral("is_read"), true);
         QVERIFY(!lazy.source());
