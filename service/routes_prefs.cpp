@@ -26,6 +26,15 @@ bool isLanguage(const QJsonValue &value)
     return value.isString() && value.toString().size() <= kLanguageChars;
 }
 
+// Off, or one of the delays the client offers; 10.0 counts as 10, 10.5 does not.
+bool isUndoDelay(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return false;
+    const double seconds = value.toDouble();
+    return seconds == 0 || seconds == 5 || seconds == 10 || seconds == 20 || seconds == 30;
+}
+
 // The keys the client reads must keep the types it reads them as; others are kept as sent.
 QString checkKnown(const QString &key, const QJsonValue &value)
 {
@@ -41,6 +50,8 @@ QString checkKnown(const QString &key, const QJsonValue &value)
     }
     if (key == u"account_grouping"_s && value != u"none"_s && value != u"provider"_s && value != u"custom"_s)
         return u"account_grouping must be none, provider or custom."_s;
+    if (key == u"undo_send_seconds"_s && !isUndoDelay(value))
+        return u"undo_send_seconds must be 0, 5, 10, 20 or 30."_s;
     return {};
 }
 

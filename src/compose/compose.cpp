@@ -9,8 +9,10 @@
 #include "composeeditor.h"
 #include "draftsaver.h"
 #include "isotime.h"
+#include "outbox.h"
 #include "signature.h"
 #include "syncmerge.h"
+#include "undosend.h"
 #include "views/laterpicker.h"
 #include "listtime.h"
 
@@ -314,6 +316,10 @@ QCoro::Task<void> Compose::send(std::optional<QDateTime> at)
         setError(refusal);
         co_return;
     }
+    if (const int delay = at ? 0 : Outbox::delaySeconds(*m_store); delay > 0 && parentWidget()) {
+        sendWithUndo(delay);
+        co_return;
+    }
     m_sending = true;
     m_saveTimer.stop();
     m_error.clear();
@@ -342,6 +348,26 @@ QCoro::Task<void> Compose::send(std::optional<QDateTime> at)
     refreshState();
     if (!failure)
         finish(QDialog::Accepted);
+}
+
+void Compose::sendWithUndo(int seconds)
+{
+    // From here the outbox has the message; this screen saves nothing more.
+    m_sending = true;
+    m_saveTimer.stop();
+    const quint64 entry = Outbox::of(m_store)->submit(m_saver, OutgoingMail{capture(), m_attachments}, seconds);
+    SendingNotice::start(parentWidget(), m_store, entry, m_title);
+    finish(QDialog::Accepted);
+}
+
+Compose *Compose::reopen(QWidget *parent, MailStore *store, const ReturnedMail &mail, const QString &title)
+{
+    Compose *compose = open(parent, store, mail.startingDraft(), QJsonObject{{QStringLiteral("title"), title}});
+    compose->m_attachments = mail.mail.attachments;
+    compose->m_error = mail.error;
+    compose->refreshAttachments();
+    compose->refreshState();
+    return compose;
 }
 
 QCoro::Task<void> Compose::sendLater()

@@ -3,6 +3,7 @@
 #include "composeeditor.h"
 #include "composeglyphs.h"
 #include "homewidgets.h"
+#include "linkaddress.h"
 #include "plaintext.h"
 #include "theme.h"
 
@@ -16,12 +17,10 @@
 #include <QTextEdit>
 #include <QTextList>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr qsizetype kMaxLink = 2048;
 const QString kBadLink = QStringLiteral("Enter an address that starts with https://, http:// or mailto:.");
 
 QFrame *divider(QWidget *parent)
@@ -34,22 +33,6 @@ QFrame *divider(QWidget *parent)
 }
 
 } // namespace
-
-std::optional<QString> linkAddress(const QString &typed)
-{
-    const QString text = typed.trimmed();
-    if (text.isEmpty() || text.size() > kMaxLink)
-        return std::nullopt;
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid())
-        return std::nullopt;
-    const QString scheme = url.scheme().toLower();
-    if ((scheme == u"http" || scheme == u"https") && !url.host().isEmpty())
-        return url.toString(QUrl::FullyEncoded);
-    if (scheme == u"mailto" && url.path().contains(u'@'))
-        return url.toString(QUrl::FullyEncoded);
-    return std::nullopt;
-}
 
 ComposeToolbar::ComposeToolbar(QTextEdit *editor, QWidget *parent)
     : QWidget(parent)

@@ -102,17 +102,7 @@ Sidebar::Sidebar(MailStore *store, SidebarState *state, QWidget *parent)
         if (label == u"Rules") {
             connect(item, &NavItem::chosen, this, &Sidebar::rulesRequested);
         } else {
-            connect(item, &NavItem::chosen, this, [this, label] {
-                pick(label);
-                // Read live from the servers; the view was chosen first so the
-                // list shows its empty, loading state at once.
-                if (label == u"Trash")
-                    LiveFolders::openTrash(m_store);
-                else if (label == u"Junk")
-                    LiveFolders::openJunk(m_store);
-                else if (label == u"Archive")
-                    LiveFolders::openArchive(m_store);
-            });
+            connect(item, &NavItem::chosen, this, [this, label] { chooseView(label); });
         }
     }
     list->addSpacing(10);
@@ -177,6 +167,19 @@ void Sidebar::pick(const QString &name)
 {
     m_store->chooseFolder(name);
     Q_EMIT picked(name);
+}
+
+void Sidebar::chooseView(const QString &name)
+{
+    pick(name);
+    // Read live from the servers; the view was chosen first so the list shows
+    // its empty, loading state at once.
+    if (name == u"Trash")
+        LiveFolders::openTrash(m_store);
+    else if (name == u"Junk")
+        LiveFolders::openJunk(m_store);
+    else if (name == u"Archive")
+        LiveFolders::openArchive(m_store);
 }
 
 void Sidebar::refresh()

@@ -4,6 +4,7 @@
 #include "homewidgets.h"
 #include "mailstore.h"
 #include "notice.h"
+#include "outbox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,7 +84,9 @@ UnsyncedDraftsDialog::UnsyncedDraftsDialog(int count, QWidget *parent)
     column->addLayout(buttons);
 }
 
-void signOut(QWidget *screen, MailStore *store)
+namespace {
+
+void askThenSignOut(QWidget *screen, MailStore *store)
 {
     const int unsynced = store->unsyncedDraftCount();
     if (unsynced == 0) {
@@ -109,4 +112,23 @@ void signOut(QWidget *screen, MailStore *store)
         }
     });
     dialog->open();
+}
+
+// A message held for its undo delay goes first; one that came back to its
+// compose screen instead keeps the user signed in.
+QCoro::Task<void> sendHeldThenSignOut(QPointer<QWidget> screen, QPointer<MailStore> store)
+{
+    if (Outbox *outbox = Outbox::existing(store)) {
+        const bool sent = co_await outbox->flush();
+        if (!sent || !screen || !store)
+            co_return;
+    }
+    askThenSignOut(screen, store);
+}
+
+} // namespace
+
+void signOut(QWidget *screen, MailStore *store)
+{
+    sendHeldThenSignOut(screen, store);
 }

@@ -204,6 +204,10 @@ QMenu *TopBar::accountMenu()
         return action;
     };
     item(QStringLiteral("accounts"), glyphIcon(Glyph::At, muted), QStringLiteral("Accounts"));
+    // The key is the home screen's; the menu only shows it.
+    QAction *preferences = item(QStringLiteral("preferences"), glyphIcon(Glyph::Tune, muted), QStringLiteral("Preferences"));
+    preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    preferences->setShortcutContext(Qt::WidgetShortcut);
     item(QStringLiteral("web"), glyphIcon(Glyph::OpenInNew, muted),
          QStringLiteral("Open ") + m_store->origins().productionHost());
     if (m_store->productionProfile && m_store->savedLegacyProfile)
@@ -227,6 +231,8 @@ void TopBar::menuChosen(const QString &value)
 {
     if (value == u"accounts")
         Q_EMIT accountsRequested();
+    else if (value == u"preferences")
+        Q_EMIT preferencesRequested();
     else if (value == u"web")
         openInBrowser(QUrl(m_store->server));
     else if (value == u"saved_demo")

@@ -10,6 +10,7 @@
 #include "messagewindowapp.h"
 #include "messagewindows.h"
 #include "notify.h"
+#include "outbox.h"
 #include "rootscreen.h"
 #include "webfocus.h"
 
@@ -270,8 +271,27 @@ QList<QPointer<Compose>> HostShell::composeScreens() const
     return screens;
 }
 
+QCoro::Task<bool> HostShell::sendHeldMail()
+{
+    QList<QPointer<MailStore>> stores;
+    if (RootScreen *screen = root())
+        stores.append(screen->store());
+    for (const QPointer<QWidget> &window : std::as_const(m_windows))
+        if (auto *app = qobject_cast<MessageWindowApp *>(window.data()))
+            stores.append(app->store());
+    bool sent = true;
+    for (const QPointer<MailStore> &store : std::as_const(stores))
+        if (Outbox *outbox = Outbox::existing(store))
+            sent = co_await outbox->flush() && sent;
+    co_return sent;
+}
+
 QCoro::Task<void> HostShell::saveScreens()
 {
+    QPointer<HostShell> self(this);
+    co_await sendHeldMail();
+    if (!self)
+        co_return;
     const QList<QPointer<Compose>> screens = composeScreens();
     for (const QPointer<Compose> &screen : screens)
         if (screen)
@@ -284,6 +304,15 @@ QCoro::Task<void> HostShell::quit()
         co_return;
     m_quitting = true;
     QPointer<HostShell> self(this);
+    // Sent before the screens are saved: a message that comes back is among them.
+    const bool sent = co_await sendHeldMail();
+    if (!self)
+        co_return;
+    if (!sent && !m_quitDespiteFailure) {
+        m_quitDespiteFailure = true;
+        m_quitting = false;
+        co_return;
+    }
     const QList<QPointer<Compose>> screens = composeScreens();
     for (const QPointer<Compose> &screen : std::as_const(screens)) {
         if (!screen)

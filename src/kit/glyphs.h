@@ -51,6 +51,8 @@ enum class Glyph {
     Swap,
     // A clock inside a turning arrow: going back to something earlier.
     History,
+    // Three sliders: preferences.
+    Tune,
 
     // Icons of the message list. Their stroke keeps about 1.6 device pixels
     // at list sizes, so they are drawn at the size they are shown.

@@ -66,6 +66,3 @@ inline const QString kMainWindowOnly = QStringLiteral("Use the main window for t
 QCoro::Task<Outcome> act(MailStore *store, qint64 id, QString action);
 
 } // namespace MessageWindows
-
-namespace MessageWindows {
-} // namespace MessageWindows

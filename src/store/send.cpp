@@ -56,7 +56,8 @@ QString errorOr(const QJsonObject &answer, const QString &fallback)
 QCoro::Task<std::optional<QString>> MailStore::send(QString mailboxId, QString to, QString subject, QString body,
                                                     QList<Attachment> attachments, QString bcc, QString cc,
                                                     QString html, std::optional<Record> draft,
-                                                    std::optional<qint64> replyToId, std::optional<QDateTime> sendAt)
+                                                    std::optional<qint64> replyToId, std::optional<QDateTime> sendAt,
+                                                    AfterSend after)
 {
     QPointer<MailStore> self(this);
     try {
@@ -93,15 +94,19 @@ QCoro::Task<std::optional<QString>> MailStore::send(QString mailboxId, QString t
                           << "attachments";
 
         SyncMerge::removeIdText(drafts, id);
+        RecordList scheduled;
         if (sentObject->value(u"scheduled").toBool(false) && sentObject->value(u"draft").isObject()) {
-            Record scheduled(sentObject->value(u"draft").toObject());
-            scheduled.set(QStringLiteral("local"), false);
-            drafts.prepend(scheduled);
+            Record copy(sentObject->value(u"draft").toObject());
+            copy.set(QStringLiteral("local"), false);
+            drafts.prepend(copy);
+            scheduled.append(copy);
         }
-        // The main window must not upload the sent draft again from its own list.
+        // The main window must not upload the sent draft again from its own
+        // list; a scheduled one it lists as scheduled.
         if (handsDraftsToMain) {
-            draftsGone.insert(id);
-            const std::optional<RecordList> told = co_await handOverDrafts(this);
+            if (scheduled.isEmpty())
+                draftsGone.insert(id);
+            const std::optional<RecordList> told = co_await handOverDrafts(this, scheduled);
             Q_UNUSED(told);
             if (!self)
                 co_return std::nullopt;
@@ -115,7 +120,8 @@ QCoro::Task<std::optional<QString>> MailStore::send(QString mailboxId, QString t
         }
         if (!self)
             co_return std::nullopt;
-        co_await sync();
+        if (after == AfterSend::Sync)
+            co_await sync();
         co_return std::nullopt;
     } catch (...) {
         qCDebug(lcDrafts) << "send:" << Logging::failureKind(std::current_exception());

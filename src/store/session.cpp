@@ -3,6 +3,7 @@
 #include "logging.h"
 #include "mailstore.h"
 #include "neverresume.h"
+#include "outbox.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -211,6 +212,12 @@ QCoro::Task<void> MailStore::login(QString address, QString password, QString se
 
 QCoro::Task<void> MailStore::logout(bool discardUnsynced)
 {
+    // A message held for its undo delay goes out before the session ends.
+    if (Outbox *outbox = Outbox::existing(this)) {
+        QPointer<MailStore> self(this);
+        co_await outbox->flush();
+        co_await StopIfGone{self};
+    }
     if (unsyncedDraftCount() > 0 && !discardUnsynced)
         throw StateError(QStringLiteral("Sync or explicitly discard unsynced drafts before signing out."));
     stopping = true;

@@ -2,6 +2,8 @@
 // stand-in service: what the window changes reaches the main lists and the
 // saved mail, what it removes only once the service took it, and a window or
 // main window that goes away mid-request breaks nothing.
+#include "activewindow.h"
+#include "attachedfile.h"
 #include "compose/compose.h"
 #include "compose/composeeditor.h"
 #include "compose/contacts.h"
@@ -10,6 +12,7 @@
 #include "messagewindowapp.h"
 #include "messagewindows.h"
 #include "notice.h"
+#include "outbox.h"
 #include "preferences.h"
 #include "reading/attachmentbar.h"
 #include "reading/bodyengine.h"
@@ -28,7 +31,9 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QToolButton>
 #include <QtTest>
 
@@ -60,6 +65,8 @@ class TestMessageWindows : public QObject
         const StoreOptions options = m.device->store->options();
         m.device->store = std::make_unique<MailStore>(std::make_unique<SharedMemoryVault>(m.device->vault), options);
         fixture.signIn(*m.device, m.email);
+        // Send goes at once from these windows, as with "Undo send" off, unless a test turns the delay on.
+        fixture.service.call("PATCH", u"/api/native/preferences/"_s, *(*m.device)->token, {{u"undo_send_seconds"_s, 0}});
         finish((*m.device)->sync());
         finish((*m.device)->saveCache());
         listenToMessageWindows(m.device->store.get());
@@ -533,6 +540,94 @@ private Q_SLOTS:
         fixture.service.clearFaults();
         finish((*m.device)->uploadDrafts());
         QCOMPARE((*m.device)->unsyncedDraftCount(), 0);
+    }
+
+    // A reply sent from a message window waits out its undo delay there:
+    // Undo brings its compose screen back in the window; closing the window
+    // sends a reply held with its file first, and leaves a scheduled one to
+    // the service. The main window lists it under Drafts as scheduled.
+    void replyFromTheWindowWithUndo_data()
+    {
+        QTest::addColumn<bool>("withFile");
+        QTest::addColumn<bool>("undo");
+        QTest::newRow("scheduled, Undo") << false << true;
+        QTest::newRow("held, Undo") << true << true;
+        QTest::newRow("scheduled, window closed") << false << false;
+        QTest::newRow("held, window closed") << true << false;
+    }
+    void replyFromTheWindowWithUndo()
+    {
+        QFETCH(bool, withFile);
+        QFETCH(bool, undo);
+        Outbox::setSecondForTests(std::chrono::milliseconds(100));
+        Main m = mainWith();
+        const QString token = *(*m.device)->token;
+        fixture.service.call("PATCH", u"/api/native/preferences/"_s, token, {{u"undo_send_seconds"_s, 30}});
+        MessageWindowApp *window = open(m);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(window->store()->preferencesRead, 5000);
+        QCOMPARE(Outbox::delaySeconds(*window->store()), 30);
+        const QString subject = u"Re: Window test"_s;
+        const auto sentCopies = [&] {
+            const QJsonArray list = fixture.service.call("GET", u"/api/native/messages/"_s, token)
+                                            .value(u"body"_s).toObject().value(u"messages"_s).toArray();
+            int count = 0;
+            for (const QJsonValue &message : list)
+                count += message.toObject().value(u"subject"_s).toString() == subject
+                         && message.toObject().value(u"folder"_s).toString() == u"sent"_s;
+            return count;
+        };
+        const auto scheduledInMain = [&] {
+            for (const Record &draft : std::as_const((*m.device)->drafts))
+                if (draft.text(u"subject") == subject && draft.has(u"send_at"))
+                    return true;
+            return false;
+        };
+
+        window->respond(u"reply"_s);
+        Compose *compose = nullptr;
+        QTRY_VERIFY((compose = window->findChild<Compose *>()) && compose->isVisible());
+        compose->editor()->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(compose->editor(), u"Thanks, that works for me."_s);
+        AttachedFile file;
+        if (withFile)
+            QVERIFY(file.attachTo(compose, "Notes.\n"));
+        QVERIFY(makeActive(compose));
+        QTest::keyClick(compose->editor(), Qt::Key_Return, Qt::ControlModifier);
+        const QPointer<Compose> sent(compose);
+        QTRY_VERIFY2(!window->findChild<Compose *>(), qPrintable(sent ? sent->errorText() : QString()));
+        QWidget *notice = currentNotice(window);
+        QVERIFY(notice);
+        QCOMPARE(notice->findChild<QLabel *>(u"noticeText"_s)->text(), u"Sending…"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(scheduledInMain(), 5000);
+
+        if (undo) {
+            QTest::mouseClick(notice->findChild<QPushButton *>(u"noticeAction"_s), Qt::LeftButton);
+            Compose *back = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((back = window->findChild<Compose *>()) && back->isVisible(), 10000);
+            QCOMPARE(back->title(), u"Reply"_s);
+            QVERIFY(back->plainBody().startsWith(u"Thanks, that works for me."_s));
+            QCOMPARE(back->attachments().size(), withFile ? 1 : 0);
+            // Off the schedule everywhere: on the service and in the main window's list.
+            QTRY_VERIFY_WITH_TIMEOUT(!scheduledInMain(), 5000);
+            const QJsonArray drafts = fixture.service.call("GET", u"/api/native/drafts/"_s, token)
+                                              .value(u"body"_s).toObject().value(u"drafts"_s).toArray();
+            for (const QJsonValue &draft : drafts)
+                QVERIFY(!draft.toObject().contains(u"send_at"_s));
+            // Nothing is left to send it: the window's outbox holds nothing.
+            QVERIFY(Outbox::existing(window->store())->isSettled());
+            QTest::qWait(300);
+            QCOMPARE(sentCopies(), 0);
+            delete back;
+            return;
+        }
+        QPointer<MessageWindowApp> guard(window);
+        window->close();
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 15000);
+        QCOMPARE(sentCopies(), withFile ? 1 : 0);
+        QTRY_COMPARE_WITH_TIMEOUT(sentCopies(), 1, 10000);
+        QTest::qWait(1200);
+        QCOMPARE(sentCopies(), 1);
     }
 
     // A reply the main window holds for a window meets, in the main window's

@@ -337,10 +337,12 @@ private slots:
                  200);
         const QJsonObject answer = m_service.call("PATCH", path, account.token,
                                                   {{u"account_grouping"_s, u"custom"_s},
+                                                   {u"undo_send_seconds"_s, 0},
                                                    {u"translate_to"_s, QJsonValue::Null},
                                                    {u"window"_s, QJsonObject{{u"width"_s, 900}}}});
         const QJsonObject expected{{u"translate_languages"_s, QJsonArray{u"Spanish"_s, u"German"_s}},
                                    {u"account_grouping"_s, u"custom"_s},
+                                   {u"undo_send_seconds"_s, 0},
                                    {u"window"_s, QJsonObject{{u"width"_s, 900}}}};
         QCOMPARE(body(answer).value(u"preferences"_s).toObject(), expected);
         QCOMPARE(body(m_service.call("GET", path, account.token)).value(u"preferences"_s).toObject(), expected);
@@ -354,6 +356,9 @@ private slots:
         QTest::newRow("language not text") << QJsonObject{{u"translate_to"_s, 5}} << 400;
         QTest::newRow("favourites not texts") << QJsonObject{{u"translate_languages"_s, QJsonArray{1, 2}}} << 400;
         QTest::newRow("unknown grouping") << QJsonObject{{u"account_grouping"_s, u"by colour"_s}} << 400;
+        QTest::newRow("undo delay not offered") << QJsonObject{{u"undo_send_seconds"_s, 15}} << 400;
+        QTest::newRow("undo delay fractional") << QJsonObject{{u"undo_send_seconds"_s, 10.5}} << 400;
+        QTest::newRow("undo delay as text") << QJsonObject{{u"undo_send_seconds"_s, u"10"_s}} << 400;
         QTest::newRow("long name") << QJsonObject{{QString(65, u'k'), 1}} << 400;
         QTest::newRow("70,000 characters") << QJsonObject{{u"notes"_s, QString(70000, u'n')}} << 413;
     }
