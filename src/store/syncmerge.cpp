@@ -34,18 +34,40 @@ bool sameContent(const Record &a, const Record &b)
     return true;
 }
 
+// Whether the record holds anything the client added; records read from
+// bytes answer from their names alone.
+bool holdsClientResults(const Record &message)
+{
+    if (message.source() && !message.isBuilt()) {
+        if (message.bytesMayHave(u"html"))
+            return true;
+        for (const QString &key : clientResultKeys())
+            if (message.bytesMayHave(key))
+                return true;
+        return false;
+    }
+    const QJsonObject &json = message.json();
+    if (json.contains(u"html"))
+        return true;
+    for (const QString &key : clientResultKeys())
+        if (json.contains(key))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void keepClientResults(const RecordList &current, RecordList &fetched)
 {
     QHash<QString, Record> byId;
     for (const Record &message : current)
-        byId.insert(message.idText(), message);
+        if (holdsClientResults(message))
+            byId.insert(message.idText(), message);
     if (byId.isEmpty())
         return;
     for (Record &message : fetched) {
         const auto it = byId.constFind(message.idText());
-        if (it == byId.constEnd() || !sameContent(*it, message))
+        if (it == byId.constEnd() || it->isSame(message) || !sameContent(*it, message))
             continue;
         const QJsonValue html = it->value(u"html");
         if (html.isString() && message.isTrue(u"has_html"))
@@ -92,17 +114,37 @@ void keepUnsyncedInFront(RecordList &drafts, const RecordList &unsynced)
 
 void mergeNewMessages(RecordList &messages, const RecordList &fetched)
 {
-    QSet<QString> known;
-    known.reserve(messages.size() + fetched.size());
+    // Integer ids as numbers: hashing 50,000 texts on every refresh stalled it.
+    QSet<qint64> numbers;
+    QSet<QString> texts;
+    numbers.reserve(messages.size() + fetched.size());
+    // Ids still match as their texts do: a text that spells an integer is that integer.
+    const auto isNew = [&](const Record &message) {
+        std::optional<qint64> number = message.id();
+        QString text;
+        if (!number) {
+            text = message.idText();
+            bool ok = false;
+            const qint64 value = text.toLongLong(&ok);
+            if (ok && QString::number(value) == text)
+                number = value;
+        }
+        if (number) {
+            if (numbers.contains(*number))
+                return false;
+            numbers.insert(*number);
+            return true;
+        }
+        if (texts.contains(text))
+            return false;
+        texts.insert(text);
+        return true;
+    };
     for (const Record &message : std::as_const(messages))
-        known.insert(message.idText());
-    for (const Record &message : fetched) {
-        const QString id = message.idText();
-        if (known.contains(id))
-            continue;
-        known.insert(id);
-        messages.append(message);
-    }
+        isNew(message);
+    for (const Record &message : fetched)
+        if (isNew(message))
+            messages.append(message);
     sortNewest(messages, u"received_at");
 }
 
