@@ -1198,6 +1198,22 @@
     </message>
 </context>
 <context>
+    <name>MessageBody</name>
+    <message>
+        <source>This link goes to %1, not %2.</source>
+        <extracomment>A link whose address differs from its text: where it goes, where its text says it goes.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Open anyway</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>MessageListDelegate</name>
     <message>
         <source>Load more</source>
@@ -1393,6 +1409,25 @@
     </message>
 </context>
 <context>
+    <name>PicturesBanner</name>
+    <message>
+        <source>Pictures are off for this message.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load pictures</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Always for %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load pictures from %1 on every device</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Preferences</name>
     <message>
         <source>Preferences were not read before a list was changed.</source>
@@ -1436,6 +1471,22 @@
         <source>Close</source>
         <translation>Schließen</translation>
     </message>
+    <message>
+        <source>Remote pictures</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pictures mail fetches from the web can tell the sender you read it. &quot;Ask&quot; shows them only when you choose, or for senders you allow.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ask</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Reader</name>
@@ -1455,6 +1506,10 @@
         <source>Archive, delete and read status don&apos;t reach %1 yet.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Could not save this choice. Try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ReaderHeader</name>
@@ -1465,6 +1520,17 @@
     <message>
         <source>Copied %1</source>
         <translation>%1 kopiert</translation>
+    </message>
+    <message>
+        <source>Tracking blocked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tracking picture(s) blocked</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1588,6 +1654,10 @@
     <message>
         <source>More</source>
         <translation>Mehr</translation>
+    </message>
+    <message>
+        <source>Show original colours</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

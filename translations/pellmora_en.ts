@@ -100,6 +100,16 @@
     </message>
 </context>
 <context>
+    <name>ReaderHeader</name>
+    <message numerus="yes">
+        <source>%n tracking picture(s) blocked</source>
+        <translation>
+            <numerusform>%n tracking picture blocked</numerusform>
+            <numerusform>%n tracking pictures blocked</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>RuleRow</name>
     <message numerus="yes">
         <source>Used %n times</source>

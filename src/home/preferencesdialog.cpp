@@ -6,6 +6,7 @@
 #include "outbox.h"
 #include "plaintext.h"
 #include "preferences.h"
+#include "remotepictures.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -69,6 +70,11 @@ PreferencesDialog::PreferencesDialog(MailStore *store, QWidget *parent)
     addChoiceRow(QStringLiteral("undo_send_seconds"), tr("Undo send"),
                  tr("How long a sent message can be taken back."), undoSendChoices(),
                  Outbox::kDefaultDelaySeconds);
+    addChoiceRow(RemotePictures::kModeKey.toString(), tr("Remote pictures"),
+                 tr("Pictures mail fetches from the web can tell the sender you read it. "
+                    "\"Ask\" shows them only when you choose, or for senders you allow."),
+                 {{tr("Load"), QStringLiteral("load")}, {tr("Ask"), QStringLiteral("ask")}},
+                 QStringLiteral("load"));
 
     column->addSpacing(10);
     m_error = errorLabel(QStringLiteral("preferencesError"), this);

@@ -141,6 +141,15 @@ void showOriginal(MailStore *store, qint64 id)
     }
 }
 
+void showOriginalColours(MailStore *store, Record message, bool original)
+{
+    if (original)
+        message.set(QStringLiteral("original_colours"), true);
+    else
+        message.remove(QStringLiteral("original_colours"));
+    store->announce();
+}
+
 } // namespace Organizing
 
 QCoro::Task<void> foldSummaries(MailStore *store, bool folded)

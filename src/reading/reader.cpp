@@ -2,13 +2,18 @@
 
 #include "attachmentbar.h"
 #include "conversationview.h"
+#include "errors.h"
 #include "mailstore.h"
 #include "messagebody.h"
+#include "notice.h"
+#include "organize.h"
+#include "picturesbanner.h"
 #include "plaintext.h"
 #include "progressring.h"
 #include "readerheader.h"
 #include "readerparts.h"
 #include "readertext.h"
+#include "remotepictures.h"
 #include "summarypanel.h"
 #include "theme.h"
 #include "views/emptylist.h"
@@ -145,6 +150,17 @@ void Reader::buildPage()
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(line().name()));
     m_card->addWidget(divider);
+    m_pictures = new PicturesBanner(
+        {[this] {
+             if (!m_store)
+                 return;
+             if (const std::optional<Record> message = m_store->selected())
+                 RemotePictures::loadForMessage(m_store, *message);
+         },
+         [this](const QString &address) { allowSender(address); }},
+        card);
+    m_pictures->hide();
+    m_card->addWidget(m_pictures);
     // A translation replaces the body until "Show original"; the body view below shows it.
     m_translation = new TranslationBar(m_store, card);
     m_translation->hide();
@@ -195,7 +211,19 @@ void Reader::rebuild()
     const qint64 id = *message->id();
     const int width = windowWidth();
 
-    updateToolbar(*message, width);
+    const bool live = message->isTrue(u"live");
+    const bool translated = !live && message->isTrue(u"show_translation");
+    std::optional<QString> html = htmlOf(*message);
+    QString text = message->text(u"body");
+    MessageBody::MailtoHandler mailto = [this](const QString &a) { onRespondTo(a); };
+    if (translated) {
+        TranslatedBody shown = translatedBody(*message);
+        html = std::move(shown.html);
+        text = std::move(shown.text);
+        mailto = [](const QString &) {};
+    }
+
+    updateToolbar(*message, width, isDark() && html.has_value());
     updateBanner(*message);
     m_header->setMessage(*message, ownAddresses(*m_store), isNarrowHeader(width));
 
@@ -225,23 +253,36 @@ void Reader::rebuild()
     // One web view serves every message: a new view per message costs a
     // frame or more while stepping down the list, and a new document starts
     // the page over anyway.
-    const bool live = message->isTrue(u"live");
     m_summary->setVisible(!live);
     if (!live)
         m_summary->setMessage(*message, width);
-    const bool translated = !live && message->isTrue(u"show_translation");
     m_translation->setVisible(translated);
-    std::optional<QString> html = htmlOf(*message);
-    QString text = message->text(u"body");
-    MessageBody::MailtoHandler mailto = [this](const QString &a) { onRespondTo(a); };
-    if (translated) {
+    if (translated)
         m_translation->setMessage(*message);
-        TranslatedBody shown = translatedBody(*message);
-        html = std::move(shown.html);
-        text = std::move(shown.text);
-        mailto = [](const QString &) {};
+    MessageBody::Look look;
+    look.remoteContent = RemotePictures::mayLoad(*m_store, *message);
+    look.originalColours = message->isTrue(u"original_colours");
+    m_body->setInputs(html, text, mailto, newMessage, look);
+    const MessageBody::Report report = m_body->report();
+    m_header->setTrackersBlocked(report.trackers);
+    m_pictures->setSender(RemotePictures::senderAddress(*message));
+    m_pictures->setVisible(report.heldRemote > 0);
+}
+
+QCoro::Task<void> Reader::allowSender(QString address)
+{
+    QPointer<Reader> self(this);
+    QPointer<MailStore> store(m_store);
+    QString failure;
+    try {
+        co_await RemotePictures::allowSender(store, address);
+    } catch (const AccountError &e) {
+        failure = e.message();
+    } catch (...) {
+        failure = tr("Could not save this choice. Try again.");
     }
-    m_body->setInputs(html, text, mailto, newMessage);
+    if (self && !failure.isEmpty() && self->isVisible())
+        showNotice(self, failure, NoticeKind::Failure);
 }
 
 namespace {
@@ -266,9 +307,9 @@ bool labelsFit(const QList<Tool> &row, int paneWidth)
 
 } // namespace
 
-void Reader::updateToolbar(const Record &message, int width)
+void Reader::updateToolbar(const Record &message, int width, bool colourChoice)
 {
-    m_toolbar = readerToolbar(*m_store, message, width, m_inWindow, bool(m_handlers.back));
+    m_toolbar = readerToolbar(*m_store, message, width, m_inWindow, bool(m_handlers.back), colourChoice);
     if (m_toolbar.labels && !labelsFit(m_toolbar.row, this->width()))
         m_toolbar.labels = false;
     QString key = m_toolbar.labels ? QStringLiteral("w") : QStringLiteral("n");
@@ -342,10 +383,18 @@ void Reader::runTool(Tool tool)
             QAction *action = menu->addAction(
                 glyphIcon(toolGlyph(entry), entry == Tool::ClearFlag ? flagRed() : brand()), toolLabel(entry));
             action->setObjectName(QStringLiteral("more:") + toolName(entry));
+            if (entry == Tool::OriginalColours) {
+                action->setCheckable(true);
+                action->setChecked(message->isTrue(u"original_colours"));
+            }
             connect(action, &QAction::triggered, this, [this, entry] { runTool(entry); });
         }
         QWidget *button = m_tools->findChild<QWidget *>(QStringLiteral("tool:More"));
         menu->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
+        return;
+    }
+    if (tool == Tool::OriginalColours) {
+        Organizing::showOriginalColours(m_store, *message, !message->isTrue(u"original_colours"));
         return;
     }
     if (const std::optional<StateChange> change = toolStateChange(tool, *message)) {

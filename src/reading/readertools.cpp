@@ -22,7 +22,7 @@ QList<Tool> stateTools(const Record &message)
 } // namespace
 
 ReaderToolbar readerToolbar(const MailStore &store, const Record &message, int windowWidth, bool inWindow,
-                            bool hasBack)
+                            bool hasBack, bool colourChoice)
 {
     ReaderToolbar bar;
     bar.labels = isWideWindow(windowWidth);
@@ -53,15 +53,26 @@ ReaderToolbar readerToolbar(const MailStore &store, const Record &message, int w
         row << Tool::ReplyAll;
     row << Tool::Forward;
 
-    if (archive)
+    if (archive) {
+        if (colourChoice) {
+            bar.overflow << Tool::OriginalColours;
+            row << Tool::More;
+        }
         return bar;
+    }
     if (narrow) {
         if (!inWindow && !live && !sent)
             organising(bar.overflow, message);
         bar.overflow << Tool::ReplyAll << stateTools(message);
+        if (colourChoice)
+            bar.overflow << Tool::OriginalColours;
         row << Tool::More;
     } else {
         row << Tool::Divider << stateTools(message);
+        if (colourChoice) {
+            bar.overflow << Tool::OriginalColours;
+            row << Tool::More;
+        }
     }
     return bar;
 }
@@ -87,6 +98,7 @@ const char *toolSource(Tool tool)
     case Tool::MarkUnread: return QT_TRANSLATE_NOOP("ReaderTools", "Mark as unread");
     case Tool::Flag: return QT_TRANSLATE_NOOP("ReaderTools", "Flag");
     case Tool::ClearFlag: return QT_TRANSLATE_NOOP("ReaderTools", "Clear flag");
+    case Tool::OriginalColours: return QT_TRANSLATE_NOOP("ReaderTools", "Show original colours");
     case Tool::More: return QT_TRANSLATE_NOOP("ReaderTools", "More");
     case Tool::Divider: break;
     }
@@ -124,6 +136,7 @@ Glyph toolGlyph(Tool tool)
     case Tool::MarkUnread: return Glyph::ListMarkUnread;
     case Tool::Flag: return Glyph::ListFlag;
     case Tool::ClearFlag: return Glyph::ListFlagFilled;
+    case Tool::OriginalColours: return Glyph::ReaderContrast;
     case Tool::More:
     case Tool::Divider: break;
     }

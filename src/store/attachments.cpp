@@ -50,7 +50,7 @@ void checkReconnect(MailStore &store, const Record &message, const HttpAnswer &a
 
 bool mayHaveAttachments(const Record &message)
 {
-    return message.isTrue(u"has_attachments") || (message.isTrue(u"live") && !message.json().contains(u"has_attachments"));
+    return message.isTrue(u"has_attachments") || (message.isTrue(u"live") && message.value(u"has_attachments").isUndefined());
 }
 
 const MailStore::AttachmentEntry *attachmentsOf(const MailStore &store, const Record &message)

@@ -3,8 +3,10 @@
 #include "cachefile.h"
 #include "errors.h"
 #include "logging.h"
+#include "messagefacts.h"
 #include "mailstore.h"
 #include "neverresume.h"
+#include "search.h"
 #include "nextemission.h"
 
 #include <QCoreApplication>
@@ -35,11 +37,25 @@ struct Written
 Written sealAndReplace(const QByteArray &key, const CacheSnapshot &snapshot, const QString &path,
                        const QString &keepOldAs)
 {
-    const QByteArray sealed = sealCache(key, snapshot);
-    if (sealed.isEmpty())
-        return {WriteResult::SealFailed, 0};
-    return {replaceFileDurably(path, sealed, keepOldAs) ? WriteResult::Written : WriteResult::FileFailed,
-            sealed.size()};
+    // Sealed straight into the file: neither the text nor the ciphertext is
+    // held whole, so a write costs little more than the cipher itself.
+    bool sealFailed = false;
+    qsizetype size = 0;
+    const bool written = replaceFileDurably(
+            path,
+            [&](QIODevice &file) {
+                const qint64 before = file.pos();
+                if (sealCacheInto(file, key, snapshot)) {
+                    size = qsizetype(file.pos());
+                    return true;
+                }
+                sealFailed = file.pos() == before || key.size() != kCacheKeySize;
+                return false;
+            },
+            keepOldAs);
+    if (written)
+        return {WriteResult::Written, size};
+    return {sealFailed ? WriteResult::SealFailed : WriteResult::FileFailed, 0};
 }
 
 QString cacheKeyEntry(bool production)
@@ -53,12 +69,15 @@ StateError staleWrite()
     return StateError(QCoreApplication::translate("Cache", "Saved mail was not written: the profile changed meanwhile."));
 }
 
-std::optional<CacheLists> openSnapshot(const QByteArray &file, const QByteArray &key)
+// Started outside the coroutine: a lambda built inside a co_await
+// expression is destroyed twice by GCC 12.
+QFuture<std::optional<CacheLists>> openOnWorker(QByteArray file, QByteArray key)
 {
-    const std::optional<QJsonObject> snapshot = openCache(file, key);
-    if (!snapshot)
-        return std::nullopt;
-    return snapshotLists(*snapshot);
+    // The bytes move along so that they are read in place, never copied.
+    return QtConcurrent::run([file = std::move(file), key = std::move(key)]() mutable {
+        MessageIndexer indexer;
+        return openCacheLists(std::move(file), key, std::ref(indexer));
+    });
 }
 
 // The worker's result, resuming only while the owner exists: a store closed
@@ -71,7 +90,9 @@ QCoro::Task<T> whileAlive(QObject *owner, QFuture<T> future)
     watcher->setFuture(future);
     co_await finished;
     watcher->deleteLater();
-    co_return future.result();
+    // Moved out: a copy left in the future's store would make the cache's
+    // bytes shared, and reading them in place would then copy them all.
+    co_return future.takeResult();
 }
 
 } // namespace
@@ -218,7 +239,7 @@ QCoro::Task<void> MailStore::loadCache()
     QPointer<MailStore> self(this);
     bool failed = false;
     try {
-        const std::optional<QByteArray> file = co_await whileAlive(this, QtConcurrent::run(readWholeFile, path));
+        std::optional<QByteArray> file = co_await whileAlive(this, QtConcurrent::run(readWholeFile, path));
         if (!self)
             co_return;
         if (!file || file->size() < kCacheHeaderSize) {
@@ -229,12 +250,15 @@ QCoro::Task<void> MailStore::loadCache()
         const QByteArray key = co_await cacheKey();
         if (!self)
             co_return;
-        std::optional<CacheLists> lists = co_await whileAlive(this, QtConcurrent::run(openSnapshot, *file, key));
+        const qsizetype fileSize = file->size();
+        QFuture<std::optional<CacheLists>> opening = openOnWorker(std::move(*file), key);
+        file.reset();
+        std::optional<CacheLists> lists = co_await whileAlive(this, std::move(opening));
         if (!self)
             co_return;
         if (!lists) {
             m_unreadableCache = path;
-            qCDebug(lcCache) << "open failed:" << file->size() << "bytes that do not open with the stored key";
+            qCDebug(lcCache) << "open failed:" << fileSize << "bytes that do not open with the stored key";
             throw Failure(QStringLiteral("Unreadable cache file"));
         }
         if (m_unreadableCache == path)
@@ -243,8 +267,9 @@ QCoro::Task<void> MailStore::loadCache()
         messages = std::move(lists->messages);
         drafts = std::move(lists->drafts);
         offline = true;
-        qCDebug(lcCache) << "opened" << file->size() << "bytes:" << mailboxes.size() << "mailboxes," << messages.size()
+        qCDebug(lcCache) << "opened" << fileSize << "bytes:" << mailboxes.size() << "mailboxes," << messages.size()
                          << "messages," << drafts.size() << "drafts";
+        prepareSearchWhileIdle(*this);
     } catch (...) {
         failed = true;
     }

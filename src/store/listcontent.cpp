@@ -100,7 +100,7 @@ ListContent ListContent::of(const MailStore &store, const QDateTime &now)
     int unread = 0;
     if (drafts) {
         for (const Record &draft : std::as_const(c.items))
-            c.rows.append(ListRow{ListRow::Draft, draft, QString()});
+            c.rows.append(ListRow{ListRow::Draft, draft, QString(), draft.revision()});
     } else {
         const bool snoozedView = !store.liveFolder && store.view == u"Snoozed";
         const QString comingBack = QCoreApplication::translate("ListContent", "Coming back");
@@ -117,7 +117,7 @@ ListContent ListContent::of(const MailStore &store, const QDateTime &now)
                 c.rows.append(ListRow{ListRow::Header, Record(), label});
                 previous = &label;
             }
-            c.rows.append(ListRow{ListRow::Message, message, QString()});
+            c.rows.append(ListRow{ListRow::Message, message, QString(), message.revision()});
         }
         if (searchAllAllowed(store) && !c.items.isEmpty())
             c.rows.append(ListRow{ListRow::SearchAll, Record(), QString()});

@@ -17,18 +17,6 @@ QString notReachedText()
     return QCoreApplication::translate("Errors", "Could not reach Pellmora. Try again.");
 }
 
-// Every window keeps a copy: another one may have changed the lists since
-// this store read them, so a list is built on the service's current ones
-// (or on this store's copy when they cannot be read now).
-QCoro::Task<void> readCurrentPreferences(MailStore *store)
-{
-    QPointer<MailStore> self(store);
-    co_await Organizing::loadPreferences(store);
-    co_await StopIfGone{self};
-    if (!store->preferencesRead)
-        throw AccountError(notReachedText());
-}
-
 bool changesAList(const QJsonObject &changes)
 {
     for (auto it = changes.constBegin(); it != changes.constEnd(); ++it)
@@ -58,6 +46,15 @@ QCoro::Task<void> loadPreferences(MailStore *store)
     store->preferences = preferences.toObject();
     store->preferencesRead = true;
     store->announce();
+}
+
+QCoro::Task<void> readCurrentPreferences(MailStore *store)
+{
+    QPointer<MailStore> self(store);
+    co_await loadPreferences(store);
+    co_await StopIfGone{self};
+    if (!store->preferencesRead)
+        throw AccountError(notReachedText());
 }
 
 QCoro::Task<void> readPreferences(MailStore *store)

@@ -110,14 +110,19 @@ std::optional<QString> decodeAnswerText(const HttpAnswer &answer)
     return std::nullopt;
 }
 
-std::optional<QJsonObject> decodeAnswerObject(const HttpAnswer &answer)
+bool answerIsUtf8(const HttpAnswer &answer)
 {
     const QByteArray type = answer.contentType.split(';').first().trimmed().toLower();
-    QByteArray charset = charsetOf(answer.contentType);
+    const QByteArray charset = charsetOf(answer.contentType);
+    return (charset.isEmpty() && type == "application/json") || charset == "utf-8" || charset == "utf8";
+}
+
+std::optional<QJsonObject> decodeAnswerObject(const HttpAnswer &answer)
+{
     QJsonParseError error{};
     QJsonDocument doc;
     // Common case: UTF-8 JSON parses straight from the bytes (the parser rejects bad UTF-8).
-    if ((charset.isEmpty() && type == "application/json") || charset == "utf-8" || charset == "utf8") {
+    if (answerIsUtf8(answer)) {
         doc = QJsonDocument::fromJson(answer.body, &error);
     } else {
         const auto text = decodeAnswerText(answer);

@@ -4,6 +4,7 @@
 #include "mailstore.h"
 #include "neverresume.h"
 #include "outbox.h"
+#include "preferences.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -76,8 +77,12 @@ QCoro::Task<void> MailStore::init()
     if (!self)
         co_return;
     announce();
-    if (token)
+    if (token) {
+        // The reader holds remote pictures back until it knows the user's
+        // choice: ask for it now rather than after the first sync.
+        Organizing::loadPreferences(this);
         co_await sync();
+    }
 }
 
 QCoro::Task<void> MailStore::readCredentials()

@@ -2,6 +2,8 @@
 #include "errors.h"
 #include "logging.h"
 #include "mailstore.h"
+#include "messagefacts.h"
+#include "recordbytes.h"
 #include "neverresume.h"
 #include "preferences.h"
 #include "syncmerge.h"
@@ -137,8 +139,12 @@ QCoro::Task<void> MailStore::fullSyncSteps()
                 co_return;
 
             sortNewest(fetched, u"received_at");
+            RecordBytes::keepUnchanged(messages, fetched);
             SyncMerge::keepClientResults(messages, fetched);
+            RecordBytes::compact(fetched);
             sortNewest(fetchedDrafts, u"updated_at");
+            RecordBytes::keepUnchanged(drafts, fetchedDrafts);
+            RecordBytes::compact(fetchedDrafts);
             const RecordList unsynced = SyncMerge::unsyncedDrafts(drafts);
             const RecordList fresh = SyncMerge::newMessages(messages, fetched);
 
@@ -211,6 +217,8 @@ QCoro::Task<void> MailStore::refreshSteps()
                 becameFull = true;
             } else {
                 SyncPaging::ChangesPager pager(cursor());
+                MessageIndexer indexer;
+                pager.setIndex(std::ref(indexer));
                 while (!pager.done()) {
                     pager.checkLimit();
                     const HttpAnswer page = co_await http->request(
@@ -262,6 +270,9 @@ QCoro::Task<RecordList> MailStore::fetchAll(QString kind, QString key)
     QPointer<MailStore> self(this);
     const QString path = QStringLiteral("/api/native/%1/").arg(kind);
     SyncPaging::ArchivePager pager(kind, key);
+    MessageIndexer indexer;
+    if (key == u"messages")
+        pager.setIndex(std::ref(indexer));
     // The next page, asked for before this one is parsed so that the service
     // prepares it meanwhile; used only when the parsed cursor agrees.
     std::optional<QCoro::Task<HttpAnswer>> ahead;
