@@ -54,7 +54,8 @@ QString valueText(const QJsonValue &value)
 Compose::FilePicker &filePicker()
 {
     static Compose::FilePicker picker = [](QWidget *parent) -> std::optional<QStringList> {
-        const QStringList paths = QFileDialog::getOpenFileNames(parent, QCoreApplication::translate("Compose", "Attach files"));
+        const QStringList paths =
+            QFileDialog::getOpenFileNames(parent, QCoreApplication::translate("Compose", "Attach files"));
         if (paths.isEmpty())
             return std::nullopt;
         return paths;

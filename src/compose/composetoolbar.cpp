@@ -24,7 +24,8 @@ namespace {
 
 QString badLinkText()
 {
-    return QCoreApplication::translate("ComposeToolbar", "Enter an address that starts with https://, http:// or mailto:.");
+    return QCoreApplication::translate("ComposeToolbar",
+                                       "Enter an address that starts with https://, http:// or mailto:.");
 }
 
 QFrame *divider(QWidget *parent)

@@ -209,7 +209,8 @@ QWidget *Compose::buildTitleBar()
     row->addWidget(m_send);
     row->addSpacing(4);
 
-    m_sendLater = titleButton(QStringLiteral("sendLaterButton"), composeIcon(ComposeGlyph::SendLater, sub()), laterTipText(), bar);
+    m_sendLater = titleButton(QStringLiteral("sendLaterButton"), composeIcon(ComposeGlyph::SendLater, sub()),
+                              laterTipText(), bar);
     row->addWidget(m_sendLater);
     auto *attachBox = new QWidget(bar);
     attachBox->setFixedSize(34, 34);

@@ -96,7 +96,8 @@ QString quotedOriginal(const Record &message, const QDateTime &now)
     QString quote = QStringLiteral("\n\n") + QString(32, u'_');
     //: The header of a quoted message, in the reply's text.
     quote += u'\n' + QCoreApplication::translate("Replies", "From: %1").arg(message.text(u"sender"));
-    quote += u'\n' + QCoreApplication::translate("Replies", "Sent: %1").arg(fullTime(message.text(u"received_at"), now, false));
+    const QString sent = fullTime(message.text(u"received_at"), now, false);
+    quote += u'\n' + QCoreApplication::translate("Replies", "Sent: %1").arg(sent);
     quote += u'\n' + QCoreApplication::translate("Replies", "To: %1").arg(message.text(u"recipients"));
     quote += u'\n' + QCoreApplication::translate("Replies", "Subject: %1").arg(message.text(u"subject"));
     quote += QStringLiteral("\n\n") + message.text(u"body");
@@ -109,8 +110,9 @@ QJsonObject responsePreset(const MailStore &store, const Record &message, QStrin
     const bool forward = action != u"reply" && action != u"reply_all";
     QJsonObject preset;
     preset.insert(QStringLiteral("title"), action == u"reply" ? QCoreApplication::translate("Replies", "Reply")
-                                           : action == u"reply_all" ? QCoreApplication::translate("Replies", "Reply all")
-                                                                    : QCoreApplication::translate("Replies", "Forward"));
+                                           : action == u"reply_all"
+                                               ? QCoreApplication::translate("Replies", "Reply all")
+                                               : QCoreApplication::translate("Replies", "Forward"));
     preset.insert(QStringLiteral("mailbox_id"), message.value(u"mailbox_id"));
     ReplyRecipients people;
     if (!forward)

@@ -69,15 +69,15 @@ void removeAccount(QWidget *home, MailStore *store, const Record &mailbox)
 {
     QPointer<QWidget> screen(home);
     const QString address = mailbox.text(u"address");
-    ConfirmDialog::ask(home, QCoreApplication::translate("AccountRemoval", "Remove %1?").arg(address),
-                       QCoreApplication::translate("AccountRemoval", "Its mail is removed from Pellmora on all your "
-                                                                     "devices. The mailbox itself and its messages stay "
-                                                                     "with your email provider."),
-                       QCoreApplication::translate("AccountRemoval", "Cancel"),
-                       QCoreApplication::translate("AccountRemoval", "Remove"), ConfirmDialog::Destructive,
-                       [screen, store, mailbox] {
-                           if (screen)
-                               closeDialogsAbove(screen);
-                           removeNow(screen, store, mailbox);
-                       });
+    ConfirmDialog::ask(
+        home, QCoreApplication::translate("AccountRemoval", "Remove %1?").arg(address),
+        QCoreApplication::translate("AccountRemoval", "Its mail is removed from Pellmora on all your "
+                                                      "devices. The mailbox itself and its messages stay "
+                                                      "with your email provider."),
+        QCoreApplication::translate("AccountRemoval", "Cancel"),
+        QCoreApplication::translate("AccountRemoval", "Remove"), ConfirmDialog::Destructive, [screen, store, mailbox] {
+            if (screen)
+                closeDialogsAbove(screen);
+            removeNow(screen, store, mailbox);
+        });
 }

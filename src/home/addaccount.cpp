@@ -159,7 +159,8 @@ QWidget *AddAccount::buildEmailPage()
     flow->setContentsMargins(0, 0, 0, 0);
     for (const ProviderChoice &choice : providerChoices()) {
         const QString name = QString::fromLatin1(choice.name);
-        auto *chip = new ProviderChip(name == u"Other" ? tr(choice.name) : name, QColor(QLatin1String(choice.colour)), chips);
+        auto *chip =
+            new ProviderChip(name == u"Other" ? tr(choice.name) : name, QColor(QLatin1String(choice.colour)), chips);
         chip->setObjectName(QStringLiteral("chip:") + name);
         chip->setToolTip(tr(choice.tooltip));
         connect(chip, &QAbstractButton::clicked, this, [this, name] { pickProvider(name); });

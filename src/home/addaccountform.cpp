@@ -82,8 +82,8 @@ const QList<ProviderChoice> &providerChoices()
         {"Gmail", QT_TRANSLATE_NOOP("AddAccount", "Sign in with Google"), "#D93025", "@gmail.com"},
         {"iCloud", QT_TRANSLATE_NOOP("AddAccount", "iCloud Mail"), "#3A82F7", "@icloud.com"},
         {"Yahoo", QT_TRANSLATE_NOOP("AddAccount", "Yahoo Mail"), "#6001D2", "@yahoo.com"},
-        {QT_TRANSLATE_NOOP("AddAccount", "Other"), QT_TRANSLATE_NOOP("AddAccount", "Any IMAP mailbox, including your own domain"),
-         "#5A6A73", ""},
+        {QT_TRANSLATE_NOOP("AddAccount", "Other"),
+         QT_TRANSLATE_NOOP("AddAccount", "Any IMAP mailbox, including your own domain"), "#5A6A73", ""},
     };
     return choices;
 }

@@ -252,7 +252,8 @@ void AccountGroupsDialog::refresh()
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->addWidget(label, 1);
         const QString group = mailbox.text(u"group");
-        auto *button = new QPushButton(group.isEmpty() ? tr("Add to group") : QString(group).replace(u'&', QStringLiteral("&&")), row);
+        auto *button = new QPushButton(
+            group.isEmpty() ? tr("Add to group") : QString(group).replace(u'&', QStringLiteral("&&")), row);
         button->setObjectName(QStringLiteral("groupButton"));
         button->setProperty("kind", QStringLiteral("text"));
         button->setMaximumWidth(180);

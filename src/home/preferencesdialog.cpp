@@ -27,8 +27,9 @@ QList<PreferencesDialog::Choice> undoSendChoices()
 {
     QList<PreferencesDialog::Choice> choices;
     for (const int seconds : Outbox::delayChoices())
-        choices.append({seconds == 0 ? PreferencesDialog::tr("Off") : PreferencesDialog::tr("%n seconds", nullptr, seconds),
-                        seconds});
+        choices.append(
+            {seconds == 0 ? PreferencesDialog::tr("Off") : PreferencesDialog::tr("%n seconds", nullptr, seconds),
+             seconds});
     return choices;
 }
 

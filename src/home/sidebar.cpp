@@ -40,10 +40,12 @@ const ViewSpec kViews[] = {
     {QT_TRANSLATE_NOOP("Views", "Snoozed"), Glyph::Snooze, nullptr},
     {QT_TRANSLATE_NOOP("Views", "Drafts"), Glyph::Drafts, nullptr},
     {QT_TRANSLATE_NOOP("Views", "Trash"), Glyph::Delete, nullptr},
-    {QT_TRANSLATE_NOOP("Views", "Junk"), Glyph::Junk, QT_TRANSLATE_NOOP("Sidebar", "Mail your providers filtered as junk or spam")},
+    {QT_TRANSLATE_NOOP("Views", "Junk"), Glyph::Junk,
+     QT_TRANSLATE_NOOP("Sidebar", "Mail your providers filtered as junk or spam")},
     {QT_TRANSLATE_NOOP("Views", "Archive"), Glyph::Archive,
      QT_TRANSLATE_NOOP("Sidebar", "Mail archived by you, your rules or your AI assistant")},
-    {QT_TRANSLATE_NOOP("Views", "Rules"), Glyph::Rule, QT_TRANSLATE_NOOP("Sidebar", "Sort, flag or file new mail automatically")},
+    {QT_TRANSLATE_NOOP("Views", "Rules"), Glyph::Rule,
+     QT_TRANSLATE_NOOP("Sidebar", "Sort, flag or file new mail automatically")},
 };
 
 QString mailboxKey(const Record &mailbox)

@@ -55,5 +55,6 @@ SyncStatusLine SyncStatusLine::of(const MailStore &store)
         return {Offline, QCoreApplication::translate("SyncStatusLine", "Offline · saved mail")};
     if (store.syncing)
         return {Updating, QCoreApplication::translate("SyncStatusLine", "Updating…")};
-    return {UpToDate, QCoreApplication::translate("SyncStatusLine", "Up to date · %n accounts", nullptr, int(store.mailboxes.size()))};
+    return {UpToDate, QCoreApplication::translate("SyncStatusLine", "Up to date · %n accounts", nullptr,
+                                                  int(store.mailboxes.size()))};
 }

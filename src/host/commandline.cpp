@@ -21,10 +21,11 @@ CommandLine::CommandLine()
                                                            "variable PELLMORA_DEMO_PASSWORD."),
                 QCoreApplication::translate("CommandLine", "email"))
     , verbose(QStringLiteral("verbose"),
-              QCoreApplication::translate("CommandLine", "Log what Pellmora does to standard error: requests, sync "
-                                                         "steps, saved mail and drafts, by ids, counts and times "
-                                                         "(never passwords, addresses or mail text). "
-                                                         "QT_LOGGING_RULES chooses finer, e.g. \"pellmora.sync=true\"."))
+              QCoreApplication::translate("CommandLine",
+                                          "Log what Pellmora does to standard error: requests, sync "
+                                          "steps, saved mail and drafts, by ids, counts and times "
+                                          "(never passwords, addresses or mail text). "
+                                          "QT_LOGGING_RULES chooses finer, e.g. \"pellmora.sync=true\"."))
     , version({QStringLiteral("v"), QStringLiteral("version")},
               QCoreApplication::translate("CommandLine", "Show the version of Pellmora, Qt and the web engine."))
 {

@@ -68,7 +68,8 @@ void ConfirmDialog::fitToText()
     // share their room by their size hints and cut the body's last line.
     ensurePolished();
     const int width = std::max(440, m_cancel->sizeHint().width() + m_confirm->sizeHint().width() + 8 + 48);
-    for (QLabel *label : {findChild<QLabel *>(QStringLiteral("confirmTitle")), findChild<QLabel *>(QStringLiteral("confirmText"))})
+    for (QLabel *label :
+         {findChild<QLabel *>(QStringLiteral("confirmTitle")), findChild<QLabel *>(QStringLiteral("confirmText"))})
         label->setFixedHeight(label->heightForWidth(width - 48));
     layout()->invalidate();
     setFixedSize(width, layout()->totalHeightForWidth(width));

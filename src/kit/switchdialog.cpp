@@ -40,9 +40,10 @@ void confirmSwitchToProduction(QWidget *screen, MailStore *store, std::function<
     const QString host = store->origins().productionHost();
     const QString title = QCoreApplication::translate("SwitchDialog", "Switch to %1?").arg(host);
     const QString text =
-        QCoreApplication::translate("SwitchDialog", "This device currently uses %1. Pellmora will open a separate %2 profile. "
-                                                    "Your saved mail and offline drafts on the old server stay on this device. "
-                                                    "You can return to them from the account menu.")
+        QCoreApplication::translate("SwitchDialog",
+                                    "This device currently uses %1. Pellmora will open a separate %2 profile. "
+                                    "Your saved mail and offline drafts on the old server stay on this device. "
+                                    "You can return to them from the account menu.")
             .arg(store->server, host);
     QPointer<QWidget> guardedScreen(screen);
     QPointer<MailStore> guardedStore(store);

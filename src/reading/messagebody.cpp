@@ -157,7 +157,8 @@ void MessageBody::follow(const QUrl &url, const QString &shownText)
     }
     QPointer<MessageBody> self(this);
     //: A link whose address differs from its text: where it goes, where its text says it goes.
-    const QString title = tr("This link goes to %1, not %2.").arg(shortHost(warning->host), shortHost(warning->shownHost));
+    const QString title =
+        tr("This link goes to %1, not %2.").arg(shortHost(warning->host), shortHost(warning->shownHost));
     ConfirmDialog *dialog = ConfirmDialog::ask(
         this, title, wrappableAddress(url), tr("Cancel"),
         tr("Open anyway"), ConfirmDialog::Destructive, [self, url] {

@@ -77,7 +77,8 @@ QCoro::Task<void> summarize(MailStore *store, qint64 id)
     message = stored(*store, id).value_or(*message);
     if (failure)
         message->set(QStringLiteral("summary_error"),
-                     failureOr(failure, QCoreApplication::translate("Organizing", "Could not summarise this message. Try again.")));
+                     failureOr(failure, QCoreApplication::translate("Organizing",
+                                                                    "Could not summarise this message. Try again.")));
     else
         message->set(language ? QStringLiteral("translated_summary") : QStringLiteral("summary"),
                      textOr(answer, u"summary"));
@@ -118,7 +119,8 @@ QCoro::Task<void> translate(MailStore *store, qint64 id, QString language)
     message = stored(*store, id).value_or(*message);
     if (failure) {
         message->set(QStringLiteral("translation_error"),
-                     failureOr(failure, QCoreApplication::translate("Organizing", "Could not translate this message. Try again.")));
+                     failureOr(failure, QCoreApplication::translate("Organizing",
+                                                                    "Could not translate this message. Try again.")));
     } else {
         const QString translation = textOr(answer, u"translation");
         message->set(QStringLiteral("translation"), translation);

@@ -73,7 +73,8 @@ HeaderPeople headerPeople(const Record &message)
     if (!sender.name.isEmpty())
         h.senderAddress = sender.address;
     const QList<Person> to = parsePeople(message.text(u"recipients"));
-    h.to = QCoreApplication::translate("ReaderText", "To: %1").arg(to.isEmpty() ? message.text(u"recipients") : names(to));
+    h.to =
+        QCoreApplication::translate("ReaderText", "To: %1").arg(to.isEmpty() ? message.text(u"recipients") : names(to));
     const QList<Person> cc = parsePeople(message.text(u"cc"));
     if (!cc.isEmpty())
         h.cc = QCoreApplication::translate("ReaderText", "Cc: %1").arg(names(cc));
@@ -105,15 +106,21 @@ QList<PersonMenuEntry> personMenuEntries(const QList<Person> &people, bool canFi
         return entries;
     if (canFind) {
         for (const Person &p : people)
-            entries.append({PersonMenuEntry::Find, QCoreApplication::translate("ReaderText", "All mail with %1").arg(p.displayName()),
+            entries.append({PersonMenuEntry::Find,
+                            QCoreApplication::translate("ReaderText", "All mail with %1").arg(p.displayName()),
                             p.name.isEmpty() ? QString() : p.address, p.address});
         entries.append({PersonMenuEntry::Divider, {}, {}, {}});
     }
     const QList<Person> first = people.mid(0, 3);
     for (const Person &p : first)
-        entries.append({PersonMenuEntry::Write, QCoreApplication::translate("ReaderText", "New mail to %1").arg(p.displayName()),
-                         {}, p.address});
+        entries.append({PersonMenuEntry::Write,
+                        QCoreApplication::translate("ReaderText", "New mail to %1").arg(p.displayName()),
+                        {},
+                        p.address});
     for (const Person &p : first)
-        entries.append({PersonMenuEntry::Copy, QCoreApplication::translate("ReaderText", "Copy %1").arg(p.address), {}, p.address});
+        entries.append({PersonMenuEntry::Copy,
+                        QCoreApplication::translate("ReaderText", "Copy %1").arg(p.address),
+                        {},
+                        p.address});
     return entries;
 }

@@ -188,9 +188,10 @@ void SummaryPanel::setMessage(const Record &message, int windowWidth)
 
     const bool translating = message.has(u"translating");
     const QString preferred = Organizing::translateTo(*m_store);
-    m_translate->setText(translating                                    ? tr("Translating…")
-                         : !preferred.isEmpty() && windowWidth >= 700 ? tr("Translate to %1").arg(languageName(preferred))
-                                                                        : tr("Translate"));
+    m_translate->setText(translating ? tr("Translating…")
+                         : !preferred.isEmpty() && windowWidth >= 700
+                             ? tr("Translate to %1").arg(languageName(preferred))
+                             : tr("Translate"));
     m_translate->setEnabled(!translating);
     m_more->setEnabled(!translating);
 

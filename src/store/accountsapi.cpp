@@ -87,9 +87,11 @@ QJsonObject imapRequest(const ImapForm &form)
     const std::optional<int> imapPort = portOf(form.imapPort);
     const std::optional<int> smtpPort = portOf(form.smtpPort);
     if (!imapPort)
-        throw AccountError(QCoreApplication::translate("MailboxApi", "Enter the IMAP port as a number, for example 993."));
+        throw AccountError(
+            QCoreApplication::translate("MailboxApi", "Enter the IMAP port as a number, for example 993."));
     if (!smtpPort)
-        throw AccountError(QCoreApplication::translate("MailboxApi", "Enter the SMTP port as a number, for example 587."));
+        throw AccountError(
+            QCoreApplication::translate("MailboxApi", "Enter the SMTP port as a number, for example 587."));
     const QString address = form.address.trimmed();
     return {
         {QStringLiteral("address"), address},

@@ -66,7 +66,8 @@ QString cacheKeyEntry(bool production)
 // A write that outlived the profile it was taken from: it lands nowhere.
 StateError staleWrite()
 {
-    return StateError(QCoreApplication::translate("Cache", "Saved mail was not written: the profile changed meanwhile."));
+    return StateError(
+        QCoreApplication::translate("Cache", "Saved mail was not written: the profile changed meanwhile."));
 }
 
 // Started outside the coroutine: a lambda built inside a co_await

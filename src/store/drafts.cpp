@@ -30,7 +30,8 @@ QString bothKeptText()
 }
 QString sentElsewhereText()
 {
-    return QCoreApplication::translate("Drafts", "A draft was sent from another device. Your changes were kept as a new draft.");
+    return QCoreApplication::translate("Drafts",
+                                       "A draft was sent from another device. Your changes were kept as a new draft.");
 }
 QString notHandedOverText()
 {

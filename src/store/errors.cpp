@@ -6,7 +6,8 @@
 
 QString ReconnectNeeded::message() const
 {
-    return QCoreApplication::translate("Errors", "Allow Pellmora to manage mail in %1 to do this.").arg(m_mailbox.text(u"address"));
+    return QCoreApplication::translate("Errors", "Allow Pellmora to manage mail in %1 to do this.")
+        .arg(m_mailbox.text(u"address"));
 }
 
 QString failureText(const std::exception_ptr &failure)

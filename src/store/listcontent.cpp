@@ -70,11 +70,14 @@ EmptyState emptyState(const MailStore &store)
 {
     EmptyState e;
     if (!store.searchText.isEmpty())
-        e = {EmptyState::SearchOff, QCoreApplication::translate("ListContent", "No results"), QCoreApplication::translate("ListContent", "Try different words or a sender.")};
+        e = {EmptyState::SearchOff, QCoreApplication::translate("ListContent", "No results"),
+             QCoreApplication::translate("ListContent", "Try different words or a sender.")};
     else if (isDrafts(store))
-        e = {EmptyState::Drafts, QCoreApplication::translate("ListContent", "No drafts"), QCoreApplication::translate("ListContent", "Messages you start appear here.")};
+        e = {EmptyState::Drafts, QCoreApplication::translate("ListContent", "No drafts"),
+             QCoreApplication::translate("ListContent", "Messages you start appear here.")};
     else if (!store.liveFolder && store.view == u"Unread")
-        e = {EmptyState::DoneAll, QCoreApplication::translate("ListContent", "All caught up"), QCoreApplication::translate("ListContent", "You have no unread mail.")};
+        e = {EmptyState::DoneAll, QCoreApplication::translate("ListContent", "All caught up"),
+             QCoreApplication::translate("ListContent", "You have no unread mail.")};
     else if (!store.liveFolder && store.view == u"Flagged")
         e = {EmptyState::OutlinedFlag, QCoreApplication::translate("ListContent", "Nothing flagged"),
              QCoreApplication::translate("ListContent", "Flag a message to find it here.")};

@@ -137,10 +137,14 @@ QString listTime(QStringView text, const QDateTime &now)
     if (n == 1)
         return QCoreApplication::translate("TimeText", "Yesterday");
     if (n < 7)
-        return QCoreApplication::translate("TimeText", "%1 %2", "a row's time this week: weekday, clock").arg(TimeText::weekday(date), TimeText::clock(t));
+        return QCoreApplication::translate("TimeText", "%1 %2", "a row's time this week: weekday, clock")
+            .arg(TimeText::weekday(date), TimeText::clock(t));
     if (date.year() == now.toLocalTime().date().year())
         //: A row's date this year: weekday, day, month.
-        return QCoreApplication::translate("TimeText", "%1 %2/%3").arg(TimeText::weekday(date)).arg(date.day()).arg(date.month());
+        return QCoreApplication::translate("TimeText", "%1 %2/%3")
+            .arg(TimeText::weekday(date))
+            .arg(date.day())
+            .arg(date.month());
     //: A row's date of another year: day, month, year.
     return QCoreApplication::translate("TimeText", "%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
 }
@@ -160,5 +164,6 @@ QString laterLabel(const QDateTime &time, const QDateTime &now)
         //: A later time's day: weekday, day, month.
         dayPart = QCoreApplication::translate("TimeText", "%1 %2 %3")
                       .arg(TimeText::weekday(date), QString::number(date.day()), TimeText::month(date.month()));
-    return QCoreApplication::translate("TimeText", "%1 %2", "a later time: its day, clock").arg(dayPart, TimeText::clock(time));
+    return QCoreApplication::translate("TimeText", "%1 %2", "a later time: its day, clock")
+        .arg(dayPart, TimeText::clock(time));
 }

@@ -145,8 +145,9 @@ QCoro::Task<void> toggleFolders(MailStore *store, Record mailbox)
         const std::exception_ptr failure = std::current_exception();
         if (self && store->profileGeneration() == generation) {
             store->shownFolders.remove(*id);
-            store->status = loadFailureText(
-                failure, QCoreApplication::translate("LiveFolders", "Could not load folders for %1.").arg(mailbox.text(u"address")));
+            store->status =
+                loadFailureText(failure, QCoreApplication::translate("LiveFolders", "Could not load folders for %1.")
+                                             .arg(mailbox.text(u"address")));
         }
     }
     co_await StopIfGone{self};

@@ -14,7 +14,8 @@ QJsonObject json(const HttpAnswer &answer)
     if (answer.status == 200)
         return *object;
     const QJsonValue error = object->value(u"error");
-    throw AccountError(error.isString() ? error.toString() : QCoreApplication::translate("Errors", "Something went wrong. Try again."));
+    throw AccountError(error.isString() ? error.toString()
+                                        : QCoreApplication::translate("Errors", "Something went wrong. Try again."));
 }
 
 } // namespace MailboxApi

@@ -23,7 +23,8 @@ QString notReachedText()
 }
 QString undoFailedText()
 {
-    return QCoreApplication::translate("MessageActions", "Could not undo. The message is in the folder you moved it to.");
+    return QCoreApplication::translate("MessageActions",
+                                       "Could not undo. The message is in the folder you moved it to.");
 }
 QString removeAndAddText()
 {

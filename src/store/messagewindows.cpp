@@ -220,16 +220,18 @@ QCoro::Task<Outcome> act(MailStore *store, qint64 id, QString action)
             co_return Outcome{};
         co_await LiveFolders::liveMove(store, id, action);
         co_await StopIfGone{self};
-        co_return Outcome{Outcome::Closed,
-                          action == u"inbox" ? QCoreApplication::translate("MessageWindows", "Moved to Inbox") : QCoreApplication::translate("MessageWindows", "Moved to Trash")};
+        co_return Outcome{Outcome::Closed, action == u"inbox"
+                                               ? QCoreApplication::translate("MessageWindows", "Moved to Inbox")
+                                               : QCoreApplication::translate("MessageWindows", "Moved to Trash")};
     }
     if (action == u"archive" || action == u"delete") {
         if (message->text(u"folder") == u"sent")
             co_return Outcome{};
         co_await MailboxApi::messageAction(store, id, action);
         co_await StopIfGone{self};
-        co_return Outcome{Outcome::Closed,
-                          action == u"archive" ? QCoreApplication::translate("MessageWindows", "Archived") : QCoreApplication::translate("MessageWindows", "Moved to Trash")};
+        co_return Outcome{Outcome::Closed, action == u"archive"
+                                               ? QCoreApplication::translate("MessageWindows", "Archived")
+                                               : QCoreApplication::translate("MessageWindows", "Moved to Trash")};
     }
     co_return Outcome{Outcome::MainWindowOnly, mainWindowOnlyText()};
 }

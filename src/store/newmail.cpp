@@ -63,7 +63,8 @@ QList<NewMailAlert> newMailAlerts(const RecordList &messages, const QDateTime &n
         if (names.size() == 4)
             break;
     }
-    alerts.append({QCoreApplication::translate("Notifications", "%n new messages", nullptr, int(unread.size())), names.join(QStringLiteral(", ")), 1});
+    alerts.append({QCoreApplication::translate("Notifications", "%n new messages", nullptr, int(unread.size())),
+                   names.join(QStringLiteral(", ")), 1});
     return alerts;
 }
 

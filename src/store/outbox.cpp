@@ -24,7 +24,8 @@ QString saveFailedText()
 }
 QString notStoppedText()
 {
-    return QCoreApplication::translate("Outbox", "Sending may not have been stopped. Check Sent before you send this again.");
+    return QCoreApplication::translate("Outbox",
+                                       "Sending may not have been stopped. Check Sent before you send this again.");
 }
 // The service sends due drafts on a one-second beat.
 constexpr std::chrono::milliseconds kSettleMargin = 1500ms;

@@ -73,7 +73,8 @@ QCoro::Task<void> savePreferences(MailStore *store, QJsonObject changes)
     QPointer<MailStore> self(store);
     // A list made from a document never read would replace the user's own.
     if (!store->preferencesRead && changesAList(changes))
-        throw StateError(QCoreApplication::translate("Preferences", "Preferences were not read before a list was changed."));
+        throw StateError(
+            QCoreApplication::translate("Preferences", "Preferences were not read before a list was changed."));
     const quint64 generation = store->profileGeneration();
     const QJsonObject before = store->preferences;
     for (auto it = changes.constBegin(); it != changes.constEnd(); ++it)

@@ -14,8 +14,9 @@ namespace {
 
 QString offlineDraftsBelongElsewhereText()
 {
-    return QCoreApplication::translate("MailStore", "Offline drafts belong to the previous account. Sign in to it and sync "
-                                                    "first, or choose Remove saved mail from this device.");
+    return QCoreApplication::translate("MailStore",
+                                       "Offline drafts belong to the previous account. Sign in to it and sync "
+                                       "first, or choose Remove saved mail from this device.");
 }
 
 QString withoutPrefix(QString text, const QString &prefix)

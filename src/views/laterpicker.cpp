@@ -52,7 +52,8 @@ public:
     // widens the dialog up to a limit before it is elided.
     QSize sizeHint() const override
     {
-        const int detail = m_detail.isEmpty() ? 0 : QFontMetrics(pixelFont(font(), 13)).horizontalAdvance(m_detail) + 16;
+        const int detail =
+            m_detail.isEmpty() ? 0 : QFontMetrics(pixelFont(font(), 13)).horizontalAdvance(m_detail) + 16;
         const int label = QFontMetrics(pixelFont(font(), 14.5)).horizontalAdvance(text());
         return QSize(std::min(24 + label + detail + 24 + 2, 560), 44);
     }
@@ -213,7 +214,8 @@ QCoro::Task<std::optional<QDateTime>> pickLater(QWidget *parent, QString title, 
     calendar->setMinimumDate(now.date());
     calendar->setMaximumDate(now.addSecs(kYearSeconds).date());
     calendar->setSelectedDate(now.addSecs(kDaySeconds).date());
-    LaterStep *dateStep = pickerDialog(owner, QStringLiteral("laterDate"), QCoreApplication::translate("LaterPicker", "Pick a date"), calendar);
+    LaterStep *dateStep = pickerDialog(owner, QStringLiteral("laterDate"),
+                                       QCoreApplication::translate("LaterPicker", "Pick a date"), calendar);
     const bool dated = co_await run(dateStep);
     const QDate date = calendar->selectedDate();
     dateStep->deleteLater();
@@ -223,7 +225,8 @@ QCoro::Task<std::optional<QDateTime>> pickLater(QWidget *parent, QString title, 
     auto *clockEdit = new QTimeEdit(QTime(8, 0));
     clockEdit->setObjectName(QStringLiteral("laterClock"));
     clockEdit->setDisplayFormat(QStringLiteral("HH:mm"));
-    LaterStep *timeStep = pickerDialog(owner, QStringLiteral("laterTime"), QCoreApplication::translate("LaterPicker", "Pick a time"), clockEdit);
+    LaterStep *timeStep = pickerDialog(owner, QStringLiteral("laterTime"),
+                                       QCoreApplication::translate("LaterPicker", "Pick a time"), clockEdit);
     const bool timed = co_await run(timeStep);
     const QTime time = clockEdit->time();
     timeStep->deleteLater();

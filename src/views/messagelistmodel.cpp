@@ -52,7 +52,8 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
         case ListRow::SearchAll:
             return QCoreApplication::translate("SearchAllButton", "Search all folders");
         case ListRow::LoadMore:
-            return m_content.loadingMore ? tr("Loading") : QCoreApplication::translate("MessageListDelegate", "Load more");
+            return m_content.loadingMore ? tr("Loading")
+                                         : QCoreApplication::translate("MessageListDelegate", "Load more");
         }
         return {};
     default:

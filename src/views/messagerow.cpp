@@ -112,15 +112,23 @@ QList<ActionButton> quickActions(const Record &message, const QRect &row)
     // so they get no Archive or Delete here.
     if (!sent && !message.isTrue(u"archived")) {
         if (!message.isTrue(u"live"))
-            buttons.append({QuickAction::Archive, Glyph::ListArchive, QCoreApplication::translate("MessageRow", "Archive"), {}});
-        buttons.append({QuickAction::Delete, Glyph::ListDelete, QCoreApplication::translate("MessageRow", "Delete"), {}});
+            buttons.append(
+                {QuickAction::Archive, Glyph::ListArchive, QCoreApplication::translate("MessageRow", "Archive"), {}});
+        buttons.append(
+            {QuickAction::Delete, Glyph::ListDelete, QCoreApplication::translate("MessageRow", "Delete"), {}});
     }
     const bool unread = MailStore::isUnread(message);
-    buttons.append({QuickAction::ToggleRead, unread ? Glyph::ListMarkRead : Glyph::ListMarkUnread,
-                    unread ? QCoreApplication::translate("MessageRow", "Mark as read") : QCoreApplication::translate("MessageRow", "Mark as unread"), {}});
+    buttons.append({QuickAction::ToggleRead,
+                    unread ? Glyph::ListMarkRead : Glyph::ListMarkUnread,
+                    unread ? QCoreApplication::translate("MessageRow", "Mark as read")
+                           : QCoreApplication::translate("MessageRow", "Mark as unread"),
+                    {}});
     const bool flagged = message.isTrue(u"flagged");
-    buttons.append({QuickAction::ToggleFlag, flagged ? Glyph::ListFlagFilled : Glyph::ListFlag,
-                    flagged ? QCoreApplication::translate("MessageRow", "Clear flag") : QCoreApplication::translate("MessageRow", "Flag"), {}});
+    buttons.append({QuickAction::ToggleFlag,
+                    flagged ? Glyph::ListFlagFilled : Glyph::ListFlag,
+                    flagged ? QCoreApplication::translate("MessageRow", "Clear flag")
+                            : QCoreApplication::translate("MessageRow", "Flag"),
+                    {}});
     int right = row.right() - 8;
     const int top = row.top() + kLine1 + kLine1Height / 2 - kButton / 2;
     for (qsizetype i = buttons.size() - 1; i >= 0; --i) {
@@ -313,8 +321,9 @@ TopLine topLine(const Record &draft, const QRect &r, const QFont &base)
     TopLine t;
     const auto sendAt = parseTime(draft.text(u"send_at"));
     t.scheduled = sendAt.has_value();
-    t.time = t.scheduled ? QCoreApplication::translate("MessageRow", "Scheduled · %1").arg(laterLabel(sendAt->toLocalTime()))
-                         : listTime(draft.text(u"updated_at"));
+    t.time = t.scheduled
+                 ? QCoreApplication::translate("MessageRow", "Scheduled · %1").arg(laterLabel(sendAt->toLocalTime()))
+                 : listTime(draft.text(u"updated_at"));
     const QFontMetrics fm(sized(base, 12, t.scheduled ? QFont::DemiBold : QFont::Normal));
     const int width = fm.horizontalAdvance(t.time);
     int x = r.right() - kRightPad - width + 1;

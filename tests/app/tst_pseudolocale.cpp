@@ -294,7 +294,8 @@ class TestPseudoLocale : public QObject
             if (top->isVisible())
                 walker.window(top);
         // The walk saw the screen's texts, the translated ones among them.
-        QVERIFY2(walker.marked > 3, qPrintable(u"%1 texts seen, %2 translated"_s.arg(walker.checked).arg(walker.marked)));
+        QVERIFY2(walker.marked > 3,
+                 qPrintable(u"%1 texts seen, %2 translated"_s.arg(walker.checked).arg(walker.marked)));
         QVERIFY2(walker.offenders.isEmpty(),
                  qPrintable(u"untranslated texts:\n"_s + walker.offenders.join(u'\n')));
     }
