@@ -129,6 +129,8 @@ void PaletteModel::setEntries(QList<PaletteEntry> entries)
 {
     beginResetModel();
     m_entries = std::move(entries);
+    //: A palette entry: its label, what it is.
+    m_labelAndDetail = tr("%1, %2");
     m_texts.clear();
     m_texts.reserve(m_entries.size());
     for (const PaletteEntry &entry : std::as_const(m_entries))
@@ -190,8 +192,7 @@ QVariant PaletteModel::data(const QModelIndex &index, int role) const
         return {};
     const PaletteEntry &entry = entryAt(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        //: A palette entry: its label, what it is.
-        return entry.detail.isEmpty() ? entry.label : tr("%1, %2").arg(entry.label, entry.detail);
+        return entry.detail.isEmpty() ? entry.label : m_labelAndDetail.arg(entry.label, entry.detail);
     return {};
 }
 
