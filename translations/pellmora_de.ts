@@ -1196,6 +1196,10 @@
         <source>Could not update the message. Check your connection.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>this account</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MessageBody</name>

@@ -220,7 +220,9 @@ QCoro::Task<RecordList> mailboxFolders(MailStore *store, QJsonValue mailboxId)
         throw AccountError(notReachedText());
     if (answer.status == 409) {
         const ReconnectNeeded needed =
-            markNotModifiable(*store, mailboxId, Record(QJsonObject{{QStringLiteral("address"), QStringLiteral("this account")}}));
+            markNotModifiable(*store, mailboxId,
+                              Record(QJsonObject{{QStringLiteral("address"),
+                                                  QCoreApplication::translate("MessageActions", "this account")}}));
         store->announce();
         throw needed;
     }
