@@ -40,11 +40,6 @@ QString attachFailedText()
 {
     return QCoreApplication::translate("Compose", "Could not attach that file.");
 }
-QString alreadySentText()
-{
-    return QCoreApplication::translate(
-            "Compose", "This message was already sent. Send again to send your text as a new message.");
-}
 
 // A preset's or draft's value as text: texts as they are, whole numbers
 // without a decimal point, anything else empty.
@@ -361,7 +356,7 @@ QCoro::Task<void> Compose::send(std::optional<QDateTime> at)
         m_toldAlreadySent = true;
         m_sending = false;
         m_status.clear();
-        m_error = alreadySentText();
+        m_error = Outbox::alreadySentText();
         refreshState();
         co_return;
     }
@@ -384,7 +379,8 @@ void Compose::sendWithUndo(int seconds)
     // From here the outbox has the message; this screen saves nothing more.
     m_sending = true;
     m_saveTimer.stop();
-    const quint64 entry = Outbox::of(m_store)->submit(m_saver, OutgoingMail{capture(), m_attachments}, seconds);
+    const quint64 entry =
+            Outbox::of(m_store)->submit(m_saver, OutgoingMail{capture(), m_attachments, m_toldAlreadySent}, seconds);
     SendingNotice::start(parentWidget(), m_store, entry, m_title);
     finish(QDialog::Accepted);
 }
@@ -394,6 +390,7 @@ Compose *Compose::reopen(QWidget *parent, MailStore *store, const ReturnedMail &
     Compose *compose = open(parent, store, mail.startingDraft(), QJsonObject{{QStringLiteral("title"), title}});
     compose->m_attachments = mail.mail.attachments;
     compose->m_error = mail.error;
+    compose->m_toldAlreadySent = mail.foundSent;
     compose->refreshAttachments();
     compose->refreshState();
     return compose;
