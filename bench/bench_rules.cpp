@@ -1,8 +1,8 @@
 // Rules on the stand-in service. (1) Delivery through /control/deliver/ into an account
 // with 50 rules (one of them acting on every message) against an account with none.
 // (2) Delivery of a 1 MB message into an account with the largest rule set allowed
-// against an account with none, and another account's request sent while the rules
-// of such a delivery are at work against the same request on an idle service.
+// against an account with none, and the slowest of another account's requests, sent
+// one after another while such a delivery runs, against the same request on an idle service.
 // (3) POST /api/native/rules/{id}/run/ over 50,000 inbox messages against a bare SQL
 // pass that reads the same columns of the same rows from the same database file, and
 // another account's request during such a run.
@@ -149,6 +149,7 @@ int main(int argc, char **argv)
         deliverBig(light); // warm both; the first delivery compiles the rules
         deliverBig(heavy);
         std::vector<double> heavyMs, lightMs, ratios, idleMs, duringMs;
+        int bystanderRequests = 0;
         for (int round = 0; round < kLargeRounds; ++round) {
             lightMs.push_back(deliverBig(light));
             heavyMs.push_back(deliverBig(heavy));
@@ -166,7 +167,14 @@ int main(int argc, char **argv)
             wait.start();
             while (!sent && !delivery->isFinished() && wait.elapsed() < 20000)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            duringMs.push_back(bystanderCall());
+            // It asks again as soon as it is answered, until the delivery is: a single
+            // request could slip in before the service has even read the message.
+            double slowest = 0;
+            do {
+                slowest = std::max(slowest, bystanderCall());
+                ++bystanderRequests;
+            } while (!delivery->isFinished() && wait.elapsed() < 60000);
+            duringMs.push_back(slowest);
             ServiceProcess::waitFor(delivery.get(), 60000);
         }
         qint64 acted = 0;
@@ -191,10 +199,10 @@ int main(int argc, char **argv)
                     "ratio %.2f (target <= 3; median of %d paired rounds)\n",
                     kLargestRules, kLargestRules * kLargestTermsPerRule, median(heavyMs), median(lightMs),
                     median(ratios), kLargeRounds);
-        std::printf("another account's request during such a delivery %.1f ms (worst %.1f ms; target <= 100), "
-                    "on an idle service %.1f ms, ratio %.2f\n",
-                    median(duringMs), *std::max_element(duringMs.begin(), duringMs.end()), median(idleMs),
-                    median(duringMs) / median(idleMs));
+        std::printf("another account's slowest request during such a delivery %.1f ms (median of rounds; worst %.1f ms "
+                    "of %d requests; target <= 100), on an idle service %.1f ms, ratio %.2f\n",
+                    median(duringMs), *std::max_element(duringMs.begin(), duringMs.end()), bystanderRequests,
+                    median(idleMs), median(duringMs) / median(idleMs));
     }
 
     QElapsedTimer fill;

@@ -5,6 +5,7 @@
 #include "composebody.h"
 #include "composeeditor.h"
 #include "composetoolbar.h"
+#include "linkaddress.h"
 
 #include <QApplication>
 #include <QMimeData>

@@ -60,8 +60,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption demoOption(u"demo"_s, u"Seed the demo and friend accounts once."_s);
     const QCommandLineOption demoEmailOption(u"demo-email"_s, u"Demo account address."_s, u"email"_s,
                                              u"demo@pellmora.test"_s);
-    const QCommandLineOption demoPasswordOption(u"demo-password"_s, u"Password of the demo accounts."_s,
-                                                u"password"_s, u"pellmora-demo"_s);
+    const QCommandLineOption demoPasswordOption(
+            u"demo-password"_s,
+            u"Password of the demo accounts (default: PELLMORA_SERVICE_DEMO_PASSWORD, else pellmora-demo on "
+            "loopback only)."_s,
+            u"password"_s, u"pellmora-demo"_s);
     const QCommandLineOption friendEmailOption(u"friend-email"_s, u"Friend account address."_s, u"email"_s,
                                                u"friend@pellmora.test"_s);
     const QCommandLineOption controlOption(u"test-control"_s,
@@ -82,7 +85,12 @@ int main(int argc, char *argv[])
     config.host = parser.value(hostOption);
     config.demo = parser.isSet(demoOption);
     config.demoEmail = parser.value(demoEmailOption).trimmed().toLower();
-    config.demoPassword = parser.value(demoPasswordOption);
+    // From the environment a password stays out of the process list.
+    const QString demoPasswordFromEnvironment = qEnvironmentVariable("PELLMORA_SERVICE_DEMO_PASSWORD");
+    const bool ownDemoPassword = parser.isSet(demoPasswordOption) || !demoPasswordFromEnvironment.isEmpty();
+    config.demoPassword = parser.isSet(demoPasswordOption) || demoPasswordFromEnvironment.isEmpty()
+                                  ? parser.value(demoPasswordOption)
+                                  : demoPasswordFromEnvironment;
     config.mailboxPassword = parser.isSet(mailboxPasswordOption) ? parser.value(mailboxPasswordOption)
                                                                  : config.demoPassword;
     config.friendEmail = parser.value(friendEmailOption).trimmed().toLower();
@@ -103,6 +111,10 @@ int main(int argc, char *argv[])
         return fail(u"--pbkdf2-iterations must be positive"_s);
     if (config.testControl && !isLoopbackHost(config.host))
         return fail(u"--test-control is only allowed on a loopback host"_s);
+    // The default password is printed in every README: accounts seeded with it stay on this machine.
+    if (config.demo && !ownDemoPassword && !isLoopbackHost(config.host))
+        return fail(u"--demo on a host other than loopback needs a password of its own "
+                    "(--demo-password or PELLMORA_SERVICE_DEMO_PASSWORD)"_s);
 
     QString error;
     if (!db::open(config.dataDir, &error))

@@ -6,7 +6,9 @@
 # <x/y.h> count as well; one not found in src/ is tested as a Qt header.
 # Usage: checklayers.sh SRC_DIR [QT_HEADER_DIR...]
 # Every header found in a QT_HEADER_DIR (Qt's widget and web-engine include
-# folders) counts as a widget header, besides the modules and names matched below.
+# folders) and in no other Qt module's folder beside it counts as a widget
+# header, besides the modules matched below; without QT_HEADER_DIRs class
+# names like QLabel count.
 set -uo pipefail
 
 # Bottom to top; the same order as the targets in src/CMakeLists.txt.
@@ -45,10 +47,28 @@ widget_header() {
         | QtOpenGLWidgets | QtOpenGLWidgets/* | QtQuickWidgets | QtQuickWidgets/* | QtUiTools | QtUiTools/* ) return 0 ;;
     esac
     name=${name##*/}
-    [[ $name =~ ^Q[A-Za-z]*(Widget|Dialog|Label|Button|Layout|Edit|Box|Menu|MenuBar|Frame|Area|Application|Printer|PrinterInfo|Loader)$ ]] \
-        && [ "$name" != QGuiApplication ] && [ "$name" != QCoreApplication ] && return 0
+    if [ ${#header_dirs[@]} -eq 0 ]; then
+        # Without Qt's folders, by the class name alone.
+        [[ $name =~ ^Q[A-Za-z]*(Widget|Dialog|Label|Button|Layout|Edit|Box|Menu|MenuBar|Frame|Area|Application|Printer|PrinterInfo|Loader)$ ]] \
+            && [ "$name" != QGuiApplication ] && [ "$name" != QCoreApplication ] && return 0
+        return 1
+    fi
     for dir in "${header_dirs[@]}"; do
-        [ -f "$dir/$name" ] && return 0
+        [ -f "$dir/$name" ] || continue
+        # Qt Widgets keeps headers of classes that moved to Qt GUI (qaction.h…);
+        # one that another module holds too is that module's.
+        for other in "${dir%/*}"/Qt*/"$name"; do
+            [ -f "$other" ] && ! widget_dir "${other%/*}" && return 1
+        done
+        return 0
+    done
+    return 1
+}
+
+widget_dir() {
+    local dir
+    for dir in "${header_dirs[@]}"; do
+        [ "$dir" -ef "$1" ] && return 0
     done
     return 1
 }
@@ -84,11 +104,11 @@ normalise() {
 # the layer folders. "" when the header is not in src (Qt, moc output), "?"
 # when a bare name is in more than one layer.
 resolve() {
-    local layer=$1 inc=$2 quoted=$3
+    local dir=$1 inc=$2 quoted=$3
     target=
     [[ $inc == /* ]] && return # an absolute path: never one of src's own
     if [ "$quoted" = 1 ]; then
-        normalise "$layer/$inc"
+        normalise "$dir/$inc"
         if [ -n "$norm" ] && [ -f "$src/$norm" ]; then
             target=${norm%%/*}
             return
@@ -114,9 +134,9 @@ resolve() {
     # A missing header under a layer's folder still names that layer.
     if [[ $norm == */* ]] && [ -n "${rank[${norm%%/*}]:-}" ]; then
         target=${norm%%/*}
-    elif [ -n "$norm" ] && [ "$quoted" = 1 ]; then
-        normalise "$layer/$inc"
-        [[ $norm == */* ]] && [ -n "${rank[${norm%%/*}]:-}" ] && [ "${norm%%/*}" != "$layer" ] && target=${norm%%/*}
+    elif [ "$quoted" = 1 ]; then
+        normalise "$dir/$inc"
+        [[ $norm == */* ]] && [ -n "${rank[${norm%%/*}]:-}" ] && [ "${norm%%/*}" != "${dir%%/*}" ] && target=${norm%%/*}
     fi
 }
 
@@ -134,11 +154,18 @@ fail() {
     failures=$((failures + 1))
 }
 
+# A source file outside the layer folders would be a way round the check.
+while IFS= read -r -d '' file; do
+    rel=${file#"$src"/}
+    [ -n "${rank[${rel%%/*}]:-}" ] && [[ $rel == */* ]] || fail "$rel: not in a layer folder"
+done < <(find "$src" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' -o -name '*.inc' -o -name '*.mm' \) -print0)
+
 for layer in "${LAYERS[@]}"; do
     [ -d "$src/$layer" ] || continue
-    for file in "$src/$layer"/*.h "$src/$layer"/*.cpp; do
-        [ -f "$file" ] || continue
-        rel=$layer/${file##*/}
+    # Every file of the layer, in subfolders too: any of them may be included.
+    while IFS= read -r -d '' file; do
+        rel=${file#"$src"/}
+        dir=${rel%/*}
         while IFS= read -r line; do
             if [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
                 inc=${BASH_REMATCH[1]} quoted=1 shown="\"${BASH_REMATCH[1]}\""
@@ -147,7 +174,7 @@ for layer in "${LAYERS[@]}"; do
             else
                 continue
             fi
-            resolve "$layer" "$inc" "$quoted"
+            resolve "$dir" "$inc" "$quoted"
             if [ -z "$target" ]; then
                 if [ "$layer" = "$LOGIC" ] && widget_header "$inc"; then
                     fail "$rel: includes the widget header $shown in the logic layer"
@@ -155,12 +182,12 @@ for layer in "${LAYERS[@]}"; do
             elif [ "$target" = "?" ]; then
                 fail "$rel: $shown is in more than one layer"
             elif [ -z "${rank[$target]:-}" ]; then
-                continue # a file at the top of src
+                continue # a file outside the layers, reported above
             elif [ "${rank[$target]}" -gt "${rank[$layer]}" ] && ! allowed "$rel" "$inc"; then
                 fail "$rel: includes $shown of the $target layer, above $layer"
             fi
         done < "$file"
-    done
+    done < <(find "$src/$layer" -type f -print0)
 done
 
 if [ "$failures" -gt 0 ]; then

@@ -9,12 +9,15 @@
 #include "mainchannel.h"
 #include "messagewindows.h"
 #include "notice.h"
+#include "outbox.h"
 #include "plaintext.h"
 #include "preferences.h"
 #include "progressring.h"
 #include "reading/reader.h"
 #include "theme.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QTimer>
@@ -24,7 +27,10 @@
 
 namespace {
 
-const QString kNotReached = QStringLiteral("Could not reach Pellmora. Try again.");
+QString notReachedText()
+{
+    return QCoreApplication::translate("Errors", "Could not reach Pellmora. Try again.");
+}
 
 } // namespace
 
@@ -215,7 +221,7 @@ QCoro::Task<void> MessageWindowApp::act(QString action)
     } catch (const ReconnectNeeded &error) {
         failure = error.message();
     } catch (...) {
-        failure = kNotReached;
+        failure = notReachedText();
     }
     if (life.expired())
         co_return;
@@ -245,7 +251,32 @@ void MessageWindowApp::closeWith(const QString &notice)
     m_closing = notice;
     rebuild();
     QPointer<QWidget> window(this->window());
-    QTimer::singleShot(closeDelayMs, this, [window] { ExtraWindows::hide(window); });
+    QTimer::singleShot(closeDelayMs, this, [this, window] { sendHeldThenClose(window); });
+}
+
+void MessageWindowApp::closeEvent(QCloseEvent *event)
+{
+    const Outbox *outbox = Outbox::existing(m_store.get());
+    if (std::exchange(m_outboxDone, false) || !outbox || outbox->isSettled()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    sendHeldThenClose(nullptr);
+}
+
+QCoro::Task<void> MessageWindowApp::sendHeldThenClose(QPointer<QWidget> hidden)
+{
+    const std::weak_ptr<bool> life = m_life;
+    Outbox *outbox = Outbox::existing(m_store.get());
+    const bool sent = !outbox || outbox->isSettled() || co_await outbox->flush();
+    if (life.expired() || !sent)
+        co_return;
+    m_outboxDone = true;
+    if (hidden)
+        ExtraWindows::hide(hidden);
+    else
+        close();
 }
 
 void MessageWindowApp::brightnessChanged(bool dark)

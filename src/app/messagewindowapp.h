@@ -50,7 +50,14 @@ Q_SIGNALS:
     // The store has read the session and saved mail (or failed to).
     void loaded();
 
+protected:
+    // A message held for its undo delay goes before the window does.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    // Sends what the outbox holds, then closes (or hides `window`, when
+    // given); stays open when a message came back to its compose screen instead.
+    QCoro::Task<void> sendHeldThenClose(QPointer<QWidget> window);
     QCoro::Task<void> start();
     void follow();
     void rebuild();
@@ -74,6 +81,7 @@ private:
         bool flagged = false;
     } m_reported;
     bool m_removedReported = false;
+    bool m_outboxDone = false; // nothing held any more: the window may go
     // A reply, move or new message chosen before the session was read runs
     // once it is, and is dropped when reading it failed.
     std::function<void()> m_held;

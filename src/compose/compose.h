@@ -28,6 +28,7 @@ class QPushButton;
 class QToolButton;
 class QWidget;
 struct DraftContent;
+struct ReturnedMail;
 
 // The modal screen in which the user writes a new message, a reply or a
 // forward, or continues a draft. It saves the draft on the device while the
@@ -40,6 +41,9 @@ public:
     // Opens the screen over `parent`'s window, which is dimmed while it is open.
     static Compose *open(QWidget *parent, MailStore *store, std::optional<Record> draft = std::nullopt,
                          QJsonObject preset = {});
+    // The screen again for a message taken back by Undo or returned by a
+    // failed send: its text, its files, its title, and the failure's text.
+    static Compose *reopen(QWidget *parent, MailStore *store, const ReturnedMail &mail, const QString &title);
     Compose(QWidget *parent, MailStore *store, std::optional<Record> draft, QJsonObject preset);
     ~Compose() override;
 
@@ -115,6 +119,9 @@ private:
     void showRow(bool cc);
     void fromChosen(int index);
     void finish(int result);
+    // Send now with the undo delay: the screen closes at once and the outbox
+    // sends when the delay ends.
+    void sendWithUndo(int seconds);
     DraftContent capture() const;
 
     QPointer<MailStore> m_store;

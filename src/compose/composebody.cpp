@@ -1,6 +1,6 @@
 #include "composebody.h"
 
-#include "composetoolbar.h"
+#include "linkaddress.h"
 #include "signature.h"
 
 #include <QFont>

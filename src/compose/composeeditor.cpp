@@ -2,6 +2,7 @@
 
 #include "composebody.h"
 #include "composetoolbar.h"
+#include "linkaddress.h"
 #include "theme.h"
 
 #include <QFont>

@@ -5,16 +5,10 @@
 #include <QTextCursor>
 #include <QWidget>
 
-#include <optional>
-
 class QLabel;
 class QLineEdit;
 class QTextEdit;
 class QToolButton;
-
-// The address a link may point to: a web address (http or https, with a
-// host) or a mail address (mailto); nothing for anything else.
-std::optional<QString> linkAddress(const QString &typed);
 
 // The formatting toolbar over the body editor, in three groups: undo, redo,
 // bold, italic, underline, strike-through, clear formatting; numbered and

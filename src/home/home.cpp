@@ -5,6 +5,7 @@
 #include "accountsdialog.h"
 #include "compose/compose.h"
 #include "compose/replies.h"
+#include "compose/undosend.h"
 #include "drawer.h"
 #include "homeactions.h"
 #include "homebanners.h"
@@ -15,6 +16,7 @@
 #include "messagewindows.h"
 #include "notice.h"
 #include "notify.h"
+#include "preferencesdialog.h"
 #include "reading/reader.h"
 #include "searchfield.h"
 #include "signout.h"
@@ -26,6 +28,7 @@
 #include "views/messagelistpane.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
@@ -36,13 +39,17 @@
 
 namespace {
 
-const QString kWindowFailed = QStringLiteral("Could not open the message in a window.");
+QString windowFailedText()
+{
+    return QCoreApplication::translate("MailHome", "Could not open the message in a window.");
+}
+constexpr qsizetype kRecentSearches = 8;
 
 QCoro::Task<void> openInWindow(QPointer<MailHome> home, qint64 id)
 {
     const bool opened = co_await MessageWindows::openInWindow(home->store(), id);
     if (home && !opened)
-        showNotice(home, kWindowFailed, NoticeKind::Failure);
+        showNotice(home, windowFailedText(), NoticeKind::Failure);
 }
 
 QFrame *paneDivider(QWidget *parent)
@@ -112,7 +119,7 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
     m_compactSearch->hide();
     m_search->attach(m_compactSearch);
 
-    m_newMail = new QPushButton(QStringLiteral("New mail"), this);
+    m_newMail = new QPushButton(tr("New mail"), this);
     m_newMail->setObjectName(QStringLiteral("newMailFab"));
     m_newMail->setProperty("kind", QStringLiteral("filled"));
     m_newMail->setIcon(glyphIcon(Glyph::Pen, onBrand()));
@@ -129,6 +136,7 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
 
     connect(m_topBar, &TopBar::foldersRequested, m_drawer, &Drawer::open);
     connect(m_topBar, &TopBar::accountsRequested, this, &MailHome::accounts);
+    connect(m_topBar, &TopBar::preferencesRequested, this, &MailHome::preferences);
     connect(m_topBar, &TopBar::signOutRequested, this, &MailHome::signOut);
     connect(m_search, &SearchController::searchAllRequested, this, &MailHome::searchAll);
 
@@ -153,6 +161,9 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
     connect(m_list, &MessageListPane::searchAllRequested, this, &MailHome::searchAll);
     connect(m_list, &MessageListPane::loadMoreRequested, this,
             [this](bool first) { LiveFolders::loadMoreLive(m_store, first); });
+
+    m_palette = new CommandPalette(this);
+    connect(m_palette, &CommandPalette::chosen, this, &MailHome::runPaletteEntry);
 
     bindKeys();
     qApp->installEventFilter(this);
@@ -195,16 +206,11 @@ void MailHome::bindKeys()
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { respond(QStringLiteral("reply")); });
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), [this] { respond(QStringLiteral("reply_all")); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_J), [this] { respond(QStringLiteral("forward")); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
-        // The narrow layout's field sits above the list: show the list to reach it.
-        if (m_layout == HomeLayout::Narrow)
-            setReadingMode(false);
-        SearchField *field = searchField();
-        field->setFocus(Qt::ShortcutFocusReason);
-        field->selectAll();
-    });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { focusSearch(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U), [this] { toggleRead(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M), [this] { respond(QStringLiteral("move")); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_K), [this] { openPalette(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { preferences(); });
 
     m_keys.insert(Qt::Key_Delete, [this] { respond(QStringLiteral("delete")); });
     m_keys.insert(Qt::Key_Backspace, [this] { respond(QStringLiteral("delete")); });
@@ -224,7 +230,8 @@ bool MailHome::eventFilter(QObject *watched, QEvent *event)
     // would otherwise take the arrows for itself).
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto *widget = static_cast<QWidget *>(watched);
-        if ((widget == this || isAncestorOf(widget)) && !m_drawer->isAncestorOf(widget) && widget != m_drawer)
+        if ((widget == this || isAncestorOf(widget)) && !m_drawer->isAncestorOf(widget) && widget != m_drawer
+            && !m_palette->isAncestorOf(widget) && widget != m_palette)
             return messageKey(*static_cast<QKeyEvent *>(event), m_keys);
     }
     return QWidget::eventFilter(watched, event);
@@ -338,6 +345,8 @@ void MailHome::arrange()
         m_newMail->raise();
     }
     m_drawer->raise();
+    if (m_palette->isOpen())
+        m_palette->raise();
 }
 
 SearchField *MailHome::searchField() const
@@ -412,13 +421,21 @@ void MailHome::respond(const QString &action)
 
 void MailHome::compose(std::optional<Record> draft, QJsonObject preset)
 {
+    // A message still within its undo delay comes back whole, files included.
+    if (draft && SendingNotice::undoDraft(window(), draft->idText()))
+        return;
     Compose::open(this, m_store, std::move(draft), std::move(preset));
 }
 
 void MailHome::searchAll()
 {
-    if (m_store->searchText.trimmed().size() < 2)
+    const QString text = m_store->searchText.trimmed();
+    if (text.size() < 2)
         return;
+    m_recentSearches.removeIf([&text](const QString &earlier) { return earlier.compare(text, Qt::CaseInsensitive) == 0; });
+    m_recentSearches.prepend(text.left(200));
+    if (m_recentSearches.size() > kRecentSearches)
+        m_recentSearches.removeLast();
     if (QWidget *focus = QApplication::focusWidget(); focus && qobject_cast<SearchField *>(focus))
         setFocus(Qt::OtherFocusReason);
     LiveFolders::searchEverywhere(m_store);
@@ -446,8 +463,45 @@ void MailHome::accounts()
     };
     connect(dialog, &AccountsDialog::addAccountRequested, this, [this] { AccountScreens::addAccount(this, m_store); });
     connect(dialog, &AccountsDialog::pageFailed, this,
-            [this] { showNotice(this, QStringLiteral("Could not open the page."), NoticeKind::Failure); });
+            [this] { showNotice(this, tr("Could not open the page."), NoticeKind::Failure); });
     dialog->open();
+}
+
+void MailHome::focusSearch()
+{
+    // The narrow layout's field sits above the list: show the list to reach it.
+    if (m_layout == HomeLayout::Narrow)
+        setReadingMode(false);
+    SearchField *field = searchField();
+    field->setFocus(Qt::ShortcutFocusReason);
+    field->selectAll();
+}
+
+void MailHome::preferences()
+{
+    if (findChild<PreferencesDialog *>())
+        return;
+    auto *dialog = new PreferencesDialog(m_store, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void MailHome::pickView(const QString &name)
+{
+    m_sidebar->chooseView(name);
+}
+
+void MailHome::openFolder(qint64 mailboxId, const Record &folder)
+{
+    m_sidebar->openFolder(mailboxId, folder);
+}
+
+void MailHome::showGroup(const QString &name)
+{
+    m_sidebarState.collapsedGroups.remove(name);
+    m_sidebar->refresh();
+    if (m_layout != HomeLayout::Wide)
+        m_drawer->open();
 }
 
 void MailHome::signOut()

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "commandpalette.h"
 #include "homekeys.h"
 #include "homelayout.h"
 #include "sidebar.h"
 
 #include <QJsonObject>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
 #include <optional>
 
+class CommandPalette;
 class Drawer;
 class LegacyBanner;
 class MailStore;
@@ -56,7 +59,25 @@ public:
     // Searches all mail for an address (the reader's person menu).
     void findMailWith(const QString &address);
     void accounts();
+    void preferences();
+    // Ctrl+F: the search field of the current layout takes the keyboard.
+    void focusSearch();
     void signOut();
+    // Chooses a fixed view, an account's inbox (by address) or a provider
+    // folder as the sidebar's entries do.
+    void pickView(const QString &name);
+    void openFolder(qint64 mailboxId, const Record &folder);
+    // Unfolds an account group and brings the sidebar into view.
+    void showGroup(const QString &name);
+
+    // The command palette (palettecommands.cpp): what it lists now, and what
+    // choosing an entry does.
+    void openPalette();
+    QList<PaletteEntry> paletteEntries() const;
+    void runPaletteEntry(const PaletteEntry &entry);
+    CommandPalette *palette() const { return m_palette; }
+    // Searches of all folders, newest first.
+    const QStringList &recentSearches() const { return m_recentSearches; }
 
     bool readingMode() const { return m_readingMode; }
     void setReadingMode(bool on);
@@ -111,4 +132,6 @@ private:
     SearchField *m_compactSearch = nullptr;
     QTimer m_refresh;
     KeyBindings m_keys;
+    CommandPalette *m_palette = nullptr;
+    QStringList m_recentSearches;
 };

@@ -38,6 +38,9 @@ public:
     void refresh();
     // Chooses a view by name, as a click on its entry does.
     void pick(const QString &name);
+    // The same for the fixed views, which also opens Trash, Junk and Archive live.
+    void chooseView(const QString &name);
+    void openFolder(qint64 mailboxId, const Record &folder);
 
 Q_SIGNALS:
     // A view or a provider folder was chosen: the home screen scrolls the
@@ -56,7 +59,6 @@ private:
                            const std::function<QWidget *(const QString &)> &reuse,
                            QHash<QString, QPointer<QWidget>> &kept);
     void toggleFolders(qint64 mailboxId);
-    void openFolder(qint64 mailboxId, const Record &folder);
     void showGroupingMenu();
     void chooseGrouping(const QString &value);
 

@@ -42,6 +42,7 @@ public:
 Q_SIGNALS:
     void foldersRequested();
     void accountsRequested();
+    void preferencesRequested();
     void signOutRequested();
 
 protected:

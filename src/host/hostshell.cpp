@@ -5,10 +5,12 @@
 #include "reading/bodypolicy.h"
 #include "entry.h"
 #include "extrawindows.h"
+#include "logging.h"
 #include "mailstore.h"
 #include "messagewindowapp.h"
 #include "messagewindows.h"
 #include "notify.h"
+#include "outbox.h"
 #include "rootscreen.h"
 #include "webfocus.h"
 
@@ -114,8 +116,8 @@ HostShell::HostShell(QObject *parent)
         auto *menu = new QMenu;
         menu->setObjectName(QStringLiteral("trayMenu"));
         connect(this, &QObject::destroyed, menu, &QObject::deleteLater);
-        menu->addAction(QStringLiteral("Open Pellmora"), this, &HostShell::reopen);
-        menu->addAction(QStringLiteral("Quit"), this, [this] { quit(); });
+        menu->addAction(tr("Open Pellmora"), this, &HostShell::reopen);
+        menu->addAction(tr("Quit"), this, [this] { quit(); });
         m_tray->setContextMenu(menu);
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
@@ -143,11 +145,13 @@ QMainWindow *HostShell::openMainWindow(std::unique_ptr<MailStore> store)
     window->setWindowTitle(QStringLiteral("Pellmora"));
     window->resize(1200, 780);
     window->setCentralWidget(pellmoraMain(QString(), std::move(store), window));
-    auto *quitAction = new QAction(QStringLiteral("Quit"), window);
-    quitAction->setShortcut(QKeySequence::Quit);
+    auto *quitAction = new QAction(tr("Quit"), window);
+    // Spelled out: the platform may bind no standard Quit key (Ctrl+Q, Cmd+Q on macOS).
+    quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quitAction->setShortcutContext(Qt::ApplicationShortcut);
     connect(quitAction, &QAction::triggered, this, [this] { quit(); });
     window->addAction(quitAction);
+    m_quitAction = quitAction;
     m_main = window;
     return window;
 }
@@ -167,6 +171,7 @@ void HostShell::windowCreated(QWidget *window)
     m_windows.removeIf([](const QPointer<QWidget> &w) { return w.isNull(); });
     m_windows.append(window);
     window->setWindowIcon(appIcon());
+    qCDebug(lcHost) << "window created;" << m_windows.size() << "extra windows open";
 }
 
 void HostShell::reopen()
@@ -184,11 +189,16 @@ void HostShell::handleArguments(const QStringList &arguments)
     for (qsizetype i = 1; i < arguments.size() && !address; ++i)
         address = mailtoAddress(arguments[i]);
     reopen();
-    if (!address)
+    if (!address) {
+        qCDebug(lcHost) << "start arguments: windows brought back, no mailto: link";
         return;
+    }
     RootScreen *screen = root();
-    if (!screen || !screen->store()->token)
+    if (!screen || !screen->store()->token) {
+        qCDebug(lcHost) << "start arguments: a mailto: link, not taken without a session";
         return;
+    }
+    qCDebug(lcHost) << "start arguments: a mailto: link, compose opened";
     openCompose(m_main, screen->store(), newMessagePreset(*address, {}));
     Q_EMIT composeOpened(*address);
 }
@@ -218,6 +228,16 @@ std::optional<QString> HostShell::mailtoAddress(const QString &argument)
 
 bool HostShell::eventFilter(QObject *watched, QEvent *event)
 {
+    // A compose screen blocks the window under it, and a blocked window's
+    // shortcuts do not fire: every window and dialog carries Quit, so Ctrl+Q
+    // works from any. Menus and other pop-ups are left alone: a menu would
+    // list it as an item.
+    if (event->type() == QEvent::Show && m_quitAction && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        const Qt::WindowType type = widget->windowType();
+        if ((type == Qt::Window || type == Qt::Dialog) && !widget->actions().contains(m_quitAction.data()))
+            widget->addAction(m_quitAction);
+    }
     if (watched == qApp && event->type() == QEvent::FileOpen) {
         const QUrl url = static_cast<QFileOpenEvent *>(event)->url();
         if (url.scheme() == u"mailto") {
@@ -251,8 +271,27 @@ QList<QPointer<Compose>> HostShell::composeScreens() const
     return screens;
 }
 
+QCoro::Task<bool> HostShell::sendHeldMail()
+{
+    QList<QPointer<MailStore>> stores;
+    if (RootScreen *screen = root())
+        stores.append(screen->store());
+    for (const QPointer<QWidget> &window : std::as_const(m_windows))
+        if (auto *app = qobject_cast<MessageWindowApp *>(window.data()))
+            stores.append(app->store());
+    bool sent = true;
+    for (const QPointer<MailStore> &store : std::as_const(stores))
+        if (Outbox *outbox = Outbox::existing(store))
+            sent = co_await outbox->flush() && sent;
+    co_return sent;
+}
+
 QCoro::Task<void> HostShell::saveScreens()
 {
+    QPointer<HostShell> self(this);
+    co_await sendHeldMail();
+    if (!self)
+        co_return;
     const QList<QPointer<Compose>> screens = composeScreens();
     for (const QPointer<Compose> &screen : screens)
         if (screen)
@@ -265,6 +304,15 @@ QCoro::Task<void> HostShell::quit()
         co_return;
     m_quitting = true;
     QPointer<HostShell> self(this);
+    // Sent before the screens are saved: a message that comes back is among them.
+    const bool sent = co_await sendHeldMail();
+    if (!self)
+        co_return;
+    if (!sent && !m_quitDespiteFailure) {
+        m_quitDespiteFailure = true;
+        m_quitting = false;
+        co_return;
+    }
     const QList<QPointer<Compose>> screens = composeScreens();
     for (const QPointer<Compose> &screen : std::as_const(screens)) {
         if (!screen)

@@ -63,8 +63,12 @@ private:
     QCoro::Task<void> quit();
     // The same saves, without ending.
     QCoro::Task<void> saveScreens();
+    // Messages held for their undo delay, in every window, go now; false
+    // when one came back to its compose screen instead.
+    QCoro::Task<bool> sendHeldMail();
 
     QPointer<QMainWindow> m_main;
+    QPointer<QAction> m_quitAction; // the main window's, shortcut Ctrl+Q
     QList<QPointer<QWidget>> m_windows;
     QSystemTrayIcon *m_tray = nullptr;
     bool m_quitting = false;

@@ -1,6 +1,8 @@
 // The Pellmora program: opens the main window and runs the app in it.
+#include "commandline.h"
 #include "hostshell.h"
 #include "keychainvault.h"
+#include "logging.h"
 #include "mailstore.h"
 #include "processsetup.h"
 #include "rootscreen.h"
@@ -9,7 +11,6 @@
 #include "reading/bodyengine.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStandardPaths>
@@ -121,33 +122,21 @@ QCoro::Task<void> launch(LaunchOptions options, HostShell *shell, QStringList ar
 
 int main(int argc, char **argv)
 {
+    if (const std::optional<int> answered = answerWithoutDisplay(argc, argv))
+        return *answered;
     prepareProcess();
     registerBodyScheme();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pellmora"));
+    QApplication::setApplicationVersion(QStringLiteral(PELLMORA_VERSION));
     QApplication::setOrganizationDomain(QStringLiteral("pellmora.com"));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Pellmora mail"));
-    parser.addHelpOption();
-    const QCommandLineOption development(
-        QStringLiteral("development"),
-        QStringLiteral("On a device without a stored server, use the development server http://127.0.0.1:8877."));
-    const QCommandLineOption screenshot(
-        QStringLiteral("screenshot"),
-        QStringLiteral("Save a picture of the main window to <file> once mail has synced (at most 20 s), then quit."),
-        QStringLiteral("file"));
-    const QCommandLineOption demoLogin(
-        QStringLiteral("demo-login"),
-        QStringLiteral("Without a session, sign in to the development server as <email>; the password is read "
-                       "from the environment variable PELLMORA_DEMO_PASSWORD."),
-        QStringLiteral("email"));
-    parser.addOption(development);
-    parser.addOption(screenshot);
-    parser.addOption(demoLogin);
-    parser.addPositionalArgument(QStringLiteral("mailto"), QStringLiteral("A mailto: link: write to its address."),
-                                 QStringLiteral("[mailto:address]"));
-    parser.process(app);
+    CommandLine line;
+    line.parser.process(app);
+    if (line.parser.isSet(line.verbose)) {
+        Logging::enableVerbose();
+        qSetMessagePattern(QStringLiteral("%{time hh:mm:ss.zzz} %{category}: %{message}"));
+    }
 
     // One copy per data directory: a second start hands over to the running one.
     SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
@@ -155,6 +144,7 @@ int main(int argc, char **argv)
     case SingleInstance::Role::Running:
         break;
     case SingleInstance::Role::HandedOver:
+        qCDebug(lcHost) << "another copy runs for this data directory: the start was handed to it";
         return 0;
     case SingleInstance::Role::Failed:
         printError("another copy is running for this data directory and does not answer");
@@ -165,9 +155,12 @@ int main(int argc, char **argv)
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &shell, &HostShell::handleArguments);
 
     LaunchOptions options;
-    options.development = parser.isSet(development);
-    options.screenshotFile = parser.value(screenshot);
-    options.demoEmail = parser.value(demoLogin);
-    launch(options, &shell, parser.positionalArguments().isEmpty() ? QStringList() : QCoreApplication::arguments());
+    options.development = line.parser.isSet(line.development);
+    options.screenshotFile = line.parser.value(line.screenshot);
+    options.demoEmail = line.parser.value(line.demoLogin);
+    qCDebug(lcHost) << "Pellmora" << PELLMORA_VERSION << "on Qt" << qVersion()
+                    << (options.development ? "starts in development mode" : "starts");
+    launch(options, &shell,
+           line.parser.positionalArguments().isEmpty() ? QStringList() : QCoreApplication::arguments());
     return app.exec();
 }

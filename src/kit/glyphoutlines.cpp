@@ -369,6 +369,14 @@ void GlyphParts::paintOutlineGlyph(QPainter &p, Glyph glyph, const QColor &color
     case Glyph::History:
         historyClock(p, color);
         break;
+    case Glyph::Tune:
+        // Each slider's knob sits at another place along its track.
+        for (const auto &[y, knob] : {std::pair{6.5, 15.5}, std::pair{12.0, 8.5}, std::pair{17.5, 13.0}}) {
+            p.drawLine(QPointF(4, y), QPointF(knob - 2.2, y));
+            p.drawLine(QPointF(knob + 2.2, y), QPointF(20, y));
+            p.drawEllipse(QPointF(knob, y), 2.2, 2.2);
+        }
+        break;
     default:
         // The list glyphs have a painter of their own.
         break;

@@ -51,6 +51,8 @@ enum class Glyph {
     Swap,
     // A clock inside a turning arrow: going back to something earlier.
     History,
+    // Three sliders: preferences.
+    Tune,
 
     // Icons of the message list. Their stroke keeps about 1.6 device pixels
     // at list sizes, so they are drawn at the size they are shown.
@@ -82,6 +84,8 @@ enum class Glyph {
     ReaderReceived, // an arrow pointing down-left
     ReaderSent,     // an arrow pointing up-right
     ReaderTranslate, // a written character beside an "A"
+    ReaderContrast,  // a circle, one half shaded: light and dark colours
+    ReaderImageOff,  // a picture crossed out
     FileImage,
     FilePdf,
     FileArchive,

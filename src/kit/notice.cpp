@@ -4,6 +4,7 @@
 #include "plaintext.h"
 #include "theme.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -42,8 +43,9 @@ bool persistent(NoticeKind kind, bool hasAction)
 class NoticeBar : public QFrame
 {
 public:
+    // A lifetime of 0 or less: the kind's.
     NoticeBar(QWidget *window, const QString &text, NoticeKind kind, const QString &actionLabel,
-              std::function<void()> action)
+              std::function<void()> action, int lifetime = 0)
         : QFrame(window)
         , m_window(window)
     {
@@ -79,7 +81,7 @@ public:
                     action();
             });
         }
-        const bool stays = persistent(kind, !actionLabel.isEmpty());
+        const bool stays = lifetime <= 0 && persistent(kind, !actionLabel.isEmpty());
         if (stays) {
             auto *close = new QPushButton(this);
             close->setObjectName(QStringLiteral("noticeClose"));
@@ -87,7 +89,7 @@ public:
             close->setIcon(glyphIcon(Glyph::Close, onTooltip()));
             close->setIconSize(QSize(14, 14));
             close->setFixedSize(32, 32);
-            close->setToolTip(QStringLiteral("Close"));
+            close->setToolTip(QCoreApplication::translate("Notice", "Close"));
             close->setCursor(Qt::PointingHandCursor);
             layout->addWidget(close, 0, Qt::AlignVCenter);
             connect(close, &QPushButton::clicked, this, [this] {
@@ -104,7 +106,7 @@ public:
 
         window->installEventFilter(this);
         if (!stays)
-            QTimer::singleShot(lifetimeMs(kind), this, [this] {
+            QTimer::singleShot(lifetime > 0 ? lifetime : lifetimeMs(kind), this, [this] {
                 hide();
                 deleteLater();
             });
@@ -148,8 +150,10 @@ QWidget *currentNotice(QWidget *window)
     return nullptr;
 }
 
-QWidget *showNotice(QWidget *window, const QString &text, NoticeKind kind, const QString &actionLabel,
-                    std::function<void()> action)
+namespace {
+
+QWidget *replaceNotice(QWidget *window, const QString &text, NoticeKind kind, const QString &actionLabel,
+                       std::function<void()> action, int lifetime)
 {
     if (!window)
         return nullptr;
@@ -158,7 +162,21 @@ QWidget *showNotice(QWidget *window, const QString &text, NoticeKind kind, const
         previous->hide();
         previous->deleteLater();
     }
-    return new NoticeBar(top, text, kind, actionLabel, std::move(action));
+    return new NoticeBar(top, text, kind, actionLabel, std::move(action), lifetime);
+}
+
+} // namespace
+
+QWidget *showNotice(QWidget *window, const QString &text, NoticeKind kind, const QString &actionLabel,
+                    std::function<void()> action)
+{
+    return replaceNotice(window, text, kind, actionLabel, std::move(action), 0);
+}
+
+QWidget *showTimedNotice(QWidget *window, const QString &text, int lifetimeMs, const QString &actionLabel,
+                         std::function<void()> action)
+{
+    return replaceNotice(window, text, NoticeKind::Undo, actionLabel, std::move(action), std::max(1, lifetimeMs));
 }
 
 void queueNotice(QWidget *window, const QString &text, NoticeKind kind, const QString &actionLabel,

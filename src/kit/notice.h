@@ -22,6 +22,11 @@ enum class NoticeKind {
 QWidget *showNotice(QWidget *window, const QString &text, NoticeKind kind = NoticeKind::Result,
                     const QString &actionLabel = {}, std::function<void()> action = {});
 
+// A notice that stays exactly `lifetimeMs` (an offer that ends at a known
+// time), with the look of an Undo notice and no close button.
+QWidget *showTimedNotice(QWidget *window, const QString &text, int lifetimeMs, const QString &actionLabel,
+                         std::function<void()> action);
+
 // Like showNotice, but waits behind a notice already on screen: this one
 // shows once that one has gone (timed out, used or replaced).
 void queueNotice(QWidget *window, const QString &text, NoticeKind kind = NoticeKind::Result,

@@ -4,22 +4,39 @@
 #include "cachecipher.h"
 #include "errors.h"
 #include "isotime.h"
+#include "logging.h"
 #include "mailstore.h"
 #include "mainchannel.h"
 #include "neverresume.h"
 #include "syncmerge.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QPointer>
 
 namespace {
 
-const QString kOfflineDrafts = QStringLiteral("Offline · drafts remain saved on this device");
-const QString kDraftSessionExpired = QStringLiteral("Session expired. Sign in again to sync your saved drafts.");
-const QString kBothKept = QStringLiteral("A draft changed on another device. Both versions were kept.");
-const QString kSentElsewhere =
-        QStringLiteral("A draft was sent from another device. Your changes were kept as a new draft.");
-const QString kNotHandedOver = QStringLiteral("The main window did not take this draft.");
+QString offlineDraftsText()
+{
+    return QCoreApplication::translate("Drafts", "Offline · drafts remain saved on this device");
+}
+QString draftSessionExpiredText()
+{
+    return QCoreApplication::translate("Drafts", "Session expired. Sign in again to sync your saved drafts.");
+}
+QString bothKeptText()
+{
+    return QCoreApplication::translate("Drafts", "A draft changed on another device. Both versions were kept.");
+}
+QString sentElsewhereText()
+{
+    return QCoreApplication::translate("Drafts",
+                                       "A draft was sent from another device. Your changes were kept as a new draft.");
+}
+QString notHandedOverText()
+{
+    return QCoreApplication::translate("Drafts", "The main window did not take this draft.");
+}
 
 QJsonValue orNull(const QJsonValue &value)
 {
@@ -78,19 +95,6 @@ qsizetype indexOfLocal(const RecordList &drafts, const QString &id)
     return -1;
 }
 
-// The id the user's text lives under now: a draft replaced by a copy of its
-// own continues on the copy (a copy can be replaced again).
-QString ownDraftId(const QHash<QString, QString> &copies, QString id)
-{
-    for (qsizetype hops = 0; hops <= copies.size(); ++hops) {
-        const auto next = copies.constFind(id);
-        if (next == copies.constEnd())
-            break;
-        id = *next;
-    }
-    return id;
-}
-
 // Ids of a window's unsynced drafts the main window took; kept on the store
 // object itself so they go with it.
 const char *const kHeldByMain = "draftsHeldByMain";
@@ -117,6 +121,18 @@ void markFoundSent(MailStore &store, const QString &id)
 }
 
 } // namespace
+
+QString ownDraftId(const QHash<QString, QString> &copies, QString id)
+{
+    // A copy can be replaced again; the bound keeps a cycle finite.
+    for (qsizetype hops = 0; hops <= copies.size(); ++hops) {
+        const auto next = copies.constFind(id);
+        if (next == copies.constEnd())
+            break;
+        id = *next;
+    }
+    return id;
+}
 
 QJsonObject draftFields(const QString &id, const QJsonValue &version, const QString &mailboxId, const QString &to,
                         const QString &cc, const QString &bcc, const std::optional<qint64> &replyToId,
@@ -181,7 +197,7 @@ QCoro::Task<Record> MailStore::saveLocalDraft(std::optional<QString> mailboxId, 
     // The lists are about to be emptied or replaced: a draft saved now would
     // be written nowhere, so the caller is told it was not saved.
     if (stopping || switching)
-        throw StateError(QStringLiteral("Drafts cannot be saved while the account is being switched or signed out."));
+        throw StateError(tr("Drafts cannot be saved while the account is being switched or signed out."));
     QPointer<MailStore> self(this);
     const QString asked = existing && existing->has(u"id") ? existing->idText() : QString();
     // The user's unsynced version of a draft that was since replaced by a copy
@@ -201,6 +217,8 @@ QCoro::Task<Record> MailStore::saveLocalDraft(std::optional<QString> mailboxId, 
         draftCopies.remove(id);
     SyncMerge::removeIdText(drafts, id);
     drafts.prepend(draft);
+    qCDebug(lcDrafts) << "draft" << id
+                      << (id != asked && !asked.isEmpty() ? "saved on the device, in its copy" : "saved on the device");
     co_await saveCache();
     if (!self)
         co_return draft;
@@ -227,16 +245,22 @@ QCoro::Task<Record> MailStore::saveLocalDraft(std::optional<QString> mailboxId, 
         if (index >= 0 && SyncMerge::indexOfIdText(produced, made) < 0)
             produced.append(drafts[index]);
     }
-    const bool taken = co_await handOverDrafts(this, produced);
+    const std::optional<RecordList> taken = co_await handOverDrafts(this, produced, upload);
+    qCDebug(lcWindows) << "draft" << savedId << (taken ? "handed to the main window" : "not taken by the main window");
     if (!self)
         co_return saved;
     // A window's unsynced draft is saved only once the main window holds it.
-    if (!taken && saved.isTrue(u"local"))
-        throw StateError(kNotHandedOver);
-    co_return saved;
+    if (!taken) {
+        if (saved.isTrue(u"local"))
+            throw StateError(notHandedOverText());
+        co_return saved;
+    }
+    // The main window's record carries the id and version the service expects next.
+    const qsizetype own = SyncMerge::indexOfIdText(produced, savedId);
+    co_return own >= 0 && own < taken->size() ? (*taken)[own] : saved;
 }
 
-QCoro::Task<bool> handOverDrafts(MailStore *store, RecordList produced)
+QCoro::Task<std::optional<RecordList>> handOverDrafts(MailStore *store, RecordList produced, bool upload)
 {
     QPointer<MailStore> self(store);
     // Only what this save produced and ids known to be done with cross: older
@@ -253,19 +277,37 @@ QCoro::Task<bool> handOverDrafts(MailStore *store, RecordList produced)
     arguments.insert(QStringLiteral("email"), store->email);
     arguments.insert(QStringLiteral("drafts"), list);
     arguments.insert(QStringLiteral("gone"), gone);
-    const bool taken = co_await MainChannel::deliver(method, arguments);
-    if (!self || !taken)
-        co_return taken;
+    arguments.insert(QStringLiteral("upload"), upload);
+    const std::optional<QJsonObject> answer = co_await MainChannel::deliver(method, arguments);
+    if (!self || !answer)
+        co_return std::nullopt;
+    RecordList kept = rows(answer->value(u"drafts"));
+    if (kept.size() != produced.size())
+        kept = produced;
     QSet<QString> held = heldByMain(*self);
     for (const QString &id : finished) {
         self->draftsGone.remove(id);
         held.remove(id);
     }
-    for (const Record &draft : std::as_const(produced))
-        if (draft.isTrue(u"local"))
-            held.insert(draft.idText());
+    for (qsizetype i = 0; i < produced.size(); ++i) {
+        const QString handed = produced[i].idText();
+        const QString now = kept[i].idText();
+        if (now.isEmpty())
+            continue;
+        // The main window's upload gave the text a copy of its own: the window goes on there too.
+        if (now != handed) {
+            self->draftCopies.insert(handed, now);
+            SyncMerge::removeIdText(self->drafts, handed);
+        }
+        SyncMerge::removeIdText(self->drafts, now);
+        self->drafts.prepend(kept[i]);
+        if (produced[i].isTrue(u"local")) {
+            held.insert(handed);
+            held.insert(now);
+        }
+    }
     setHeldByMain(*self, held);
-    co_return true;
+    co_return kept;
 }
 
 QCoro::Task<void> MailStore::uploadDrafts()
@@ -301,17 +343,21 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
         const std::optional<QJsonObject> object = reached ? decodeAnswerObject(answer) : std::nullopt;
         // A 200 without a draft is as good as no answer at all.
         if (!reached || (answer.status == 200 && !(object && object->value(u"draft").isObject()))) {
+            qCDebug(lcDrafts) << "draft" << id << "upload:" << (reached ? "no draft in the answer" : "no answer")
+                              << "- the rest waits";
             offline = true;
-            status = kOfflineDrafts;
+            status = offlineDraftsText();
             announce();
             co_return;
         }
         if (answer.status == 401) {
-            co_await expireSession(kDraftSessionExpired);
+            qCDebug(lcDrafts) << "draft" << id << "upload: the session was refused";
+            co_await expireSession(draftSessionExpiredText());
             co_return;
         }
         if (answer.status != 200 && answer.status != 409) {
-            status = QStringLiteral("A draft is saved on this device but could not sync (%1).").arg(answer.status);
+            qCDebug(lcDrafts) << "draft" << id << "upload refused: status" << answer.status;
+            status = tr("A draft is saved on this device but could not sync (%1).").arg(answer.status);
             announce();
             co_return;
         }
@@ -325,9 +371,13 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
                                         : service;
             SyncMerge::removeIdText(drafts, id);
             drafts.prepend(kept);
+            qCDebug(lcDrafts) << "draft" << id << "uploaded, version" << service.value(u"version").toInteger()
+                              << (kept.isTrue(u"local") ? "- edited meanwhile, so still unsynced" : "- in sync");
         } else {
-            if (!object || !object->value(u"current").isObject())
+            if (!object || !object->value(u"current").isObject()) {
+                qCDebug(lcDrafts) << "draft" << id << "upload: conflict without the service's version";
                 continue;
+            }
             const Record current = serviceCopy(object->value(u"current"), id);
             const qsizetype now = indexOfLocal(drafts, id);
             const Record localSide = now >= 0 ? drafts[now] : payload;
@@ -340,17 +390,22 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
                 if (handsDraftsToMain)
                     draftsGone.insert(id);
                 drafts.prepend(copy);
-                status = kSentElsewhere;
+                status = sentElsewhereText();
+                qCDebug(lcDrafts) << "draft" << id << "was sent on another device; the changes went on as draft"
+                                  << copy.idText();
             } else if (sameDraftContent(current, payload)) {
                 drafts.prepend(sameDraftContent(localSide, current) ? current
                                                                     : withVersion(localSide, current.value(u"version")));
+                qCDebug(lcDrafts) << "draft" << id << "conflict: the service already held this version";
             } else {
                 // The id now holds the other device's version; the user's text goes on in the copy.
                 const Record copy = deviceCopy(localSide);
                 draftCopies.insert(id, copy.idText());
                 drafts.prepend(copy);
                 drafts.prepend(current);
-                status = kBothKept;
+                status = bothKeptText();
+                qCDebug(lcDrafts) << "draft" << id << "changed on another device; both kept, this device's as"
+                                  << copy.idText();
             }
         }
         co_await saveCache();

@@ -2,6 +2,7 @@
 
 #include "records.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 
@@ -19,13 +20,17 @@ QString uuid();
 bool copiedFromSentDraft(const MailStore &store, const QString &id);
 // Whether two drafts show the user the same thing.
 bool sameDraftContent(const Record &a, const Record &b);
+// The id the user's text of draft `id` lives under now: a draft whose id was
+// spent or taken by another device's version goes on in the copy it got.
+QString ownDraftId(const QHash<QString, QString> &copies, QString id);
 // A draft's id, version and user-visible content as the service takes them;
 // a mailbox id that is not a number becomes null.
 QJsonObject draftFields(const QString &id, const QJsonValue &version, const QString &mailboxId, const QString &to,
                         const QString &cc, const QString &bcc, const std::optional<qint64> &replyToId,
                         const QString &subject, const QString &body, const QString &html);
 // A message window's store hands the records `produced` by a save and the
-// ids it is done with to the main window's store; true when that store took
-// them and wrote its cache. Unsynced drafts it took are the main window's to
-// upload from then on.
-QCoro::Task<bool> handOverDrafts(MailStore *store, RecordList produced = {});
+// ids it is done with to the main window's store, which uploads the unsynced
+// ones from then on (and at once, awaited, when `upload`). The main window's
+// records of them, in the same order, when it took them and wrote its
+// cache; the window's list goes on from those.
+QCoro::Task<std::optional<RecordList>> handOverDrafts(MailStore *store, RecordList produced = {}, bool upload = false);

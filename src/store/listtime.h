@@ -9,7 +9,7 @@
 
 // Times of the message list: the moment a message is ordered by, the day
 // sections and the short time on each row. `parseTime` itself lives in
-// core/isotime.h; every result here is in local time.
+// isotime.h; every result here is in local time.
 
 // Snoozed at `now`: "snoozed_until" parses and lies strictly after it.
 bool isSnoozed(const Record &message, const QDateTime &now = QDateTime::currentDateTime());
@@ -47,6 +47,8 @@ public:
     const QString &label(qint64 msSinceEpoch) const;
 
 private:
+    // Translated once per moment; a list compares labels by address.
+    QString m_labels[7];
     qint64 m_today = 0;
     qint64 m_yesterday = 0;
     qint64 m_thisWeek = 0;

@@ -18,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-struct SearchQuery; // src/views/search.h
+struct SearchQuery; // search.h
 
 // Where a store keeps its files and whom it may talk to.
 struct StoreOptions
@@ -108,7 +108,7 @@ public:
     // --- observation ---------------------------------------------------
     void announce() { Q_EMIT changed(); }
 
-    // --- list views and search (src/views) --------------------------------
+    // --- list views and search (listviews.cpp, search.cpp) ----------------
     RecordList visible() const; // the current view, searched and ordered
     std::optional<Record> selected() const;
     void choose(qint64 id);
@@ -119,7 +119,7 @@ public:
     void search(const QString &text);
     const SearchQuery &searchQuery() const;
 
-    // --- reading and acting (src/views/messageactions.cpp) ---------------
+    // --- reading and acting (messagestate.cpp) ---------------------------
     // The record of the recent list with this id; in the archive view also
     // the live list's.
     std::optional<Record> message(qint64 id) const;
@@ -130,7 +130,7 @@ public:
     QCoro::Task<void> loadBody(qint64 id);
     bool isLoadingBody(qint64 id) const { return loadingBodies.contains(id); }
     // The other stored messages of its thread in its mailbox, oldest first
-    // (src/reading/conversation.cpp).
+    // (conversation.cpp).
     RecordList conversation(const Record &message) const;
 
     // --- session -------------------------------------------------------
@@ -172,18 +172,19 @@ public:
                                        QString subject, QString body, QString html, std::optional<Record> existing,
                                        std::optional<qint64> replyToId, bool upload);
     QCoro::Task<void> uploadDrafts();
-    // A window store's drafts to the main window's store; true when it took them.
-    bool handDraftsToMain();
     struct Attachment
     {
         QByteArray bytes;
         QString name;
         QString type;
     };
+    // A scheduled send that is to be watched and maybe taken back soon needs
+    // no full sync right after it (AfterSend::Nothing).
+    enum class AfterSend { Sync, Nothing };
     QCoro::Task<std::optional<QString>> send(QString mailboxId, QString to, QString subject, QString body,
                                              QList<Attachment> attachments, QString bcc, QString cc, QString html,
                                              std::optional<Record> draft, std::optional<qint64> replyToId,
-                                             std::optional<QDateTime> sendAt);
+                                             std::optional<QDateTime> sendAt, AfterSend after = AfterSend::Sync);
 
     // --- notifications ---------------------------------------------------
     QCoro::Task<void> announceNewMail(RecordList fresh);

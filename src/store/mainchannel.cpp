@@ -1,6 +1,7 @@
 #include "mainchannel.h"
 
 #include "drafts.h"
+#include "logging.h"
 #include "mailstore.h"
 #include "syncmerge.h"
 
@@ -78,53 +79,87 @@ Record mergedDraft(const Record &mine, const Record &typed)
     return merged;
 }
 
-// A window's save reaches the main window's records of the same ids; ids the
-// window is done with (sent, or spent) go. True once the cache holds it.
-QCoro::Task<bool> applyDrafts(QPointer<MailStore> store, QJsonObject arguments)
+// A window's save reaches the main window's records of the same ids, or of
+// the copies an upload here gave them; ids the window is done with (sent, or
+// spent) go. The answer, once the cache holds them, is the main window's
+// record of each.
+QCoro::Task<std::optional<QJsonObject>> applyDrafts(QPointer<MailStore> store, QJsonObject arguments)
 {
     // Drafts of another account, or of one being left, are not this store's.
     const QString email = arguments.value(u"email").toString();
     if (!store || store->stopping || store->switching || !store->token || email.isEmpty()
-        || email.compare(store->email, Qt::CaseInsensitive) != 0)
-        co_return false;
+        || email.compare(store->email, Qt::CaseInsensitive) != 0) {
+        qCDebug(lcWindows) << "drafts from a window refused: not this account, or it is being left";
+        co_return std::nullopt;
+    }
     const QJsonArray list = arguments.value(u"drafts").toArray();
     for (const QJsonValue &gone : arguments.value(u"gone").toArray())
         if (gone.isString())
             SyncMerge::removeIdText(store->drafts, gone.toString());
     bool unsynced = false;
+    // Where each handed record lives here; empty for one without an id.
+    QStringList ids(list.size());
     for (qsizetype i = list.size() - 1; i >= 0; --i) {
         const Record typed(list[i].toObject());
         if (typed.idText().isEmpty())
             continue;
-        const qsizetype at = SyncMerge::indexOfIdText(store->drafts, typed.idText());
-        const Record kept = at >= 0 ? mergedDraft(store->drafts[at], typed) : typed;
+        // The window cannot know of a copy made here: its text goes on in the copy.
+        const QString id = typed.isTrue(u"local") ? ownDraftId(store->draftCopies, typed.idText()) : typed.idText();
+        const qsizetype at = SyncMerge::indexOfIdText(store->drafts, id);
+        Record kept = at >= 0 ? mergedDraft(store->drafts[at], typed) : typed.copy();
+        if (at < 0 && id != typed.idText()) {
+            kept.set(QStringLiteral("id"), id);
+            kept.set(QStringLiteral("version"), 0);
+        }
+        ids[i] = id;
         unsynced = unsynced || kept.isTrue(u"local");
-        SyncMerge::removeIdText(store->drafts, typed.idText());
+        SyncMerge::removeIdText(store->drafts, id);
         store->drafts.prepend(kept);
     }
     store->announce();
+    qCDebug(lcWindows) << "took" << list.size() << "drafts from a window," << arguments.value(u"gone").toArray().size()
+                       << "ids it is done with";
     try {
         co_await store->saveCache();
     } catch (...) {
-        co_return false;
+        qCDebug(lcWindows) << "drafts from a window not kept: the cache write failed";
+        co_return std::nullopt;
     }
     if (!store)
-        co_return false;
-    // As the window did, each save tries the upload again.
-    if (unsynced)
-        ignoringFailure(store, &MailStore::uploadDrafts);
-    co_return true;
+        co_return std::nullopt;
+    // As the window did, each save tries the upload again; a save that asked
+    // for it waits for it, so the window sends with the version it brings.
+    if (unsynced) {
+        if (arguments.value(u"upload").toBool(false)) {
+            co_await ignoringFailure(store, &MailStore::uploadDrafts);
+            if (!store)
+                co_return std::nullopt;
+        } else {
+            ignoringFailure(store, &MailStore::uploadDrafts);
+        }
+    }
+    QJsonArray answer;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const bool local = list[i].toObject().value(u"local").toBool(false);
+        const QString id = ids[i].isEmpty() || !local ? ids[i] : ownDraftId(store->draftCopies, ids[i]);
+        const qsizetype at = id.isEmpty() ? -1 : SyncMerge::indexOfIdText(store->drafts, id);
+        answer.append(at >= 0 ? store->drafts[at].json() : list[i]);
+    }
+    co_return QJsonObject{{QStringLiteral("drafts"), answer}};
 }
 
-QCoro::Task<bool> applyReport(QPointer<MailStore> store, QString method, QJsonObject arguments)
+QCoro::Task<std::optional<QJsonObject>> applyReport(QPointer<MailStore> store, QString method, QJsonObject arguments)
 {
     if (!store)
-        co_return false;
+        co_return std::nullopt;
     if (method == u"drafts")
         co_return co_await applyDrafts(store, arguments);
     const std::optional<qint64> id = reportedId(arguments);
-    if (!id)
-        co_return false;
+    if (!id) {
+        qCDebug(lcWindows) << "window report without a message id ignored";
+        co_return std::nullopt;
+    }
+    qCDebug(lcWindows).noquote() << "window report" << method << "for message" << *id;
     if (method == u"removed") {
         removeId(store->messages, *id);
         removeId(store->liveMessages, *id);
@@ -144,7 +179,7 @@ QCoro::Task<bool> applyReport(QPointer<MailStore> store, QString method, QJsonOb
     }
     store->announce();
     ignoringFailure(store, &MailStore::saveCache);
-    co_return true;
+    co_return QJsonObject();
 }
 
 } // namespace
@@ -178,10 +213,10 @@ bool call(const QString &method, const QJsonObject &arguments)
     return true;
 }
 
-QCoro::Task<bool> deliver(QString method, QJsonObject arguments)
+QCoro::Task<std::optional<QJsonObject>> deliver(QString method, QJsonObject arguments)
 {
     if (method != u"drafts" || !hasListener())
-        co_return false;
+        co_return std::nullopt;
     // The listener may change while this is out; the copy stays callable.
     const Handler handler = listener().handler;
     co_return co_await handler(method, arguments);

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <optional>
 
 class MailStore;
 class QObject;
@@ -14,14 +15,17 @@ class QObject;
 // window. It carries "removed" {"id"} and "state" {"id", "is_read",
 // "flagged"}, which cross as JSON copies and arrive from the event loop,
 // never inside the caller's own announcement; and "drafts" {"email",
-// "drafts", "gone"}, the records a window's save produced, delivered at
-// once so the window knows whether the main window holds them and wrote
-// them to its cache.
+// "drafts", "gone", "upload"}, the records a window's save produced,
+// delivered at once so the window knows whether the main window holds them
+// and wrote them to its cache; the answer's "drafts" are the main window's
+// records of them, which the window goes on from.
 namespace MainChannel {
 
 inline const QString kName = QStringLiteral("pellmora-main");
 
-using Handler = std::function<QCoro::Task<bool>(const QString &method, const QJsonObject &arguments)>;
+// The answer, none when the call was not taken.
+using Handler =
+        std::function<QCoro::Task<std::optional<QJsonObject>>(const QString &method, const QJsonObject &arguments)>;
 
 // Makes `handler` the channel's one listener for as long as `owner` lives,
 // replacing an earlier one.
@@ -29,9 +33,9 @@ void listen(QObject *owner, Handler handler);
 // Sends a call; false when the method is not one of the two or nobody
 // listens. The answer itself is not waited for.
 bool call(const QString &method, const QJsonObject &arguments);
-// Hands a window's drafts over now; true when the main window took them
-// and its cache write succeeded.
-QCoro::Task<bool> deliver(QString method, QJsonObject arguments);
+// Hands a window's drafts over now; the main window's answer when it took
+// them and its cache write succeeded, none otherwise.
+QCoro::Task<std::optional<QJsonObject>> deliver(QString method, QJsonObject arguments);
 bool hasListener();
 
 } // namespace MainChannel

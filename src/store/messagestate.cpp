@@ -2,15 +2,20 @@
 // opening it and loading its HTML body.
 #include "errors.h"
 #include "livefolders.h"
+#include "logging.h"
 #include "mailboxapi.h"
 #include "mailstore.h"
 #include "neverresume.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace {
 
-const QString kStateFailed = QStringLiteral("Could not update the message. Check your connection.");
+QString stateFailedText()
+{
+    return QCoreApplication::translate("MessageActions", "Could not update the message. Check your connection.");
+}
 
 } // namespace
 
@@ -55,6 +60,7 @@ QCoro::Task<void> MailStore::setMessageState(qint64 id, std::optional<bool> isRe
     announce();
 
     QPointer<MailStore> self(this);
+    const quint64 generation = profileGeneration();
     bool failed = false;
     try {
         const HttpAnswer answer =
@@ -75,6 +81,9 @@ QCoro::Task<void> MailStore::setMessageState(qint64 id, std::optional<bool> isRe
         failed = true;
     }
     co_await StopIfGone{self};
+    // The record and the message are the previous account's: nothing to put back or say.
+    if (profileGeneration() != generation)
+        co_return;
     if (failed) {
         for (auto it = before.begin(); it != before.end(); ++it) {
             if (it.value().isUndefined())
@@ -82,7 +91,7 @@ QCoro::Task<void> MailStore::setMessageState(qint64 id, std::optional<bool> isRe
             else
                 record->set(it.key(), it.value());
         }
-        status = kStateFailed;
+        status = stateFailedText();
         announce();
         co_return;
     }
@@ -137,10 +146,18 @@ QCoro::Task<void> MailStore::loadBody(qint64 id)
             if (std::optional<Record> record = message(id)) {
                 record->set(QStringLiteral("html"), html.isString() ? html.toString() : QString());
                 loaded = true;
+                qCDebug(lcBody) << "message" << id << "body:" << (html.isString() ? html.toString().size() : 0)
+                                << "characters of HTML";
             }
+        } else {
+            if (profileGeneration() == generation)
+                qCDebug(lcBody) << "message" << id << "body not taken: status" << answer.status;
+            else
+                qCDebug(lcBody) << "message" << id << "body not taken: the profile changed meanwhile";
         }
     } catch (...) {
         // The record keeps no body; the next opening tries again.
+        qCDebug(lcBody) << "message" << id << "body not loaded:" << Logging::failureKind(std::current_exception());
     }
     co_await StopIfGone{self};
     if (loaded) {

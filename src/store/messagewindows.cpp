@@ -1,7 +1,9 @@
 // Opening a message in its own window, and the window store's side of it.
 #include "messagewindows.h"
 
+#include "attachments.h"
 #include "errors.h"
+#include "logging.h"
 #include "mailboxapi.h"
 #include "mailstore.h"
 #include "neverresume.h"
@@ -10,6 +12,7 @@
 #include "messageactions.h"
 #include "syncmerge.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QPointer>
 
@@ -19,8 +22,14 @@ namespace MessageWindows {
 
 namespace {
 
-const QString kSignInFirst = QStringLiteral("Sign in to Pellmora first.");
-const QString kCouldNotOpen = QStringLiteral("Could not open this message.");
+QString signInFirstText()
+{
+    return QCoreApplication::translate("MessageWindows", "Sign in to Pellmora first.");
+}
+QString couldNotOpenText()
+{
+    return QCoreApplication::translate("MessageWindows", "Could not open this message.");
+}
 
 // The window keeps the saved recent list (the conversation and the address
 // suggestions come from it) with the shown record in its place.
@@ -108,9 +117,13 @@ QCoro::Task<bool> openInWindow(MailStore *store, qint64 id)
     if (!argument)
         co_return false;
     std::unique_ptr<MailStore> windowSide = windowStore(*store);
-    if (!windowSide)
+    if (!windowSide) {
+        qCDebug(lcWindows) << "message" << id << "not opened in a window: the secure store cannot be shared";
         co_return false;
-    co_return windowMaker() && windowMaker()(*argument, std::move(windowSide));
+    }
+    const bool opened = windowMaker() && windowMaker()(*argument, std::move(windowSide));
+    qCDebug(lcWindows) << "message" << id << (opened ? "handed to a window of its own" : "not opened in a window");
+    co_return opened;
 }
 
 void showArgument(MailStore *store, const MessageWindowArguments &arguments)
@@ -136,7 +149,7 @@ QCoro::Task<void> loadWindowStore(MailStore *store, MessageWindowArguments argum
         co_await store->readCredentials();
         co_await StopIfGone{self};
         if (!store->token)
-            throw AccountError(kSignInFirst);
+            throw AccountError(signInFirstText());
         // Saved mail replaces the lists: the shown record goes back in front.
         const std::optional<Record> shown = current(*store, id);
         co_await store->loadCache();
@@ -160,10 +173,14 @@ QCoro::Task<void> loadWindowStore(MailStore *store, MessageWindowArguments argum
             store->mailboxes = rows(MailboxApi::json(answer).value(u"mailboxes"));
         }
     } catch (const AccountError &) {
+        qCDebug(lcWindows) << "message window for" << id << "could not start: refused";
         throw;
     } catch (...) {
-        throw AccountError(kCouldNotOpen);
+        qCDebug(lcWindows) << "message window for" << id << "could not start:"
+                           << Logging::failureKind(std::current_exception());
+        throw AccountError(couldNotOpenText());
     }
+    qCDebug(lcWindows) << "message window for" << id << "ready:" << store->mailboxes.size() << "mailboxes";
     store->announce();
     if (id > 0) {
         if (std::optional<Record> message = current(*store, id);
@@ -173,6 +190,16 @@ QCoro::Task<void> loadWindowStore(MailStore *store, MessageWindowArguments argum
             Q_UNUSED(loading);
         }
     }
+    // The reader showed the message before there was a session to ask with.
+    if (std::optional<Record> message = current(*store, id); message && Attachments::mayHaveAttachments(*message)) {
+        auto files = Attachments::loadAttachments(store, *message);
+        Q_UNUSED(files);
+    }
+}
+
+QString mainWindowOnlyText()
+{
+    return QCoreApplication::translate("MessageWindows", "Use the main window for this.");
 }
 
 QCoro::Task<Outcome> act(MailStore *store, qint64 id, QString action)
@@ -186,25 +213,27 @@ QCoro::Task<Outcome> act(MailStore *store, qint64 id, QString action)
             co_return Outcome{};
         co_await LiveFolders::unarchive(store, id);
         co_await StopIfGone{self};
-        co_return Outcome{Outcome::Closed, QStringLiteral("Moved to Inbox")};
+        co_return Outcome{Outcome::Closed, QCoreApplication::translate("MessageWindows", "Moved to Inbox")};
     }
     if (LiveFolders::isLive(*message)) {
         if (action != u"inbox" && action != u"delete")
             co_return Outcome{};
         co_await LiveFolders::liveMove(store, id, action);
         co_await StopIfGone{self};
-        co_return Outcome{Outcome::Closed,
-                          action == u"inbox" ? QStringLiteral("Moved to Inbox") : QStringLiteral("Moved to Trash")};
+        co_return Outcome{Outcome::Closed, action == u"inbox"
+                                               ? QCoreApplication::translate("MessageWindows", "Moved to Inbox")
+                                               : QCoreApplication::translate("MessageWindows", "Moved to Trash")};
     }
     if (action == u"archive" || action == u"delete") {
         if (message->text(u"folder") == u"sent")
             co_return Outcome{};
         co_await MailboxApi::messageAction(store, id, action);
         co_await StopIfGone{self};
-        co_return Outcome{Outcome::Closed,
-                          action == u"archive" ? QStringLiteral("Archived") : QStringLiteral("Moved to Trash")};
+        co_return Outcome{Outcome::Closed, action == u"archive"
+                                               ? QCoreApplication::translate("MessageWindows", "Archived")
+                                               : QCoreApplication::translate("MessageWindows", "Moved to Trash")};
     }
-    co_return Outcome{Outcome::MainWindowOnly, kMainWindowOnly};
+    co_return Outcome{Outcome::MainWindowOnly, mainWindowOnlyText()};
 }
 
 } // namespace MessageWindows

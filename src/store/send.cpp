@@ -2,15 +2,20 @@
 #include "drafts.h"
 #include "errors.h"
 #include "isotime.h"
+#include "logging.h"
 #include "mailstore.h"
 #include "syncmerge.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QPointer>
 
 namespace {
 
-const QString kConnectionLost = QStringLiteral("Connection lost. Check Sent before retrying.");
+QString connectionLostText()
+{
+    return QCoreApplication::translate("Send", "Connection lost. Check Sent before retrying.");
+}
 
 QJsonObject sendDraftBody(const QString &id, const std::optional<Record> &draft, const QString &mailboxId,
                           const QString &to, const QString &cc, const QString &bcc,
@@ -55,7 +60,8 @@ QString errorOr(const QJsonObject &answer, const QString &fallback)
 QCoro::Task<std::optional<QString>> MailStore::send(QString mailboxId, QString to, QString subject, QString body,
                                                     QList<Attachment> attachments, QString bcc, QString cc,
                                                     QString html, std::optional<Record> draft,
-                                                    std::optional<qint64> replyToId, std::optional<QDateTime> sendAt)
+                                                    std::optional<qint64> replyToId, std::optional<QDateTime> sendAt,
+                                                    AfterSend after)
 {
     QPointer<MailStore> self(this);
     try {
@@ -67,12 +73,14 @@ QCoro::Task<std::optional<QString>> MailStore::send(QString mailboxId, QString t
             co_return std::nullopt;
         const std::optional<QJsonObject> savedObject = decodeAnswerObject(saved);
         if (!savedObject)
-            throw Failure(QStringLiteral("Undecodable draft answer"));
-        if (saved.status != 200)
-            co_return errorOr(*savedObject, QStringLiteral("Could not save draft"));
+            throw Failure(QCoreApplication::translate("Send", "Undecodable draft answer"));
+        if (saved.status != 200) {
+            qCDebug(lcDrafts) << "send of draft" << id << "stopped: saving it was refused, status" << saved.status;
+            co_return errorOr(*savedObject, QCoreApplication::translate("Send", "Could not save draft"));
+        }
         const QJsonValue version = savedObject->value(u"draft").toObject().value(u"version");
         if (!jsonInteger(version))
-            throw Failure(QStringLiteral("Draft answer without a version"));
+            throw Failure(QCoreApplication::translate("Send", "Draft answer without a version"));
 
         const HttpAnswer sent = co_await http->request(
                 "POST", url(QStringLiteral("/api/native/send/")), headers(), sendBody(id, version, sendAt, attachments),
@@ -81,22 +89,31 @@ QCoro::Task<std::optional<QString>> MailStore::send(QString mailboxId, QString t
             co_return std::nullopt;
         const std::optional<QJsonObject> sentObject = decodeAnswerObject(sent);
         if (!sentObject)
-            throw Failure(QStringLiteral("Undecodable send answer"));
-        if (sent.status != 200)
-            co_return errorOr(*sentObject, QStringLiteral("Could not send"));
+            throw Failure(QCoreApplication::translate("Send", "Undecodable send answer"));
+        if (sent.status != 200) {
+            qCDebug(lcDrafts) << "send of draft" << id << "refused: status" << sent.status;
+            co_return errorOr(*sentObject, QCoreApplication::translate("Send", "Could not send"));
+        }
+        qCDebug(lcDrafts) << "draft" << id << (sendAt ? "scheduled" : "sent") << "with" << attachments.size()
+                          << "attachments";
 
         SyncMerge::removeIdText(drafts, id);
+        RecordList scheduled;
         if (sentObject->value(u"scheduled").toBool(false) && sentObject->value(u"draft").isObject()) {
-            Record scheduled(sentObject->value(u"draft").toObject());
-            scheduled.set(QStringLiteral("local"), false);
+            Record copy(sentObject->value(u"draft").toObject());
+            copy.set(QStringLiteral("local"), false);
             // Under the id it was sent with: another draft's id would list that one twice.
-            scheduled.set(QStringLiteral("id"), id);
-            drafts.prepend(scheduled);
+            copy.set(QStringLiteral("id"), id);
+            drafts.prepend(copy);
+            scheduled.append(copy);
         }
-        // The main window must not upload the sent draft again from its own list.
+        // The main window must not upload the sent draft again from its own
+        // list; a scheduled one it lists as scheduled.
         if (handsDraftsToMain) {
-            draftsGone.insert(id);
-            co_await handOverDrafts(this);
+            if (scheduled.isEmpty())
+                draftsGone.insert(id);
+            const std::optional<RecordList> told = co_await handOverDrafts(this, scheduled);
+            Q_UNUSED(told);
             if (!self)
                 co_return std::nullopt;
         }
@@ -109,9 +126,11 @@ QCoro::Task<std::optional<QString>> MailStore::send(QString mailboxId, QString t
         }
         if (!self)
             co_return std::nullopt;
-        co_await sync();
+        if (after == AfterSend::Sync)
+            co_await sync();
         co_return std::nullopt;
     } catch (...) {
+        qCDebug(lcDrafts) << "send:" << Logging::failureKind(std::current_exception());
     }
-    co_return kConnectionLost;
+    co_return connectionLostText();
 }

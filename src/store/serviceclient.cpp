@@ -1,7 +1,10 @@
 #include "serviceclient.h"
 
 #include "errors.h"
+#include "logging.h"
 #include "timedout.h"
+
+#include <QElapsedTimer>
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -113,14 +116,19 @@ std::optional<QString> decodeAnswerText(const HttpAnswer &answer)
     return std::nullopt;
 }
 
-std::optional<QJsonObject> decodeAnswerObject(const HttpAnswer &answer)
+bool answerIsUtf8(const HttpAnswer &answer)
 {
     const QByteArray type = answer.contentType.split(';').first().trimmed().toLower();
-    QByteArray charset = charsetOf(answer.contentType);
+    const QByteArray charset = charsetOf(answer.contentType);
+    return (charset.isEmpty() && type == "application/json") || charset == "utf-8" || charset == "utf8";
+}
+
+std::optional<QJsonObject> decodeAnswerObject(const HttpAnswer &answer)
+{
     QJsonParseError error{};
     QJsonDocument doc;
     // Common case: UTF-8 JSON parses straight from the bytes (the parser rejects bad UTF-8).
-    if ((charset.isEmpty() && type == "application/json") || charset == "utf-8" || charset == "utf8") {
+    if (answerIsUtf8(answer)) {
         doc = QJsonDocument::fromJson(answer.body, &error);
     } else {
         const auto text = decodeAnswerText(answer);
@@ -163,7 +171,7 @@ QCoro::Task<HttpAnswer> ServiceClient::request(QByteArray method, QUrl url, Head
                                                std::optional<QJsonObject> body, std::chrono::milliseconds limit)
 {
     if (m_closed)
-        throw NetworkFailure(QStringLiteral("The connection was closed."));
+        throw NetworkFailure(tr("The connection was closed."));
 
     QNetworkRequest request(url);
     for (const auto &[name, value] : std::as_const(headers))
@@ -181,6 +189,8 @@ QCoro::Task<HttpAnswer> ServiceClient::request(QByteArray method, QUrl url, Head
         co_return *answer;
     }
 
+    QElapsedTimer elapsed;
+    elapsed.start();
     QNetworkReply *reply = body ? m_network.sendCustomRequest(request, method, bytes)
                                 : m_network.sendCustomRequest(request, method);
     m_inFlight.insert(reply);
@@ -202,14 +212,22 @@ QCoro::Task<HttpAnswer> ServiceClient::request(QByteArray method, QUrl url, Head
     reply->deleteLater();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (*timedOut)
+    if (*timedOut) {
+        qCDebug(lcService).noquote() << method << Logging::loggablePath(url) << "timed out after" << elapsed.elapsed()
+                                     << "ms";
         throw TimedOut();
-    if (!status.isValid() || !isHttpLevel(reply->error()))
-        throw NetworkFailure(QStringLiteral("Pellmora could not be reached. Check your connection and try again."));
+    }
+    if (!status.isValid() || !isHttpLevel(reply->error())) {
+        qCDebug(lcService).noquote() << method << Logging::loggablePath(url) << "no answer, network error"
+                                     << int(reply->error()) << "after" << elapsed.elapsed() << "ms";
+        throw NetworkFailure(tr("Pellmora could not be reached. Check your connection and try again."));
+    }
 
     HttpAnswer answer;
     answer.status = status.toInt();
     answer.body = reply->readAll();
     answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    qCDebug(lcService).noquote() << method << Logging::loggablePath(url) << answer.status << "in" << elapsed.elapsed()
+                                 << "ms," << bytes.size() << "bytes out," << answer.body.size() << "bytes in";
     co_return answer;
 }

@@ -40,6 +40,8 @@ struct HttpAnswer
 std::optional<QString> decodeAnswerText(const HttpAnswer &answer);
 // The decoded body parsed as a JSON object, or nothing.
 std::optional<QJsonObject> decodeAnswerObject(const HttpAnswer &answer);
+// The body is UTF-8 JSON as it stands (decodeAnswerObject reads the bytes unchanged).
+bool answerIsUtf8(const HttpAnswer &answer);
 
 // Fuzzing only: every request of every client is answered by this function
 // instead of the network, at once; nothing stands for no answer. Unset in the

@@ -1,15 +1,23 @@
 // Sign-in, sign-out, removal of local data and the two profiles.
 #include "errors.h"
+#include "logging.h"
 #include "mailstore.h"
 #include "neverresume.h"
+#include "outbox.h"
+#include "preferences.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QPointer>
 
 namespace {
 
-const QString kOfflineDraftsBelongElsewhere = QStringLiteral(
-    "Offline drafts belong to the previous account. Sign in to it and sync first, or choose Remove saved mail from this device.");
+QString offlineDraftsBelongElsewhereText()
+{
+    return QCoreApplication::translate("MailStore",
+                                       "Offline drafts belong to the previous account. Sign in to it and sync "
+                                       "first, or choose Remove saved mail from this device.");
+}
 
 QString withoutPrefix(QString text, const QString &prefix)
 {
@@ -64,12 +72,18 @@ QCoro::Task<void> MailStore::init()
     }
     if (!self)
         co_return;
+    qCDebug(lcSession) << (token ? "start: a session is stored" : "start: no session")
+                       << (productionProfile ? "on the production profile" : "on the first profile");
     co_await loadCache();
     if (!self)
         co_return;
     announce();
-    if (token)
+    if (token) {
+        // The reader holds remote pictures back until it knows the user's
+        // choice: ask for it now rather than after the first sync.
+        Organizing::loadPreferences(this);
         co_await sync();
+    }
 }
 
 QCoro::Task<void> MailStore::readCredentials()
@@ -121,13 +135,13 @@ QCoro::Task<void> MailStore::login(QString address, QString password, QString se
         else if (target.endsWith(u'/'))
             target.chop(1);
         if (!isPermittedLoginServer(origins(), target, server))
-            throw AccountError(QStringLiteral("This app only connects to %1.").arg(origins().productionHost()));
+            throw AccountError(tr("This app only connects to %1.").arg(origins().productionHost()));
         if (!target.startsWith(QStringLiteral("https://")) && !target.startsWith(QStringLiteral("http://127.0.0.1:")))
-            throw AccountError(QStringLiteral("Use an HTTPS server."));
+            throw AccountError(tr("Use an HTTPS server."));
         address = address.trimmed();
         if (unsyncedDraftCount() > 0
             && (target != server || (!email.isEmpty() && email.compare(address, Qt::CaseInsensitive) != 0)))
-            throw AccountError(kOfflineDraftsBelongElsewhere);
+            throw AccountError(offlineDraftsBelongElsewhereText());
 
         const HttpAnswer answer = co_await http->request("POST", QUrl(target + QStringLiteral("/api/native/login/")),
                                                          jsonTypeOnly(), loginBody(address, password, m_options.device),
@@ -135,18 +149,18 @@ QCoro::Task<void> MailStore::login(QString address, QString password, QString se
         if (!self)
             co_return;
         if (!answer.contentType.toLower().contains("application/json"))
-            throw AccountError(QStringLiteral("This server has not been upgraded to the current Pellmora service."));
+            throw AccountError(tr("This server has not been upgraded to the current Pellmora service."));
         const auto object = decodeAnswerObject(answer);
         if (!object)
-            throw AccountError(QStringLiteral("Pellmora could not be reached. Try again."));
+            throw AccountError(QCoreApplication::translate("Errors", "Pellmora could not be reached. Try again."));
         if (answer.status != 200) {
             const QJsonValue error = object->value(u"error");
-            throw AccountError(error.isString() ? error.toString() : QStringLiteral("Sign in failed"));
+            throw AccountError(error.isString() ? error.toString() : tr("Sign in failed"));
         }
         const QString newToken = object->value(u"token").toString();
         const QString newEmail = object->value(u"email").toString();
         if (newToken.isEmpty())
-            throw AccountError(QStringLiteral("Sign in failed"));
+            throw AccountError(tr("Sign in failed"));
 
         const bool accountChanges = (!email.isEmpty() && email != newEmail) || target != server;
         if (accountChanges) {
@@ -158,7 +172,7 @@ QCoro::Task<void> MailStore::login(QString address, QString password, QString se
                 }
                 if (!self)
                     co_return;
-                throw AccountError(kOfflineDraftsBelongElsewhere);
+                throw AccountError(offlineDraftsBelongElsewhereText());
             }
             beginProfileChange();
             std::exception_ptr failure;
@@ -191,10 +205,12 @@ QCoro::Task<void> MailStore::login(QString address, QString password, QString se
         co_await vault().write(profileKey(QStringLiteral("email")), newEmail);
         if (!self)
             co_return;
+        qCDebug(lcSession) << (accountChanges ? "signed in to another account" : "signed in");
         co_await sync();
         if (!self)
             co_return;
     } catch (...) {
+        qCDebug(lcSession) << "sign-in failed:" << Logging::failureKind(std::current_exception());
         if (self)
             status = withoutPrefix(failureText(std::current_exception()), QStringLiteral("Exception: "));
     }
@@ -206,8 +222,14 @@ QCoro::Task<void> MailStore::login(QString address, QString password, QString se
 
 QCoro::Task<void> MailStore::logout(bool discardUnsynced)
 {
+    // A message held for its undo delay goes out before the session ends.
+    if (Outbox *outbox = Outbox::existing(this)) {
+        QPointer<MailStore> self(this);
+        co_await outbox->flush();
+        co_await StopIfGone{self};
+    }
     if (unsyncedDraftCount() > 0 && !discardUnsynced)
-        throw StateError(QStringLiteral("Sync or explicitly discard unsynced drafts before signing out."));
+        throw StateError(tr("Sync or explicitly discard unsynced drafts before signing out."));
     stopping = true;
     co_await restoring(this, &MailStore::stopping, false, [this]() -> QCoro::Task<void> {
         QPointer<MailStore> self(this);
@@ -222,6 +244,7 @@ QCoro::Task<void> MailStore::logout(bool discardUnsynced)
             co_await StopIfGone{self};
         }
         co_await forgetDevice();
+        qCDebug(lcSession) << "signed out";
     });
 }
 
@@ -261,6 +284,7 @@ QCoro::Task<void> MailStore::forgetDevice()
         if (failure)
             std::rethrow_exception(failure);
         lastFullSync.reset();
+        qCDebug(lcSession) << "session and saved mail removed from this device";
         announce();
     });
 }
@@ -348,9 +372,16 @@ QCoro::Task<void> MailStore::returnToSavedLegacyProfile()
 QCoro::Task<void> MailStore::expireSession(QString message)
 {
     QPointer<MailStore> self(this);
-    token.reset();
+    qCDebug(lcSession) << "session expired";
+    const std::optional<QString> spent = std::exchange(token, std::nullopt);
+    const QString key = profileKey(QStringLiteral("token"));
     try {
-        co_await vault().remove(profileKey(QStringLiteral("token")));
+        // A message window's store may hold a session the main window has
+        // since replaced: the entry goes only while it is still this one.
+        const std::optional<QString> stored = co_await vault().read(key);
+        co_await StopIfGone{self};
+        if (stored && stored == spent)
+            co_await vault().remove(key);
     } catch (...) {
         // The token is gone from memory; a stale keychain entry is refused by the service anyway.
     }

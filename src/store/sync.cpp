@@ -1,12 +1,17 @@
 // Full syncs, refreshes and the long poll for new mail.
 #include "errors.h"
+#include "logging.h"
 #include "mailstore.h"
+#include "messagefacts.h"
+#include "recordbytes.h"
 #include "neverresume.h"
 #include "preferences.h"
 #include "syncmerge.h"
 #include "syncpaging.h"
 #include "snoozing.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <QCoro/QCoroTimer>
@@ -17,9 +22,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kSessionExpired = QStringLiteral("Session expired. Sign in again.");
-const QString kSyncInterrupted = QStringLiteral("Sync interrupted · saved mail was kept on this device");
-const QString kRefreshInterrupted = QStringLiteral("Refresh interrupted · saved mail was kept on this device");
+QString sessionExpiredText()
+{
+    return QCoreApplication::translate("Sync", "Session expired. Sign in again.");
+}
+QString syncInterruptedText()
+{
+    return QCoreApplication::translate("Sync", "Sync interrupted · saved mail was kept on this device");
+}
+QString refreshInterruptedText()
+{
+    return QCoreApplication::translate("Sync", "Refresh interrupted · saved mail was kept on this device");
+}
 // A refresh older than this becomes a full sync.
 constexpr qint64 kFullSyncAgeMs = 900 * 1000;
 
@@ -106,6 +120,8 @@ QCoro::Task<void> MailStore::fullSyncSteps()
     QPointer<MailStore> self(this);
     bool expired = false;
     bool failed = false;
+    QElapsedTimer elapsed;
+    elapsed.start();
     try {
         const HttpAnswer boot = co_await http->request("GET", url(QStringLiteral("/api/native/bootstrap/")), headers(),
                                                        std::nullopt, Call::Bootstrap);
@@ -123,8 +139,12 @@ QCoro::Task<void> MailStore::fullSyncSteps()
                 co_return;
 
             sortNewest(fetched, u"received_at");
+            RecordBytes::keepUnchanged(messages, fetched);
             SyncMerge::keepClientResults(messages, fetched);
+            RecordBytes::compact(fetched);
             sortNewest(fetchedDrafts, u"updated_at");
+            RecordBytes::keepUnchanged(drafts, fetchedDrafts);
+            RecordBytes::compact(fetchedDrafts);
             const RecordList unsynced = SyncMerge::unsyncedDrafts(drafts);
             const RecordList fresh = SyncMerge::newMessages(messages, fetched);
 
@@ -134,6 +154,9 @@ QCoro::Task<void> MailStore::fullSyncSteps()
             SyncMerge::keepUnsyncedInFront(drafts, unsynced);
             offline = false;
             status.clear();
+            qCDebug(lcSync) << "full sync:" << mailboxes.size() << "mailboxes," << messages.size() << "messages,"
+                            << drafts.size() << "drafts," << unsynced.size() << "unsynced kept," << fresh.size()
+                            << "new, in" << elapsed.elapsed() << "ms";
 
             co_await uploadDrafts();
             if (!self)
@@ -149,14 +172,16 @@ QCoro::Task<void> MailStore::fullSyncSteps()
         }
     } catch (...) {
         failed = true;
+        qCDebug(lcSync) << "full sync interrupted:" << Logging::failureKind(std::current_exception());
     }
     if (!self)
         co_return;
     if (expired) {
-        co_await expireSession(kSessionExpired);
+        qCDebug(lcSync) << "full sync: the service refused the session";
+        co_await expireSession(sessionExpiredText());
     } else if (failed) {
         offline = true;
-        status = kSyncInterrupted;
+        status = syncInterruptedText();
     }
 }
 
@@ -188,9 +213,12 @@ QCoro::Task<void> MailStore::refreshSteps()
         } else {
             RecordList boxes = SyncPaging::bootstrapMailboxes(boot);
             if (!sameMailboxIdentities(mailboxes, boxes)) {
+                qCDebug(lcSync) << "refresh: the mailboxes changed, a full sync follows";
                 becameFull = true;
             } else {
                 SyncPaging::ChangesPager pager(cursor());
+                MessageIndexer indexer;
+                pager.setIndex(std::ref(indexer));
                 while (!pager.done()) {
                     pager.checkLimit();
                     const HttpAnswer page = co_await http->request(
@@ -201,6 +229,7 @@ QCoro::Task<void> MailStore::refreshSteps()
                     pager.take(page);
                 }
                 const RecordList fetched = pager.fetched();
+                qCDebug(lcSync) << "refresh:" << fetched.size() << "new messages";
                 const bool boxesChanged = toJsonArray(mailboxes) != toJsonArray(boxes);
                 mailboxes = std::move(boxes);
                 if (!fetched.isEmpty())
@@ -222,16 +251,17 @@ QCoro::Task<void> MailStore::refreshSteps()
         }
     } catch (...) {
         failed = true;
+        qCDebug(lcSync) << "refresh interrupted:" << Logging::failureKind(std::current_exception());
     }
     if (!self)
         co_return;
     if (becameFull) {
         co_await fullSyncSteps();
     } else if (expired) {
-        co_await expireSession(kSessionExpired);
+        co_await expireSession(sessionExpiredText());
     } else if (failed) {
         offline = true;
-        status = kRefreshInterrupted;
+        status = refreshInterruptedText();
     }
 }
 
@@ -240,6 +270,9 @@ QCoro::Task<RecordList> MailStore::fetchAll(QString kind, QString key)
     QPointer<MailStore> self(this);
     const QString path = QStringLiteral("/api/native/%1/").arg(kind);
     SyncPaging::ArchivePager pager(kind, key);
+    MessageIndexer indexer;
+    if (key == u"messages")
+        pager.setIndex(std::ref(indexer));
     // The next page, asked for before this one is parsed so that the service
     // prepares it meanwhile; used only when the parsed cursor agrees.
     std::optional<QCoro::Task<HttpAnswer>> ahead;
@@ -288,11 +321,13 @@ QCoro::Task<void> MailStore::watchForMail()
             if (!self)
                 co_return;
             if (!answered) {
+                qCDebug(lcSync) << "long poll got no answer; next try in 15 s";
                 co_await QCoro::sleepFor(15s);
                 continue;
             }
             if (!fresh)
                 continue;
+            qCDebug(lcSync) << "long poll: newer mail on the service";
             co_await refreshIfReady();
             if (!self)
                 co_return;

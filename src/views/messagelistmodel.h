@@ -3,6 +3,7 @@
 #include "listcontent.h"
 
 #include <QAbstractListModel>
+#include <QDate>
 #include <QPointer>
 
 class MailStore;
@@ -43,9 +44,14 @@ Q_SIGNALS:
     void refreshed();
 
 private:
-    void applyRows(QList<ListRow> next);
+    // Announces exactly the rows whose record, selection or look changed.
+    void applyRows(QList<ListRow> next, const std::optional<qint64> &oldSelected, bool repaintAll);
 
     QPointer<MailStore> m_store;
     ListContent m_content;
     std::optional<qint64> m_selectedId;
+    // What every row's paint depends on besides its own record: when one of
+    // these changes, all rows repaint.
+    QDate m_day;
+    QString m_searchText;
 };

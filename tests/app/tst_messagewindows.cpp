@@ -2,6 +2,8 @@
 // stand-in service: what the window changes reaches the main lists and the
 // saved mail, what it removes only once the service took it, and a window or
 // main window that goes away mid-request breaks nothing.
+#include "activewindow.h"
+#include "attachedfile.h"
 #include "compose/compose.h"
 #include "compose/composeeditor.h"
 #include "compose/contacts.h"
@@ -10,7 +12,9 @@
 #include "messagewindowapp.h"
 #include "messagewindows.h"
 #include "notice.h"
+#include "outbox.h"
 #include "preferences.h"
+#include "reading/attachmentbar.h"
 #include "reading/bodyengine.h"
 #include "reading/messagebody.h"
 #include "reading/reader.h"
@@ -27,7 +31,9 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QToolButton>
 #include <QtTest>
 
@@ -59,6 +65,8 @@ class TestMessageWindows : public QObject
         const StoreOptions options = m.device->store->options();
         m.device->store = std::make_unique<MailStore>(std::make_unique<SharedMemoryVault>(m.device->vault), options);
         fixture.signIn(*m.device, m.email);
+        // Send goes at once from these windows, as with "Undo send" off, unless a test turns the delay on.
+        fixture.service.call("PATCH", u"/api/native/preferences/"_s, *(*m.device)->token, {{u"undo_send_seconds"_s, 0}});
         finish((*m.device)->sync());
         finish((*m.device)->saveCache());
         listenToMessageWindows(m.device->store.get());
@@ -205,8 +213,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("snooze") << u"inbox"_s << u"snooze"_s << MessageWindows::kMainWindowOnly;
-        QTest::newRow("move") << u"inbox"_s << u"move"_s << MessageWindows::kMainWindowOnly;
+        QTest::newRow("snooze") << u"inbox"_s << u"snooze"_s << MessageWindows::mainWindowOnlyText();
+        QTest::newRow("move") << u"inbox"_s << u"move"_s << MessageWindows::mainWindowOnlyText();
         QTest::newRow("sent archive") << u"sent"_s << u"archive"_s << QString();
         QTest::newRow("sent delete") << u"sent"_s << u"delete"_s << QString();
     }
@@ -340,6 +348,28 @@ private Q_SLOTS:
         Compose *compose = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((compose = window->findChild<Compose *>()) != nullptr, 5000);
         QCOMPARE(compose->fromMailbox().value_or(QString()), (*m.device)->mailboxes.first().idText());
+    }
+
+    // The window shows its message before it has read the session; the
+    // attachments are asked for once it has, never failed for want of it.
+    void attachmentsWaitForTheSession()
+    {
+        const QJsonArray files{QJsonObject{{u"name"_s, u"report.pdf"_s}, {u"type"_s, u"application/pdf"_s},
+                                           {u"data"_s, u"aGVsbG8="_s}}};
+        Main m = mainWith({{u"attachments"_s, files}});
+        const QString argument = *finish(MessageWindows::windowArgument(m.device->store.get(), m.id));
+        auto hold = std::make_shared<VaultHold>();
+        auto slow = std::make_unique<MailStore>(std::make_unique<MemoryVault>(m.device->vault, hold),
+                                                m.device->store->options());
+        auto window = std::make_unique<MessageWindowApp>(*messageWindowArguments(argument), std::move(slow));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(hold->isPending(), 5000);
+        QVERIFY(window->reader() && window->reader()->attachmentBar());
+        QVERIFY(window->reader()->attachmentBar()->isVisible());
+        hold->release();
+        QTRY_VERIFY_WITH_TIMEOUT(window->isLoaded(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->reader()->attachmentBar()->stateText(), u"1 attachment"_s, 10000);
     }
 
     // The window keeps the whole saved recent list: suggestions reach people
@@ -510,6 +540,174 @@ private Q_SLOTS:
         fixture.service.clearFaults();
         finish((*m.device)->uploadDrafts());
         QCOMPARE((*m.device)->unsyncedDraftCount(), 0);
+    }
+
+    // A reply sent from a message window waits out its undo delay there:
+    // Undo brings its compose screen back in the window; closing the window
+    // sends a reply held with its file first, and leaves a scheduled one to
+    // the service. The main window lists it under Drafts as scheduled.
+    void replyFromTheWindowWithUndo_data()
+    {
+        QTest::addColumn<bool>("withFile");
+        QTest::addColumn<bool>("undo");
+        QTest::newRow("scheduled, Undo") << false << true;
+        QTest::newRow("held, Undo") << true << true;
+        QTest::newRow("scheduled, window closed") << false << false;
+        QTest::newRow("held, window closed") << true << false;
+    }
+    void replyFromTheWindowWithUndo()
+    {
+        QFETCH(bool, withFile);
+        QFETCH(bool, undo);
+        Outbox::setSecondForTests(std::chrono::milliseconds(100));
+        Main m = mainWith();
+        const QString token = *(*m.device)->token;
+        fixture.service.call("PATCH", u"/api/native/preferences/"_s, token, {{u"undo_send_seconds"_s, 30}});
+        MessageWindowApp *window = open(m);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(window->store()->preferencesRead, 5000);
+        QCOMPARE(Outbox::delaySeconds(*window->store()), 30);
+        const QString subject = u"Re: Window test"_s;
+        const auto sentCopies = [&] {
+            const QJsonArray list = fixture.service.call("GET", u"/api/native/messages/"_s, token)
+                                            .value(u"body"_s).toObject().value(u"messages"_s).toArray();
+            int count = 0;
+            for (const QJsonValue &message : list)
+                count += message.toObject().value(u"subject"_s).toString() == subject
+                         && message.toObject().value(u"folder"_s).toString() == u"sent"_s;
+            return count;
+        };
+        const auto scheduledInMain = [&] {
+            for (const Record &draft : std::as_const((*m.device)->drafts))
+                if (draft.text(u"subject") == subject && draft.has(u"send_at"))
+                    return true;
+            return false;
+        };
+
+        window->respond(u"reply"_s);
+        Compose *compose = nullptr;
+        QTRY_VERIFY((compose = window->findChild<Compose *>()) && compose->isVisible());
+        compose->editor()->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(compose->editor(), u"Thanks, that works for me."_s);
+        AttachedFile file;
+        if (withFile)
+            QVERIFY(file.attachTo(compose, "Notes.\n"));
+        QVERIFY(makeActive(compose));
+        QTest::keyClick(compose->editor(), Qt::Key_Return, Qt::ControlModifier);
+        const QPointer<Compose> sent(compose);
+        QTRY_VERIFY2(!window->findChild<Compose *>(), qPrintable(sent ? sent->errorText() : QString()));
+        QWidget *notice = currentNotice(window);
+        QVERIFY(notice);
+        QCOMPARE(notice->findChild<QLabel *>(u"noticeText"_s)->text(), u"Sending…"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(scheduledInMain(), 5000);
+
+        if (undo) {
+            QTest::mouseClick(notice->findChild<QPushButton *>(u"noticeAction"_s), Qt::LeftButton);
+            Compose *back = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((back = window->findChild<Compose *>()) && back->isVisible(), 10000);
+            QCOMPARE(back->title(), u"Reply"_s);
+            QVERIFY(back->plainBody().startsWith(u"Thanks, that works for me."_s));
+            QCOMPARE(back->attachments().size(), withFile ? 1 : 0);
+            // Off the schedule everywhere: on the service and in the main window's list.
+            QTRY_VERIFY_WITH_TIMEOUT(!scheduledInMain(), 5000);
+            const QJsonArray drafts = fixture.service.call("GET", u"/api/native/drafts/"_s, token)
+                                              .value(u"body"_s).toObject().value(u"drafts"_s).toArray();
+            for (const QJsonValue &draft : drafts)
+                QVERIFY(!draft.toObject().contains(u"send_at"_s));
+            // Nothing is left to send it: the window's outbox holds nothing.
+            QVERIFY(Outbox::existing(window->store())->isSettled());
+            QTest::qWait(300);
+            QCOMPARE(sentCopies(), 0);
+            delete back;
+            return;
+        }
+        QPointer<MessageWindowApp> guard(window);
+        window->close();
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 15000);
+        QCOMPARE(sentCopies(), withFile ? 1 : 0);
+        QTRY_COMPARE_WITH_TIMEOUT(sentCopies(), 1, 10000);
+        QTest::qWait(1200);
+        QCOMPARE(sentCopies(), 1);
+    }
+
+    // A reply the main window holds for a window meets, in the main window's
+    // upload, a version another device changed or sent. The window's later
+    // saves go on in the user's own copy: no copy per save, the other
+    // device's version untouched, and Send from the window goes out.
+    void windowDraftAfterAConflictInTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::newRow("no other device") << QString();
+        QTest::newRow("changed on another device") << u"changed"_s;
+        QTest::newRow("sent on another device") << u"sent"_s;
+    }
+    void windowDraftAfterAConflictInTheMainWindow()
+    {
+        QFETCH(QString, elsewhere);
+        const bool sentElsewhere = elsewhere == u"sent";
+        Main m = mainWith();
+        MessageWindowApp *window = open(m);
+        QVERIFY(window);
+        QVERIFY(fixture.service.fault({{u"path"_s, u"/api/native/drafts/"_s}, {u"drop"_s, true}, {u"count"_s, 100}}));
+        window->respond(u"reply"_s);
+        QPointer<Compose> compose = window->findChild<Compose *>();
+        QVERIFY(compose);
+        compose->editor()->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(compose->editor(), u"Mine"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(compose->statusText().startsWith(u"Draft saved at "_s), 10000);
+        QCOMPARE((*m.device)->unsyncedDraftCount(), 1);
+        const QString id = (*m.device)->drafts[0].idText();
+
+        // The main window uploads it; another device then changes or sends it.
+        fixture.service.clearFaults();
+        finish((*m.device)->uploadDrafts());
+        QCOMPARE((*m.device)->unsyncedDraftCount(), 0);
+        Device other(fixture.service.origin());
+        fixture.signIn(other, m.email);
+        finish(other->sync());
+        const qsizetype theirs = SyncMerge::indexOfIdText(other->drafts, id);
+        QVERIFY(theirs >= 0);
+        const Record draft = other->drafts[theirs];
+        const QString mailbox = QString::number(draft.value(u"mailbox_id").toInteger());
+        if (sentElsewhere) {
+            QVERIFY(!finish(other->send(mailbox, m.email, draft.text(u"subject"), u"Theirs"_s, {}, QString(),
+                                        QString(), QString(), draft, std::nullopt, std::nullopt)));
+        } else if (!elsewhere.isEmpty()) {
+            finish(other->saveLocalDraft(mailbox, draft.text(u"recipient"), QString(), QString(), u"From the laptop"_s,
+                                         u"Theirs"_s, QString(), draft, std::nullopt, true));
+            QCOMPARE(other->unsyncedDraftCount(), 0);
+        }
+
+        for (const QString &typed : {u" and more"_s, u" and again"_s, u" and once more"_s}) {
+            const int edits = compose->editCount();
+            QTest::keyClicks(compose->editor(), typed);
+            QVERIFY(compose->editCount() > edits);
+            QTRY_VERIFY_WITH_TIMEOUT(!compose->hasUnsavedChanges() && !compose->isSaveTimerActive(), 10000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT((*m.device)->unsyncedDraftCount(), 0, 10000);
+        QStringList onService;
+        QString ownBody;
+        for (const QJsonValue &value : fixture.service.call("GET", u"/api/native/drafts/"_s, *(*m.device)->token)
+                                               .value(u"body"_s).toObject().value(u"drafts"_s).toArray()) {
+            const QJsonObject d = value.toObject();
+            onService.append(d.value(u"subject"_s).toString());
+            if (d.value(u"id"_s).toString() == id && !elsewhere.isEmpty())
+                QCOMPARE(d.value(u"body"_s).toString(), u"Theirs"_s);
+            else
+                ownBody = d.value(u"body"_s).toString();
+        }
+        QCOMPARE(onService.size(), elsewhere == u"changed" ? 2 : 1);
+        QVERIFY2(ownBody.startsWith(u"Mine and more and again and once more"_s), qPrintable(ownBody));
+
+        // Send from the window: the copy goes, the other device's version stays.
+        finish(compose->send());
+        QVERIFY2(compose.isNull() || compose->errorText().isEmpty(),
+                 qPrintable(compose ? compose->errorText() : QString()));
+        QTRY_VERIFY_WITH_TIMEOUT(compose.isNull() || !compose->isVisible(), 10000);
+        finish((*m.device)->sync());
+        QCOMPARE((*m.device)->drafts.size(), elsewhere == u"changed" ? 1 : 0);
+        if (elsewhere == u"changed")
+            QCOMPARE((*m.device)->drafts[0].text(u"body"), u"Theirs"_s);
     }
 
     void withoutSessionTheWindowSaysSo()

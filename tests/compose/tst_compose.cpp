@@ -7,7 +7,9 @@
 #include "compose/compose.h"
 #include "compose/composeeditor.h"
 #include "compose/composetoolbar.h"
+#include "compose/linkaddress.h"
 #include "compose/replies.h"
+#include "notice.h"
 #include "syncfixture.h"
 #include "theme.h"
 
@@ -49,6 +51,8 @@ struct Screen
     explicit Screen(QSize size = QSize(1200, 800))
     {
         device->offline = true;
+        // Send goes at once, as with "Undo send" off, unless a test turns the delay on.
+        device->preferences.insert(u"undo_send_seconds"_s, 0);
         device->mailboxes = {box(1, u"maya@pellmora.com"_s, kSignature), box(2, u"maya@work.example"_s),
                              box(3, u"maya@fastmail.com"_s, u"  \n Maya\nWork \n"_s)};
         window.resize(size);
@@ -343,21 +347,46 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), subject);
     }
 
+    // With "Undo send" off the screen waits for the send; with the delay it
+    // closes at once, and a send that fails brings it back with the failure.
+    void ctrlEnterSends_data()
+    {
+        QTest::addColumn<bool>("undo");
+        QTest::newRow("undo send off") << false;
+        QTest::newRow("with the undo delay") << true;
+    }
     void ctrlEnterSends()
     {
+        QFETCH(bool, undo);
         Screen s;
-        Compose *c = s.open(std::nullopt, QJsonObject{{u"mailbox_id"_s, 2}});
+        if (undo)
+            s.device->preferences.remove(u"undo_send_seconds"_s);
+        Compose *c = s.open(std::nullopt, QJsonObject{{u"mailbox_id"_s, 2}, {u"title"_s, u"Reply"_s}});
         c->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(c));
         QTest::keyClicks(s.find<QLineEdit>(u"toField"_s), u"ann@x.org"_s);
         c->editor()->moveCursor(QTextCursor::Start);
         QTest::keyClicks(c->editor(), u"Hello"_s);
         QTest::keyClick(c->editor(), Qt::Key_Return, Qt::ControlModifier);
-        QVERIFY(c->isSending());
+        if (undo) {
+            QWidget *notice = currentNotice(&s.window);
+            QVERIFY(notice);
+            QCOMPARE(notice->findChild<QLabel *>(u"noticeText"_s)->text(), u"Sending…"_s);
+            QCOMPARE(notice->findChild<QPushButton *>(u"noticeAction"_s)->text(), u"Undo"_s);
+            QVERIFY(!c->isVisible());
+            QTRY_VERIFY(!s.compose);
+            // Offline: the schedule finds no service, and the screen comes back with what was typed.
+            QTRY_VERIFY(s.window.findChild<Compose *>());
+            c = s.compose = s.window.findChild<Compose *>();
+            QVERIFY(QTest::qWaitForWindowExposed(c));
+            QCOMPARE(c->title(), u"Reply"_s);
+            QCOMPARE(s.find<QLineEdit>(u"toField"_s)->text(), u"ann@x.org"_s);
+        } else {
+            QVERIFY(c->isSending());
+            QCOMPARE(c->statusText(), u"Sending…"_s);
+            QTRY_VERIFY(!c->isSending());
+        }
         QCOMPARE(c->plainBody(), u"Hello"_s);
-        QCOMPARE(c->statusText(), u"Sending…"_s);
-        // Offline: the save stays on the device and the send finds no service.
-        QTRY_VERIFY(!c->isSending());
         QCOMPARE(c->errorText(), u"Connection lost. Check Sent before retrying."_s);
         QCOMPARE(s.device->drafts.size(), 1);
     }

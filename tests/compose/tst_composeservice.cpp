@@ -6,6 +6,7 @@
 #include "calllimits.h"
 #include "faultproxy.h"
 #include "isotime.h"
+#include "preferences.h"
 #include "syncfixture.h"
 #include "theme.h"
 
@@ -41,7 +42,11 @@ struct Desk
         fixture.signIn(device, email);
         if (!origin.isEmpty())
             device->server = origin;
+        // Send goes at once here, as with "Undo send" off; the delay has tests of its own.
+        fixture.service.call("PATCH", u"/api/native/preferences/"_s, *device->token, {{u"undo_send_seconds"_s, 0}});
         finish(device->sync());
+        finish(Organizing::loadPreferences(device.store.get()));
+        QCOMPARE(device->preferences.value(u"undo_send_seconds"_s).toInt(-1), 0);
         mailbox = device->mailboxes.value(0).idText();
         window.resize(1200, 800);
         window.show();

@@ -4,6 +4,8 @@
 #include "compose/composeeditor.h"
 #include "compose/replies.h"
 #include "messageactions.h"
+#include "outbox.h"
+#include "preferences.h"
 #include "messagewindows.h"
 #include "snoozing.h"
 #include "syncfixture.h"
@@ -53,13 +55,21 @@ SoakUser::SoakUser(quint64 seed, SoakDevice &first, SoakDevice &second, SoakDevi
 
 void SoakUser::signIn(SoakDevice &d)
 {
-    if (d.store->token)
-        return;
     for (int attempt = 0; attempt < 20 && !d.store->token; ++attempt) {
         finish(d.store->login(d.email, d.password, d.proxy->origin()));
         if (!d.store->token)
             QTest::qWait(200);
     }
+    sendsAtOnce(*d.store);
+}
+
+bool SoakUser::sendsAtOnce(MailStore &store)
+{
+    // A new session reads the preferences again; until then Send would wait
+    // for the default undo delay.
+    for (int attempt = 0; attempt < 10 && store.token && !store.preferencesRead; ++attempt)
+        finish(Organizing::loadPreferences(&store));
+    return store.preferencesRead && Outbox::delaySeconds(store) == 0;
 }
 
 QString SoakUser::words(int n)
@@ -122,9 +132,14 @@ bool SoakUser::inSent(SoakDevice &d, const QString &subject)
 }
 
 // Send, or schedule; a failure is retried as a careful user would.
-SoakUser::Sending SoakUser::sendFrom(SoakDevice &d, QPointer<Compose> c, const QString &subject, bool later)
+SoakUser::Sending SoakUser::sendFrom(SoakDevice &d, MailStore &sender, QPointer<Compose> c, const QString &subject,
+                                     bool later)
 {
     Sending outcome = Sending::Failed;
+    if (!sendsAtOnce(sender)) {
+        closeScreen(d, c);
+        return outcome;
+    }
     for (int attempt = 0; attempt < 3 && c; ++attempt) {
         if (later)
             c->send(QDateTime::currentDateTime().addDays(1));
@@ -164,10 +179,10 @@ void SoakUser::composeNew(SoakDevice &d)
     case 0: case 1:
         return closeScreen(d, c);
     case 2: case 3:
-        sendFrom(d, c, subject, false);
+        sendFrom(d, *d.store, c, subject, false);
         return;
     default:
-        sendFrom(d, c, subject, true);
+        sendFrom(d, *d.store, c, subject, true);
     }
 }
 
@@ -184,7 +199,7 @@ void SoakUser::continueDraft(SoakDevice &d, bool finishing)
         return closeScreen(d, c);
     if (!finishing && pick(3) != 0)
         return closeScreen(d, c);
-    const Sending outcome = sendFrom(d, c, draft.text(u"subject"), false);
+    const Sending outcome = sendFrom(d, *d.store, c, draft.text(u"subject"), false);
     // Told it went out already, or still failing after the retries, the user
     // moves on to other drafts.
     if (outcome == Sending::AlreadySent || (finishing && outcome == Sending::Failed))
@@ -233,7 +248,7 @@ void SoakUser::replyInWindow(SoakDevice &d)
     preset.insert(u"subject"_s, subject);
     QPointer<Compose> c = Compose::open(window.get(), windowStore.get(), std::nullopt, preset);
     if (typeAndWait(d, c, 1 + pick(2)) && pick(2) == 0)
-        (void)sendFrom(d, c, subject, false);
+        (void)sendFrom(d, *windowStore, c, subject, false);
     else
         closeScreen(d, c);
     window.reset();

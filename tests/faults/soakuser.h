@@ -58,6 +58,9 @@ public:
     void step();
     // Signs the device in again when its session ended (a 401 does that).
     static void signIn(SoakDevice &d);
+    // The account sends at once (no undo delay) once the store has read
+    // its preferences; false while it could not.
+    static bool sendsAtOnce(MailStore &store);
 
 private:
     int pick(int n) { return int(m_random() % quint64(n)); }
@@ -73,7 +76,8 @@ private:
     bool inSent(SoakDevice &d, const QString &subject);
     // Send, or schedule; a failure is retried as a careful user would.
     enum class Sending { Sent, AlreadySent, Failed };
-    Sending sendFrom(SoakDevice &d, QPointer<Compose> c, const QString &subject, bool later);
+    // `sender` is the compose screen's store.
+    Sending sendFrom(SoakDevice &d, MailStore &sender, QPointer<Compose> c, const QString &subject, bool later);
     void composeNew(SoakDevice &d);
     // The other device's draft, or an older one of this device, continued.
     // With `finishing`, the oldest one is sent.

@@ -210,6 +210,12 @@ private Q_SLOTS:
             service.deliver(kFriend, u"Bob <bob@pellmora.test>"_s, u"Hi %1"_s.arg(i), u"Hello"_s);
         }
         const QString token = service.login(kUser, kPassword);
+        // Send goes at once, as with "Undo send" off: what the screen says
+        // when it closes is then the service's answer. The held and
+        // scheduled sends of the undo delay have tests of their own.
+        QCOMPARE(service.call("PATCH", u"/api/native/preferences/"_s, token, {{u"undo_send_seconds"_s, 0}})
+                         .value(u"status"_s).toInt(),
+                 200);
         for (int i = 0; i < 14; ++i) {
             const QJsonObject draft{{u"id"_s, u"start-%1"_s.arg(i)}, {u"version"_s, 0}, {u"recipient"_s, kFriend},
                                     {u"subject"_s, u"M0-%1"_s.arg(i)}, {u"body"_s, u"Started earlier"_s}};

@@ -97,7 +97,8 @@ void TestAccountMenu::menuEntries()
 {
     HomeFixture f(1400);
     QMenu *menu = f.home->topBar()->accountMenu();
-    QCOMPARE(menuValues(menu), QStringList({QStringLiteral("accounts=Accounts"), QStringLiteral("web=Open mail.pellmora.com"),
+    QCOMPARE(menuValues(menu), QStringList({QStringLiteral("accounts=Accounts"), QStringLiteral("preferences=Preferences"),
+                                            QStringLiteral("web=Open mail.pellmora.com"),
                                             QStringLiteral("logout=Sign out")}));
     delete menu;
 
@@ -108,7 +109,7 @@ void TestAccountMenu::menuEntries()
     delete menu;
     f.store->savedLegacyProfile = true;
     menu = f.home->topBar()->accountMenu();
-    QCOMPARE(menuValues(menu).at(2), QStringLiteral("saved_demo=Saved local demo"));
+    QCOMPARE(menuValues(menu).at(3), QStringLiteral("saved_demo=Saved local demo"));
 
     // "web" opens the service origin; a failure there says nothing.
     QList<QUrl> opened;
@@ -116,7 +117,7 @@ void TestAccountMenu::menuEntries()
         opened << url;
         return false;
     });
-    menu->actions().at(3)->trigger();
+    menu->actions().at(4)->trigger();
     QCOMPARE(opened, QList<QUrl>({QUrl(f.store->server)}));
     QCOMPARE(currentNotice(f.home.get()), nullptr);
     delete menu;

@@ -91,7 +91,7 @@ private slots:
     }
 
     // The grouping choice reaches the service with only its key, other keys
-    // stay, and a restarted app finds it after its first sync.
+    // stay, and a restarted app finds it once it has asked the service.
     void groupingSurvivesRestart()
     {
         auto d = device(u"prefs@pellmora.test"_s, 2);
@@ -101,8 +101,10 @@ private slots:
         QCOMPARE(Organizing::translateTo(**d), u"Spanish"_s);
 
         d->reopen();
-        finish((*d)->init());
+        finish((*d)->readCredentials());
+        finish((*d)->loadCache());
         QCOMPARE(Organizing::accountGrouping(**d), u"none"_s); // memory only, not in the cache
+        finish((*d)->init());
         QVERIFY(waitFor([&] { return Organizing::accountGrouping(**d) == u"provider"_s; }));
         QCOMPARE(Organizing::translateTo(**d), u"Spanish"_s);
     }
@@ -145,6 +147,31 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AccountError, finish(Organizing::toggleFavouriteLanguage(d->store.get(), u"Greek"_s)));
         fixture.service.clearFaults();
         QCOMPARE(onService().value(u"translate_languages"_s).toArray().size(), 4);
+    }
+
+    // Another window of the same account changed the lists since this store
+    // read them: a change here builds on the service's lists, not on its copy.
+    void listsBuildOnWhatAnotherWindowSaved()
+    {
+        auto d = device(u"prefswindows@pellmora.test"_s);
+        finish(Organizing::readPreferences(d->store.get()));
+        finish(Organizing::toggleFavouriteLanguage(d->store.get(), u"Spanish"_s));
+        Device window(fixture.service.origin());
+        fixture.signIn(window, u"prefswindows@pellmora.test"_s);
+        finish(Organizing::toggleFavouriteLanguage(window.store.get(), u"Greek"_s));
+        finish(Organizing::makeDefaultLanguage(window.store.get(), u"Polish"_s));
+
+        finish(Organizing::toggleFavouriteLanguage(d->store.get(), u"French"_s));
+        QCOMPARE(Organizing::favouriteLanguages(**d),
+                 (QStringList{u"Spanish"_s, u"Greek"_s, u"Polish"_s, u"French"_s}));
+        finish(Organizing::makeDefaultLanguage(d->store.get(), u"Greek"_s));
+        finish(Organizing::readPreferences(window.store.get()));
+        finish(Organizing::toggleFavouriteLanguage(window.store.get(), u"Spanish"_s));
+        const QJsonObject onService = fixture.service.call("GET", u"/api/native/preferences/"_s, *(*d)->token)
+                                              .value(u"body"_s).toObject().value(u"preferences"_s).toObject();
+        QCOMPARE(onService.value(u"translate_to"_s).toString(), u"Greek"_s);
+        QCOMPARE(onService.value(u"translate_languages"_s).toArray(),
+                 (QJsonArray{u"Greek"_s, u"Polish"_s, u"French"_s}));
     }
 
     void refusedSaveRestoresPreferences_data()

@@ -12,6 +12,9 @@
 #include "compose/composeeditor.h"
 #include "compose/signaturedialog.h"
 #include "home/home.h"
+#include "notice.h"
+#include "outbox.h"
+#include "reading/bodyengine.h"
 #include "reading/messagebody.h"
 #include "reading/reader.h"
 #include "theme.h"
@@ -64,6 +67,17 @@ struct Desk
     }
 
     MailStore &store() { return **device; }
+    // Empty once nothing waits in the outbox any more (held mail sent, schedules placed).
+    QString outboxSettled()
+    {
+        const auto settled = [&] {
+            const Outbox *outbox = Outbox::existing(&store());
+            return !outbox || outbox->isSettled();
+        };
+        if (QTest::qWaitFor(settled, 20000))
+            return {};
+        return u"still sending: status \"%1\""_s.arg(store().status);
+    }
     Compose *compose() const { return home->window()->findChild<Compose *>(u"compose"_s); }
     Compose *openCompose()
     {
@@ -133,6 +147,8 @@ private Q_SLOTS:
     {
         QVERIFY2(service.start(), qPrintable(service.errorString()));
         pellmoraTheme(false);
+        // The default ten seconds of "Undo send" pass in one.
+        Outbox::setSecondForTests(std::chrono::milliseconds(100));
     }
 
     void walk()
@@ -200,6 +216,11 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowActive(screen));
             QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
             QCOMPARE(demo.composeClosed(), QString());
+            // The message with its file is held for the undo delay, then sent.
+            QWidget *notice = currentNotice(demo.home.get());
+            QVERIFY(notice && notice->findChild<QLabel *>(u"noticeText"_s)->text() == u"Sending…"_s);
+            demo.shot(u"02b-sending"_s);
+            QCOMPARE(demo.outboxSettled(), QString());
             QVERIFY2(demo.store().status.isEmpty(), qPrintable(demo.store().status));
         }
 
@@ -213,7 +234,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((body = pal.home->reader()->findChild<MessageBody *>()) && body->isVisible()
                                          && body->loadedDocument().contains(u"<strong>market opens at nine</strong>"_s),
                                  15000);
-        QVERIFY(body->loadedDocument().contains(u"https://example.org/market"_s));
+        // The link is numbered in the document and goes where it was written.
+        QCOMPARE(body->page()->links().size(), 1);
+        QCOMPARE(body->page()->links().first().address, u"https://example.org/market"_s);
+        QCOMPARE(body->page()->links().first().text, u"the way there"_s);
         const auto chipShown = [&] {
             for (QWidget *w : pal.home->reader()->findChildren<QWidget *>(u"attachmentChip"_s))
                 if (w->isVisible() && w->toolTip().contains(u"route.txt"_s))

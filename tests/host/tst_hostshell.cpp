@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QProcess>
@@ -110,15 +111,18 @@ private Q_SLOTS:
     void quitSavesWhatWasTyped_data()
     {
         QTest::addColumn<bool>("firstSaveFails");
+        QTest::addColumn<bool>("byKeys");
         QTest::addColumn<int>("signal");
-        QTest::newRow("saves") << false << 0;
-        QTest::newRow("first save fails") << true << 0;
-        QTest::newRow("terminated") << false << SIGTERM;
-        QTest::newRow("interrupted") << false << SIGINT;
+        QTest::newRow("saves") << false << false << 0;
+        QTest::newRow("first save fails") << true << false << 0;
+        QTest::newRow("Ctrl+Q on the screen") << false << true << 0;
+        QTest::newRow("terminated") << false << false << SIGTERM;
+        QTest::newRow("interrupted") << false << false << SIGINT;
     }
     void quitSavesWhatWasTyped()
     {
         QFETCH(bool, firstSaveFails);
+        QFETCH(bool, byKeys);
         QFETCH(int, signal);
         store()->cacheEnabled = true;
         m_shell->handleArguments({QString(), u"mailto:someone@example.org"_s});
@@ -148,10 +152,24 @@ private Q_SLOTS:
             QVERIFY(QDir(cacheFile).removeRecursively());
         }
         QPointer<QMainWindow> window = m_shell->mainWindow();
-        if (signal)
+        if (byKeys) {
+            // A menu shown meanwhile keeps its own items.
+            QMenu menu;
+            menu.addAction(u"Only item"_s);
+            menu.popup(screen->mapToGlobal(QPoint(20, 20)));
+            QTRY_VERIFY(menu.isVisible());
+            QCOMPARE(menu.actions().size(), 1);
+            menu.close();
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+            // The screen blocks the main window, whose Quit it is.
+            screen->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(screen));
+            QTest::keyClick(screen->editor(), Qt::Key_Q, Qt::ControlModifier);
+        } else if (signal) {
             QCOMPARE(::raise(signal), 0);
-        else
+        } else {
             quit->trigger();
+        }
         QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
 
         StoreOptions options;

@@ -1062,15 +1062,42 @@ private slots:
         QCOMPARE(status(plain.call("POST", u"/api/native/login/"_s, {},
                                    {{u"email"_s, u"x@pellmora.test"_s}, {u"password"_s, u"x"_s}})),
                  400);
+    }
 
-        // Test control on a non-loopback address is refused at start.
+    // Refused at start on an address beyond loopback: test control, and
+    // demo accounts with the well-known password.
+    void refusedBeyondLoopback_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QByteArray>("error");
+        QTest::newRow("test control") << u"--test-control"_s << QByteArray("only allowed on a loopback host");
+        QTest::newRow("demo password") << u"--demo"_s << QByteArray("needs a password of its own");
+    }
+
+    void refusedBeyondLoopback()
+    {
+        QFETCH(QString, option);
+        QFETCH(QByteArray, error);
         QTemporaryDir dir;
         QProcess process;
         process.start(ServiceProcess::binaryPath(), {u"--data"_s, dir.path(), u"--port"_s, u"0"_s, u"--host"_s,
-                                                     u"0.0.0.0"_s, u"--test-control"_s});
+                                                     u"0.0.0.0"_s, option});
         QVERIFY(process.waitForFinished(10000));
         QVERIFY(process.exitCode() != 0);
         QVERIFY(!process.readAllStandardOutput().contains("listening on"));
+        QVERIFY(process.readAllStandardError().contains(error));
+    }
+
+    // A demo password of one's own can come from the environment, out of the process list.
+    void demoPasswordFromEnvironment()
+    {
+        qputenv("PELLMORA_SERVICE_DEMO_PASSWORD", "lantern quarry 42");
+        ServiceProcess demo({u"--demo"_s});
+        const bool started = demo.start();
+        qunsetenv("PELLMORA_SERVICE_DEMO_PASSWORD");
+        QVERIFY2(started, qPrintable(demo.errorString()));
+        QVERIFY(!demo.login(u"demo@pellmora.test"_s, u"lantern quarry 42"_s).isEmpty());
+        QVERIFY(demo.login(u"demo@pellmora.test"_s, u"pellmora-demo"_s).isEmpty());
     }
 
 private:

@@ -116,7 +116,7 @@ private slots:
                                    .toInteger();
         const QJsonObject answer =
                 m_service.call("POST", path(id, u"translate"_s), account.token, {{u"language"_s, u"spanish"_s}});
-        QCOMPARE(status(answer), 200);
+        QVERIFY2(status(answer) == 200, qPrintable(errorText(answer)));
         const QJsonObject result = body(answer);
         QCOMPARE(result.value(u"language"_s).toString(), u"Spanish"_s);
         QVERIFY2(result.value(u"subject"_s).toString().contains(u"viernes"_s), qPrintable(result.value(u"subject"_s).toString()));
@@ -130,7 +130,7 @@ private slots:
         // A summary asked for in the translation language comes translated too.
         const QJsonObject summary =
                 m_service.call("POST", path(id, u"summary"_s), account.token, {{u"language"_s, u"Spanish"_s}});
-        QCOMPARE(status(summary), 200);
+        QVERIFY2(status(summary) == 200, qPrintable(errorText(summary)));
         QVERIFY(body(summary).value(u"summary"_s).toString().contains(u"jueves"_s));
     }
 
@@ -155,12 +155,13 @@ private slots:
         const qint64 id = m_service.deliver(account.email, u"a@example.com"_s, u"Budget"_s, text);
         const QJsonObject answer =
                 m_service.call("POST", path(id, u"translate"_s), account.token, {{u"language"_s, language}});
-        QCOMPARE(status(answer), 200);
+        // A missing Apertium pair reads as the service's reason.
+        QVERIFY2(status(answer) == 200, qPrintable(errorText(answer)));
         QCOMPARE(body(answer).value(u"language"_s).toString(), language);
         QCOMPARE(body(answer).value(u"via"_s).toString(), u"Spanish"_s);
         QVERIFY2(body(answer).value(u"text"_s).toString().contains(expected), qPrintable(body(answer).value(u"text"_s).toString()));
         const QJsonObject summary = m_service.call("POST", path(id, u"summary"_s), account.token, {{u"language"_s, language}});
-        QCOMPARE(status(summary), 200);
+        QVERIFY2(status(summary) == 200, qPrintable(errorText(summary)));
         QVERIFY2(body(summary).value(u"summary"_s).toString().contains(expected), qPrintable(body(summary).value(u"summary"_s).toString()));
     }
 

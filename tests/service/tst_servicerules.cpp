@@ -1,7 +1,6 @@
 #include "accountfixture.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QScopeGuard>
 #include <QTest>
@@ -270,17 +269,19 @@ private slots:
 
         QString text = u"Quarterly figures follow. "_s.repeated(38000); // rules read the first 1,000,000 characters
         text += u"needle in the BODY"_s;
+        // The matching waits while held: another account is answered meanwhile.
+        // (How long the matching takes is bench_rules' to say.)
+        auto hold = [this](bool on) {
+            return body(m_service.call("POST", u"/control/rules/"_s, {}, {{u"hold"_s, on}})).value(u"waiting"_s).toInteger();
+        };
+        hold(true);
+        const auto release = qScopeGuard([&hold]() { hold(false); }); // a failure leaves no matching held
         std::unique_ptr<QNetworkReply> delivery(m_service.send(
                 "POST", u"/control/deliver/"_s, {}, {{u"to"_s, account.email}, {u"subject"_s, u"Figures"_s}, {u"body"_s, text}}));
-        bool sent = false;
-        connect(delivery.get(), &QNetworkReply::uploadProgress, this,
-                [&sent](qint64 done, qint64 total) { sent = sent || (total > 0 && done == total); });
-        QTRY_VERIFY_WITH_TIMEOUT(sent || delivery->isFinished(), 20000);
-        QElapsedTimer timer;
-        timer.start();
+        QTRY_COMPARE_WITH_TIMEOUT(hold(true), qint64(1), 20000); // the message is with the rules
         QCOMPARE(status(m_service.call("GET", u"/api/native/bootstrap/"_s, other.token)), 200);
-        const qint64 otherMs = timer.elapsed();
-        QVERIFY2(otherMs < 1000, qPrintable(u"another account waited %1 ms"_s.arg(otherMs)));
+        QVERIFY(!delivery->isFinished());
+        hold(false);
 
         QVERIFY(ServiceProcess::waitFor(delivery.get(), 60000));
         const qint64 id = body(ServiceProcess::result(delivery.get())).value(u"id"_s).toInteger();

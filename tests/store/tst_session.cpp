@@ -281,10 +281,13 @@ private Q_SLOTS:
     void everyProfileChangeClearsTheView()
     {
         QFETCH(QString, change);
+        const qint64 delivered = service->deliver(QStringLiteral("ana@pellmora.test"), QStringLiteral("Sender <s@example.org>"),
+                                                  QStringLiteral("Read me"), QStringLiteral("Hello"));
         auto entries = loopbackDevice();
         auto store = makeStore(entries);
         awaitTask(store->login(QStringLiteral("ana@pellmora.test"), QStringLiteral("correct horse"), service->origin()));
         QVERIFY(!store->mailboxes.isEmpty());
+        QVERIFY(store->message(delivered));
         const Record mailbox = store->mailboxes.first();
         Record item;
         item.set(QStringLiteral("id"), -1);
@@ -303,6 +306,10 @@ private Q_SLOTS:
         const QString browse = QStringLiteral("/api/native/mailboxes/%1/browse/").arg(*mailbox.id());
         QVERIFY(service->fault(QJsonObject{{QStringLiteral("path"), browse}, {QStringLiteral("stall"), 1.5}}));
         auto folders = LiveFolders::toggleFolders(store.get(), mailbox);
+        // A refused change of the previous account's message says nothing to the next.
+        QVERIFY(service->fault(QJsonObject{{QStringLiteral("path"), QStringLiteral("/api/native/messages/%1/state/").arg(delivered)},
+                                           {QStringLiteral("stall"), 1.5}, {QStringLiteral("status"), 500}}));
+        auto marking = store->setMessageState(delivered, true, std::nullopt);
         if (change == u"sign out")
             awaitTask(store->logout());
         else if (change == u"another account")
@@ -313,6 +320,7 @@ private Q_SLOTS:
         else
             awaitTask(store->forgetDevice());
         awaitTask(std::move(folders));
+        awaitTask(std::move(marking));
 
         QVERIFY(!store->liveFolder);
         QVERIFY(store->liveMessages.isEmpty());
@@ -382,6 +390,89 @@ private Q_SLOTS:
         QVERIFY(store->attachmentLists.isEmpty());
         QVERIFY(!store->message(id)->has(u"html"));
         service->clearFaults();
+    }
+
+    // The next account opens the same view while the previous account's
+    // answer is still out: only its own mail is listed to it.
+    void lateLiveAnswerOfThePreviousAccountLandsNowhere_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::newRow("archive") << QStringLiteral("archive");
+        QTest::newRow("combined junk") << QStringLiteral("junk");
+        QTest::newRow("all folders") << QStringLiteral("search");
+    }
+    void lateLiveAnswerOfThePreviousAccountLandsNowhere()
+    {
+        QFETCH(QString, view);
+        const QString folder = view == u"search" ? QStringLiteral("inbox") : view;
+        for (const QString &who : {QStringLiteral("ana"), QStringLiteral("ben")})
+            QCOMPARE(service->call("POST", QStringLiteral("/control/deliver/"), {},
+                                   QJsonObject{{QStringLiteral("to"), who + QStringLiteral("@pellmora.test")},
+                                               {QStringLiteral("folder"), folder},
+                                               {QStringLiteral("subject"), view + QStringLiteral(" for ") + who}})
+                             .value(u"status").toInt(),
+                     200);
+        auto store = makeStore(loopbackDevice());
+        awaitTask(store->login(QStringLiteral("ana@pellmora.test"), QStringLiteral("correct horse"), service->origin()));
+        QVERIFY(!store->mailboxes.isEmpty());
+        const auto open = [&view](MailStore *s) {
+            if (view == u"archive")
+                return LiveFolders::openArchive(s);
+            if (view == u"junk")
+                return LiveFolders::openJunk(s);
+            s->searchText = QStringLiteral("search");
+            return LiveFolders::searchEverywhere(s);
+        };
+        const QString path = view == u"archive" ? QStringLiteral("/api/native/messages/")
+                : view == u"junk" ? QStringLiteral("/api/native/mailboxes/%1/browse/messages/").arg(*store->mailboxes.first().id())
+                                  : QStringLiteral("/api/native/search/");
+        QVERIFY(service->fault(QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("stall"), 3}}));
+        auto late = open(store.get());
+        awaitTask(store->login(QStringLiteral("ben@pellmora.test"), QStringLiteral("battery staple"), service->origin()));
+        QCOMPARE(store->email, QStringLiteral("ben@pellmora.test"));
+        awaitTask(open(store.get()));
+        QVERIFY(!late.isReady());
+        awaitTask(std::move(late));
+
+        QStringList subjects;
+        for (const Record &item : std::as_const(store->liveMessages))
+            subjects.append(item.text(u"subject"));
+        QCOMPARE(subjects, QStringList{view + QStringLiteral(" for ben")});
+        QCOMPARE(store->liveError, QString());
+        QVERIFY(!store->liveLoading);
+    }
+
+    // A message window's store still holds the session the main window has
+    // since signed out of; its 401 ends only that session, never the one
+    // signed in after it.
+    void expiredSessionLeavesANewerOneInPlace()
+    {
+        auto entries = loopbackDevice();
+        auto main = makeStore(entries);
+        awaitTask(main->login(QStringLiteral("ana@pellmora.test"), QStringLiteral("correct horse"), service->origin()));
+        auto window = makeStore(entries);
+        QCOMPARE(window->token, main->token);
+        awaitTask(main->logout());
+        awaitTask(main->login(QStringLiteral("ben@pellmora.test"), QStringLiteral("battery staple"), service->origin()));
+        QVERIFY(main->token);
+        const QString ben = *main->token;
+
+        awaitTask(window->sync());
+        QVERIFY(!window->token);
+        QCOMPARE(entries->value(QStringLiteral("token")), ben);
+        QCOMPARE(makeStore(entries)->token, std::optional<QString>(ben));
+
+        // Its own expired session is forgotten as before.
+        awaitTask(main->logout());
+        QVERIFY(entries->contains(QStringLiteral("token")) == false);
+        awaitTask(main->login(QStringLiteral("ben@pellmora.test"), QStringLiteral("battery staple"), service->origin()));
+        QVERIFY(service->call("POST", QStringLiteral("/control/expire/"), {},
+                              QJsonObject{{QStringLiteral("email"), QStringLiteral("ben@pellmora.test")}})
+                        .value(u"status").toInt()
+                == 200);
+        awaitTask(main->sync());
+        QVERIFY(!main->token);
+        QVERIFY(!entries->contains(QStringLiteral("token")));
     }
 
     void profilesSwitchAndReturn()

@@ -179,6 +179,14 @@ private Q_SLOTS:
         QCOMPARE(store.liveMessages.size(), 2);
         open();
         QCOMPARE(store.liveMessages.size(), 2);
+
+        // "Try again" once the account answers again reads every account anew.
+        QVERIFY(!fixture.service.control(u"/control/mailbox/"_s, {{u"address"_s, s.addresses[1]}, {u"fail"_s, false}})
+                     .isEmpty());
+        finish(LiveFolders::loadMoreLive(&store, true));
+        QCOMPARE(store.view, name);
+        QCOMPARE(store.liveError, QString());
+        QCOMPARE(store.liveMessages.size(), 3);
     }
 
     // Out of the archive a message keeps its id, which a refresh (newer ids only)
