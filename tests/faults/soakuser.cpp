@@ -3,6 +3,7 @@
 #include "compose/compose.h"
 #include "compose/composeeditor.h"
 #include "compose/replies.h"
+#include "compose/undosend.h"
 #include "messageactions.h"
 #include "outbox.h"
 #include "preferences.h"
@@ -141,19 +142,57 @@ SoakUser::Sending SoakUser::sendFrom(SoakDevice &d, MailStore &sender, QPointer<
         return outcome;
     }
     for (int attempt = 0; attempt < 3 && c; ++attempt) {
-        if (later)
+        QPointer<QWidget> window = c->parentWidget() ? c->parentWidget()->window() : nullptr;
+        // Half the sends go with an undo delay, through the outbox, as with
+        // "Undo send" on; the service's own setting stays off.
+        const bool withUndo = !later && window && pick(2) == 0;
+        if (later) {
             c->send(QDateTime::currentDateTime().addDays(1));
-        else
+        } else {
+            sender.preferences.insert(u"undo_send_seconds"_s, withUndo ? 5 : 0);
             QTest::mouseClick(c->findChild<QPushButton *>(u"sendButton"_s), Qt::LeftButton);
-        (void)QTest::qWaitFor([&] { return !c || !c->isSending(); }, 60000);
+            sender.preferences.insert(u"undo_send_seconds"_s, 0);
+        }
+        // Whatever the screen says next, this may have gone out; only an
+        // Undo that brings the screen back says it did not.
+        if (!withUndo)
+            m_ledger.mayHaveGone.insert(subject);
+        (void)QTest::qWaitFor([&] { return closed(c) || !c->isSending(); }, 60000);
+        if (withUndo && closed(c)) {
+            // The screen closed at once; the message is on its way until its
+            // notice goes, now and then taken back with Undo. A failure, or
+            // the Undo, brings the screen back.
+            const bool undoing = pick(4) == 0 && SendingNotice::undoLatest(window);
+            ++m_ledger.actions[undoing ? u"send+undo"_s : u"send+delay"_s];
+            (void)QTest::qWaitFor([&] {
+                return !window || window->findChildren<SendingNotice *>(QString(), Qt::FindDirectChildrenOnly).isEmpty();
+            }, 60000);
+            QPointer<Compose> back;
+            for (Compose *open : window ? window->findChildren<Compose *>() : QList<Compose *>())
+                if (open != c && open->isVisible())
+                    back = open;
+            if (!back) {
+                m_ledger.journal[subject].append(d.name + (undoing ? u": sent, too late to undo"_s : u": sent after the delay"_s));
+                m_ledger.sent.insert(subject);
+                return Sending::Sent;
+            }
+            c = back;
+            if (c->errorText().isEmpty()) {
+                // Taken back: the user leaves it as a draft.
+                m_ledger.journal[subject].append(d.name + u": taken back"_s);
+                m_ledger.undone.insert(subject);
+                break;
+            }
+            m_ledger.mayHaveGone.insert(subject);
+        }
         if (!c || closed(c)) {
             m_ledger.journal[subject].append(d.name + (later ? u": scheduled"_s : u": sent"_s));
             (later ? m_ledger.scheduled : m_ledger.sent).insert(subject);
             return Sending::Sent;
         }
         m_ledger.journal[subject].append(d.name + u": "_s + c->errorText() + u" / "_s + d.store->status);
-        // Told it went out already, the user does not send it again.
-        if (c->errorText().contains(u"already sent"_s)) {
+        // Told it went out already, or may have, the user does not send it again.
+        if (c->errorText().contains(u"already sent"_s) || c->errorText().contains(u"may not have been stopped"_s)) {
             outcome = Sending::AlreadySent;
             break;
         }

@@ -38,6 +38,8 @@ struct SoakLedger
 {
     QSet<QString> sent; // subjects whose send the screen acknowledged
     QSet<QString> scheduled;
+    QSet<QString> undone; // taken back with Undo while on the way
+    QSet<QString> mayHaveGone; // sent at least once other than so
     // What the screen said at each send of a message, to explain a failure.
     QHash<QString, QStringList> journal;
     QHash<QString, int> actions;

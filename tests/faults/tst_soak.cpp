@@ -3,17 +3,20 @@
 // proxies (delays, stalls, resets, cut answers, 500/502/503/401, reordered
 // long polls) while the user syncs, waits for mail, reads, archives,
 // snoozes, writes and edits drafts in the compose screen over the main
-// window and over message windows, sends and schedules. After every step no
-// list holds a record twice. Afterwards, with the faults off: every text the user typed and the screen said was saved is on
-// the service; nothing was delivered twice and every acknowledged send
-// arrived; no list lost or repeated a message; each device's cache opens and
-// holds its lists; resident memory after the warm-up grew by less than 5 %.
+// window and over message windows, sends (at once, or with the undo delay
+// and now and then Undo) and schedules. After every step no list holds a
+// record twice. Afterwards, with the faults off: every text the user typed
+// and the screen said was saved is on the service; nothing was delivered
+// twice, every acknowledged send arrived and nothing taken back did; no list
+// lost or repeated a message; each device's cache opens and holds its lists;
+// resident memory after the warm-up grew by less than 5 %.
 //
 // PELLMORA_SOAK_SECONDS sets the run's length (120), PELLMORA_FAULT_SEED
 // replays a run; a failure prints the seed.
 #include "calllimits.h"
 #include "evidence.h"
 #include "mainchannel.h"
+#include "outbox.h"
 #include "serviceprocess.h"
 #include "sharedmemoryvault.h"
 #include "soakuser.h"
@@ -210,9 +213,10 @@ private Q_SLOTS:
             service.deliver(kFriend, u"Bob <bob@pellmora.test>"_s, u"Hi %1"_s.arg(i), u"Hello"_s);
         }
         const QString token = service.login(kUser, kPassword);
-        // Send goes at once, as with "Undo send" off: what the screen says
-        // when it closes is then the service's answer. The held and
-        // scheduled sends of the undo delay have tests of their own.
+        // The account's "Undo send" is off, so the user's script picks for
+        // each send whether it goes at once or with the undo delay, whose
+        // seconds are short here.
+        Outbox::setSecondForTests(std::chrono::milliseconds(60));
         QCOMPARE(service.call("PATCH", u"/api/native/preferences/"_s, token, {{u"undo_send_seconds"_s, 0}})
                          .value(u"status"_s).toInt(),
                  200);
@@ -304,6 +308,11 @@ private Q_SLOTS:
                                 + ledger.journal.value(it.key().section(u'\n', 0, 0)).join(u" | "_s)));
         for (const QString &subject : std::as_const(ledger.sent))
             QVERIFY2(holds.deliveries.value(subject) >= 1, qPrintable(context() + u": acknowledged send lost: "_s + subject));
+        for (const QString &subject : std::as_const(ledger.undone))
+            QVERIFY2(ledger.mayHaveGone.contains(subject) || ledger.sent.contains(subject)
+                             || holds.deliveries.value(subject) == 0,
+                     qPrintable(context() + u": delivered though taken back: "_s + subject + u"; the screen said: "_s
+                                + ledger.journal.value(subject).join(u" | "_s)));
         for (const QString &subject : std::as_const(ledger.scheduled))
             QVERIFY2(holds.deliveries.value(subject) >= 1,
                      qPrintable(context() + u": acknowledged schedule not delivered: "_s + subject));
