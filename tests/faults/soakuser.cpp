@@ -162,7 +162,14 @@ SoakUser::Sending SoakUser::sendFrom(SoakDevice &d, MailStore &sender, QPointer<
             // The screen closed at once; the message is on its way until its
             // notice goes, now and then taken back with Undo. A failure, or
             // the Undo, brings the screen back.
-            const bool undoing = pick(4) == 0 && SendingNotice::undoLatest(window);
+            bool undoing = false;
+            if (pick(4) == 0) {
+                // At once, or once the message waits on the service's schedule.
+                QPointer<Outbox> outbox = Outbox::existing(&sender);
+                if (pick(2) == 0 && outbox)
+                    (void)QTest::qWaitFor([&] { return !outbox || outbox->isSettled(); }, 5000);
+                undoing = SendingNotice::undoLatest(window);
+            }
             ++m_ledger.actions[undoing ? u"send+undo"_s : u"send+delay"_s];
             (void)QTest::qWaitFor([&] {
                 return !window || window->findChildren<SendingNotice *>(QString(), Qt::FindDirectChildrenOnly).isEmpty();

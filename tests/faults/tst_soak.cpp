@@ -216,7 +216,7 @@ private Q_SLOTS:
         // The account's "Undo send" is off, so the user's script picks for
         // each send whether it goes at once or with the undo delay, whose
         // seconds are short here.
-        Outbox::setSecondForTests(std::chrono::milliseconds(60));
+        Outbox::setSecondForTests(std::chrono::milliseconds(100));
         QCOMPARE(service.call("PATCH", u"/api/native/preferences/"_s, token, {{u"undo_send_seconds"_s, 0}})
                          .value(u"status"_s).toInt(),
                  200);
