@@ -133,6 +133,8 @@ SignatureDialog::SignatureDialog(MailStore *store, Record mailbox, QWidget *pare
 
     m_field = new LimitedField(this);
     m_field->setObjectName(QStringLiteral("signatureField"));
+    m_field->setAccessibleName(tr("Signature"));
+    m_field->setAccessibleDescription(note->text());
     m_field->setPlaceholderText(QStringLiteral("Name\nCompany · phone"));
     m_field->setTabChangesFocus(true);
     m_field->document()->setDocumentMargin(8);

@@ -26,6 +26,7 @@
 #include "livefolders.h"
 #include "messageactions.h"
 #include "views/messagelistpane.h"
+#include "views/messagelistview.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -143,6 +144,7 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
     connect(m_sidebar, &Sidebar::editGroupsRequested, this, [this] { AccountScreens::editGroups(this, m_store); });
 
     connect(m_list, &MessageListPane::openRequested, this, &MailHome::openFromList);
+    connect(m_list, &MessageListPane::stepRequested, this, [this](qint64 id) { m_store->openMessage(id); });
     connect(m_list, &MessageListPane::openInWindowRequested, this,
             [this](const Record &message) { openInWindow(this, message.id().value_or(0)); });
     connect(m_list, &MessageListPane::draftOpenRequested, this, [this](const Record &draft) { compose(draft); });
@@ -226,9 +228,12 @@ bool MailHome::eventFilter(QObject *watched, QEvent *event)
     // would otherwise take the arrows for itself).
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto *widget = static_cast<QWidget *>(watched);
+        auto *key = static_cast<QKeyEvent *>(event);
+        // The focused list steps through all its rows itself (drafts and its buttons too).
+        const bool listKey = widget == m_list->listView() && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down);
         if ((widget == this || isAncestorOf(widget)) && !m_drawer->isAncestorOf(widget) && widget != m_drawer
-            && !m_palette->isAncestorOf(widget) && widget != m_palette)
-            return messageKey(*static_cast<QKeyEvent *>(event), m_keys);
+            && !m_palette->isAncestorOf(widget) && widget != m_palette && !listKey)
+            return messageKey(*key, m_keys);
     }
     return QWidget::eventFilter(watched, event);
 }

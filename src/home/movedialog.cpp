@@ -72,6 +72,7 @@ MoveDialog::MoveDialog(MailStore *store, QJsonValue mailboxId, QWidget *parent)
 
     m_list = new QListWidget(body);
     m_list->setObjectName(QStringLiteral("moveFolders"));
+    m_list->setAccessibleName(tr("Folders"));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setIconSize(QSize(20, 20));
     m_list->setUniformItemSizes(true);

@@ -2,10 +2,10 @@
 #include "theme.h"
 
 #include "appearance.h"
+#include "textscale.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFontDatabase>
 #include <QMenu>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -58,15 +58,24 @@ void pellmoraTheme(bool dark)
     if (!app)
         return;
     static bool styled = false;
+    // The font last set here: any other application font is the desktop's
+    // (or was set in its place), and its size sets the text scale.
+    static QFont applied;
     if (!styled) {
         // The appearance reads the platform's own palette before ours replaces it.
         Appearance::instance();
         QApplication::setStyle(new PellmoraStyle);
-        QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-        font.setPixelSize(14);
-        QApplication::setFont(font);
-        styled = true;
     }
+    const QFont current = QApplication::font();
+    if (!styled || current != applied)
+        takeDesktopFont(current);
+    if (!styled || current != applied || current.pixelSize() != textSized(14)) {
+        QFont font = current;
+        font.setPixelSize(textSized(14));
+        applied = font;
+        QApplication::setFont(font);
+    }
+    styled = true;
     QApplication::setPalette(toolkitPalette(palette(), dark));
-    app->setStyleSheet(themeStyleSheet(palette(), dark));
+    app->setStyleSheet(scaledFontSizes(themeStyleSheet(palette(), dark)));
 }

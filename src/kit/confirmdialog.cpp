@@ -1,6 +1,7 @@
 #include "confirmdialog.h"
 
 #include "plaintext.h"
+#include "textscale.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +14,8 @@ ConfirmDialog::ConfirmDialog(QWidget *parent, const QString &title, const QStrin
 {
     setObjectName(QStringLiteral("confirmDialog"));
     setWindowTitle(title);
+    // The dialog itself takes the focus: a screen reader reads the question with it.
+    setAccessibleDescription(text);
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -24,7 +27,7 @@ ConfirmDialog::ConfirmDialog(QWidget *parent, const QString &title, const QStrin
     heading->setObjectName(QStringLiteral("confirmTitle"));
     heading->setWordWrap(true);
     QFont headingFont = heading->font();
-    headingFont.setPixelSize(19);
+    headingFont.setPixelSize(textSized(19));
     headingFont.setWeight(QFont::DemiBold);
     heading->setFont(headingFont);
     layout->addWidget(heading);

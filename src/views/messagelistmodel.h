@@ -44,6 +44,10 @@ Q_SIGNALS:
 
 private:
     void applyRows(QList<ListRow> next);
+    // What a screen reader says of a row: its texts, then its state
+    // (unread, flagged, snoozed, scheduled, with files).
+    QString accessibleText(const ListRow &row) const;
+    QString accessibleDescription(const ListRow &row) const;
 
     QPointer<MailStore> m_store;
     ListContent m_content;
