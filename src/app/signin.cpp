@@ -9,6 +9,7 @@
 #include "progressring.h"
 #include "switchdialog.h"
 #include "textfield.h"
+#include "textscale.h"
 #include "theme.h"
 
 #include <QDesktopServices>
@@ -98,7 +99,7 @@ QWidget *SignIn::buildColumn()
 
     auto *title = centredLabel(column, QStringLiteral("title"), QStringLiteral("Welcome to Pellmora"));
     QFont titleFont = title->font();
-    titleFont.setPixelSize(28);
+    titleFont.setPixelSize(textSized(28));
     titleFont.setWeight(QFont::ExtraBold);
     title->setFont(titleFont);
     layout->addWidget(title);
@@ -117,7 +118,7 @@ QWidget *SignIn::buildColumn()
     note->setWordWrap(true);
     note->setContentsMargins(12, 4, 12, 0);
     QFont noteFont = note->font();
-    noteFont.setPixelSize(12);
+    noteFont.setPixelSize(textSized(12));
     note->setFont(noteFont);
     layout->addWidget(note);
     layout->addSpacing(12);

@@ -163,20 +163,20 @@ void Compose::build()
     column->addWidget(m_toolbar);
     column->addWidget(rowLine(this));
     column->addWidget(m_editor, 1);
-    // Tab goes from field to field, through the formatting buttons that stand
-    // above the body; the Cc and Bcc buttons come after the body, so a Tab
-    // and a space typed for the subject never press one.
+    // Tab goes from field to field; the Cc and Bcc buttons and then the
+    // formatting buttons come after the body, so a Tab and a space typed for
+    // the subject never press one.
     setTabOrder(m_to, m_cc);
     setTabOrder(m_cc, m_bcc);
     setTabOrder(m_bcc, m_subject);
-    QWidget *before = m_subject;
+    setTabOrder(m_subject, m_editor);
+    setTabOrder(m_editor, m_showCc);
+    setTabOrder(m_showCc, m_showBcc);
+    QWidget *before = m_showBcc;
     for (QWidget *button : m_toolbar->buttons()) {
         setTabOrder(before, button);
         before = button;
     }
-    setTabOrder(before, m_editor);
-    setTabOrder(m_editor, m_showCc);
-    setTabOrder(m_showCc, m_showBcc);
 
     m_errorStrip = plainLabel(QString(), this);
     m_errorStrip->setObjectName(QStringLiteral("composeError"));

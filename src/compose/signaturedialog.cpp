@@ -5,6 +5,7 @@
 #include "mailstore.h"
 #include "plaintext.h"
 #include "signature.h"
+#include "textscale.h"
 #include "views/emptylist.h"
 
 #include <QHBoxLayout>
@@ -185,7 +186,7 @@ SignatureDialog::SignatureDialog(MailStore *store, Record mailbox, QWidget *pare
     });
     updateCounter();
     fitFieldHeight();
-    setFixedWidth(kWidth);
+    setFixedWidth(textWidth(kWidth, parent));
 }
 
 QString SignatureDialog::text() const

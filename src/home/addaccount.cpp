@@ -13,6 +13,7 @@
 #include "progressring.h"
 #include "reading/readerparts.h"
 #include "textfield.h"
+#include "textscale.h"
 #include "theme.h"
 #include "timedout.h"
 
@@ -127,7 +128,7 @@ AddAccount::AddAccount(MailStore *store, QWidget *parent)
     const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1200, 800);
     const int margin = available.width() >= 600 ? 32 : 12;
-    setFixedWidth(std::min(480, available.width() - 2 * margin));
+    setFixedWidth(std::min(textWidth(480, parent), available.width() - 2 * margin));
     setMaximumHeight(available.height() - 2 * margin);
     setStep(Step::Email);
 }

@@ -1,6 +1,7 @@
 #include "commandpalette.h"
 
 #include "homewidgets.h"
+#include "taborder.h"
 #include "textscale.h"
 #include "theme.h"
 #include "windowshade.h"
@@ -216,10 +217,11 @@ CommandPalette::CommandPalette(QWidget *host)
     m_panel->setAttribute(Qt::WA_StyledBackground);
     m_panel->setStyleSheet(scaledFontSizes(
             QStringLiteral("QFrame#palettePanel { background: %1; border: 1px solid %2; border-radius: 10px; }"
-                           "QLineEdit#paletteField { border: none; background: transparent;"
-                           " padding: 0px 16px; font-size: 15px; }"
+                           "QLineEdit#paletteField { border: none; border-bottom: 2px solid transparent;"
+                           " background: transparent; padding: 0px 16px; font-size: 15px; }"
+                           "QLineEdit#paletteField:focus { border-bottom-color: %3; }"
                            "QListView#paletteList { border: none; background: transparent; }")
-                    .arg(surface().name(), line().name())));
+                    .arg(surface().name(), line().name(), brand().name())));
     auto *shadow = new QGraphicsDropShadowEffect(m_panel);
     shadow->setBlurRadius(32);
     shadow->setOffset(0, 6);
@@ -393,6 +395,13 @@ void CommandPalette::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(0, 0, 0, WindowShade::kAlpha));
+}
+
+bool CommandPalette::focusNextPrevChild(bool next)
+{
+    if (isVisible())
+        return tabWithin(m_panel, next);
+    return QWidget::focusNextPrevChild(next);
 }
 
 void CommandPalette::mousePressEvent(QMouseEvent *event)

@@ -20,6 +20,8 @@
 #include "reading/reader.h"
 #include "searchfield.h"
 #include "signout.h"
+#include "taborder.h"
+#include "textscale.h"
 #include "theme.h"
 #include "topbar.h"
 #include "views/accountcolors.h"
@@ -63,7 +65,8 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
     , m_store(store)
 {
     setObjectName(QStringLiteral("mailHome"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The screen takes the focus so its keys work at once, but is no Tab stop.
+    setFocusPolicy(Qt::ClickFocus);
     setAutoFillBackground(true);
     // Account colours must follow the mailbox list before any pane repaints.
     connect(store, &MailStore::changed, this, &MailHome::refresh);
@@ -122,8 +125,8 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
     m_newMail->setIcon(glyphIcon(Glyph::Pen, onBrand()));
     m_newMail->setIconSize(QSize(18, 18));
     m_newMail->setCursor(Qt::PointingHandCursor);
-    m_newMail->setStyleSheet(QStringLiteral("QPushButton#newMailFab { min-height: 48px; border-radius: 16px;"
-                                            " padding: 0px 20px; font-size: 14px; }"));
+    m_newMail->setStyleSheet(scaledFontSizes(QStringLiteral("QPushButton#newMailFab { min-height: 48px; border-radius: 16px;"
+                                                            " padding: 0px 20px; font-size: 14px; }")));
     auto *lift = new QGraphicsDropShadowEffect(m_newMail);
     lift->setBlurRadius(18);
     lift->setOffset(0, 3);
@@ -348,6 +351,8 @@ void MailHome::arrange()
     m_drawer->raise();
     if (m_palette->isOpen())
         m_palette->raise();
+    // Top to bottom, left to right; the narrow layout's search stands above the list.
+    orderTabs({m_topBar, m_legacy, narrow ? m_compactSearch : nullptr, m_sidebar, m_list, m_reader, m_newMail});
 }
 
 SearchField *MailHome::searchField() const

@@ -6,6 +6,7 @@
 #include "outbox.h"
 #include "plaintext.h"
 #include "preferences.h"
+#include "textscale.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -43,7 +44,7 @@ PreferencesDialog::PreferencesDialog(MailStore *store, QWidget *parent)
     setObjectName(QStringLiteral("preferencesDialog"));
     setWindowTitle(QStringLiteral("Preferences"));
     setModal(true);
-    setFixedWidth(460);
+    setFixedWidth(textWidth(460, parent));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 18);
@@ -55,6 +56,7 @@ PreferencesDialog::PreferencesDialog(MailStore *store, QWidget *parent)
     auto *where = new QLabel(QStringLiteral("Kept with your Pellmora account, on every device."), this);
     where->setFont(homeFont(12.5));
     where->setProperty("tone", QStringLiteral("sub"));
+    where->setWordWrap(true);
     column->addWidget(where);
     column->addSpacing(14);
 

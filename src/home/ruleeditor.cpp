@@ -79,7 +79,7 @@ RuleEditor::RuleEditor(MailStore *store, std::optional<Record> rule, QWidget *pa
     setObjectName(QStringLiteral("ruleEditor"));
     setWindowTitle(editing ? QStringLiteral("Edit rule") : QStringLiteral("New rule"));
     setModal(true);
-    setFixedWidth(440 + 48);
+    setFixedWidth(textWidth(440 + 48, parent));
 
     m_account = m_rule ? m_rule->value(u"mailbox_id") : QJsonValue();
     if (m_account.isUndefined())

@@ -11,6 +11,7 @@
 #include "ruleeditor.h"
 #include "rules.h"
 #include "rulesparts.h"
+#include "textscale.h"
 #include "theme.h"
 
 #include <QHBoxLayout>
@@ -73,7 +74,7 @@ RulesDialog::RulesDialog(MailStore *store, QWidget *parent)
     column->addSpacing(10);
 
     m_pages = new QStackedWidget(this);
-    m_pages->setFixedSize(560, 380);
+    m_pages->setFixedSize(textWidth(560, parent), 380);
     auto *waiting = new QWidget(m_pages);
     auto *waitingLayout = new QVBoxLayout(waiting);
     m_ring = new ProgressRing(28, waiting);

@@ -39,6 +39,8 @@ QWidget *menuHeader(const QString &address, QWidget *parent)
     auto *name = new ElidedLabel(header);
     name->setObjectName(QStringLiteral("accountMenuAddress"));
     name->setFont(homeFont(13, QFont::DemiBold));
+    // Its own colour: the entry is disabled (the keys pass over it) but reads as usual.
+    name->setStyleSheet(QStringLiteral("color: %1;").arg(ink().name()));
     name->setText(address);
     name->setMinimumWidth(std::min(textSized(260), QFontMetrics(name->font()).horizontalAdvance(address) + 4));
     text->addWidget(caption);
@@ -202,6 +204,7 @@ QMenu *TopBar::accountMenu()
     auto *header = new QWidgetAction(menu);
     header->setDefaultWidget(menuHeader(m_store->email, menu));
     header->setText(tr("Signed in as %1").arg(m_store->email));
+    header->setEnabled(false);
     menu->addAction(header);
     menu->addSeparator();
 

@@ -59,7 +59,7 @@ ConfirmDialog::ConfirmDialog(QWidget *parent, const QString &title, const QStrin
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
     // Exactly as tall as the wrapped text needs at this width.
-    const int width = 440;
+    const int width = textWidth(440, parent);
     setFixedSize(width, layout->totalHeightForWidth(width));
 }
 

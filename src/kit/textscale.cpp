@@ -1,6 +1,7 @@
 #include "textscale.h"
 
 #include <QFont>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,14 @@ qreal textSizedF(qreal designPixels)
 int textSized(qreal designPixels)
 {
     return int(std::lround(designPixels * s_scale));
+}
+
+int textWidth(int designWidth, const QWidget *over)
+{
+    const int wanted = textSized(designWidth);
+    if (!over || wanted == designWidth)
+        return wanted;
+    return std::max(designWidth, std::min(wanted, over->window()->width() - 48));
 }
 
 QString scaledFontSizes(const QString &styleSheet)

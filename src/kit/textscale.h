@@ -3,6 +3,7 @@
 #include <QString>
 
 class QFont;
+class QWidget;
 
 // Text follows the desktop's font size setting. The design's sizes are those
 // of the usual desktop text size (10 points here, 13 on macOS); a larger
@@ -16,6 +17,9 @@ qreal textScale();
 // width) at the desktop's text size.
 int textSized(qreal designPixels);
 qreal textSizedF(qreal designPixels);
+// A dialog's width: the design's, grown with the text, but no wider than
+// the window it opens over (less a margin) unless the design's is.
+int textWidth(int designWidth, const QWidget *over);
 // Every "font-size: Npx" of a style sheet at the desktop's text size.
 QString scaledFontSizes(const QString &styleSheet);
 

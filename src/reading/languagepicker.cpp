@@ -131,6 +131,9 @@ LanguagePicker::LanguagePicker(MailStore *store, const QString &title, QWidget *
     column->addLayout(buttons);
     connect(store, &MailStore::changed, this, &LanguagePicker::refresh);
     refresh();
+    // The keyboard starts on the first language, as the eye does.
+    if (QWidget *first = m_rows->parentWidget()->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void LanguagePicker::refresh()

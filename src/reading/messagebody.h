@@ -40,6 +40,9 @@ public:
 signals:
     void loadFinished(bool ok);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void setUp();
     void load();

@@ -6,6 +6,7 @@
 #include "messagelistview.h"
 #include "plaintext.h"
 #include "progressring.h"
+#include "textscale.h"
 #include "theme.h"
 
 #include <QLabel>
@@ -50,11 +51,11 @@ MessageListPane::MessageListPane(MailStore *store, QWidget *parent)
     m_errorText->setTextFormat(Qt::PlainText);
 
     QFont titleFont = m_title->font();
-    titleFont.setPixelSize(20);
+    titleFont.setPixelSize(textSized(20));
     titleFont.setWeight(QFont::Bold);
     m_title->setFont(titleFont);
     QFont subFont = m_subtitle->font();
-    subFont.setPixelSize(13);
+    subFont.setPixelSize(textSized(13));
     m_subtitle->setFont(subFont);
     m_subtitle->setProperty("tone", QStringLiteral("sub"));
 

@@ -90,8 +90,8 @@ public:
         home->resize(width, 860);
         home->QWidget::move(0, 0);
         home->show();
-        QTest::qWaitForWindowExposed(home.get());
-        makeActive(home.get());
+        if (QTest::qWaitForWindowExposed(home.get()))
+            makeActive(home.get());
         store()->openMessage(messageId);
     }
 
@@ -110,8 +110,7 @@ public:
     static T *waitForTop(const QString &name = {})
     {
         T *found = nullptr;
-        QTest::qWaitFor([&] { return (found = visibleTop<T>(name)) != nullptr; }, 5000);
-        return found;
+        return QTest::qWaitFor([&] { return (found = visibleTop<T>(name)) != nullptr; }, 5000) ? found : nullptr;
     }
 
     // Opens the screen of that name and gives the widget that holds it.
@@ -120,7 +119,8 @@ public:
         MailHome *h = home.get();
         const Record m = message().value_or(Record());
         if (name == u"main window" || name == u"reader") {
-            QTest::qWaitFor([h] { return h->reader()->isVisible(); }, 5000);
+            if (!QTest::qWaitFor([h] { return h->reader()->isVisible(); }, 5000))
+                return nullptr;
             return name == u"reader" ? static_cast<QWidget *>(h->reader()) : h;
         }
         if (name == u"main window, narrow") {
@@ -169,8 +169,9 @@ public:
         if (name == u"move to folder") {
             h->moveMessage(m);
             QPointer<QDialog> move = waitForTop<QDialog>(QStringLiteral("moveDialog"));
-            QTest::qWaitFor([&move] { return !move || move->findChild<QWidget *>(QStringLiteral("moveFolders"))->isVisible(); }, 5000);
-            return move;
+            const bool listed = QTest::qWaitFor(
+                    [&move] { return !move || move->findChild<QWidget *>(QStringLiteral("moveFolders"))->isVisible(); }, 5000);
+            return listed ? move : nullptr;
         }
         if (name == u"later picker" || name == u"later date") {
             h->snoozeMessage(m, QStringLiteral("snooze"));
@@ -197,8 +198,7 @@ public:
         }
         if (name == u"command palette") {
             h->openPalette();
-            QTest::qWaitFor([h] { return h->palette()->isOpen(); }, 5000);
-            return h->palette();
+            return QTest::qWaitFor([h] { return h->palette()->isOpen(); }, 5000) ? h->palette() : nullptr;
         }
         if (name == u"account menu") {
             if (auto *badge = h->findChild<QAbstractButton *>(QStringLiteral("accountButton")))
@@ -224,9 +224,9 @@ public:
             extra.reset(window);
             window->resize(900, 760);
             window->show();
-            QTest::qWaitForWindowExposed(window);
-            QTest::qWaitFor([window] { return window->reader() && window->reader()->isVisible(); }, 5000);
-            return window;
+            const bool shown = QTest::qWaitForWindowExposed(window)
+                && QTest::qWaitFor([window] { return window->reader() && window->reader()->isVisible(); }, 5000);
+            return shown ? window : nullptr;
         }
         if (name == u"sign-in") {
             signedOut = std::make_unique<Device>(fixture.service.origin());
@@ -234,8 +234,7 @@ public:
             extra.reset(screen);
             screen->resize(900, 760);
             screen->show();
-            QTest::qWaitForWindowExposed(screen);
-            return screen;
+            return QTest::qWaitForWindowExposed(screen) ? screen : nullptr;
         }
         return nullptr;
     }
