@@ -1,5 +1,6 @@
 #include "signin.h"
 
+#include "accessibility.h"
 #include "confirmdialog.h"
 #include "errors.h"
 #include "glyphs.h"
@@ -237,7 +238,11 @@ void SignIn::refresh()
     if (!m_serverEdited && m_server->text() != store.server)
         m_server->setText(store.server);
 
+    // Every failure is read out: as the line shows, or when it changes while shown.
+    const bool news = store.status != m_status->text() && !store.status.isEmpty();
     m_status->setText(store.status);
+    if (news)
+        Accessibility::announce(m_status, store.status);
     m_status->setVisible(!store.status.isEmpty());
 
     m_signIn->setEnabled(!store.syncing);
