@@ -253,6 +253,9 @@ int main(int argc, char **argv)
     report("Down key dispatch (our synchronous work)", keys);
     report("longest event dispatch per step", dispatch);
     report("longest 0 ms timer gap per step", gaps);
+    const double againstPixel = percentile(dispatch, 0.5) / pixelFrame;
+    std::printf("longest event dispatch per step, median, against a one-pixel update: %.2fx (target <= 1.5) %s\n",
+                againstPixel, againstPixel <= 1.5 ? "ok" : "OVER");
     std::printf("where each step's longest dispatch was:\n");
     for (auto it = slowest.cbegin(); it != slowest.cend(); ++it)
         std::printf("  %4d  %s\n", it.value(), qPrintable(it.key()));

@@ -89,6 +89,7 @@ QCoro::Task<int> run()
     // The service's own speed drifts between rounds; each round's store run
     // is compared with the reference run just before it.
     Timings paired;
+    Timings pairedCpu;
     const qint64 servicePid = processUsing(service.dataDir());
     auto bothCpu = [servicePid]() { return processCpuMs() + processCpuMs(servicePid); };
     qint64 bytes = 0;
@@ -114,6 +115,7 @@ QCoro::Task<int> run()
         store.ms.push_back(timer.nsecsElapsed() / 1e6);
         storeCpu.ms.push_back(bothCpu() - cpu);
         paired.ms.push_back(store.ms.back() / reference.ms.back());
+        pairedCpu.ms.push_back(storeCpu.ms.back() / referenceCpu.ms.back());
         if (device.messages.size() != kMessages || !device.status.isEmpty()) {
             std::printf("full sync: FAILED (%lld messages, status \"%s\")\n", qlonglong(device.messages.size()),
                         qPrintable(device.status));
@@ -122,11 +124,13 @@ QCoro::Task<int> run()
     }
     std::printf("full sync of %d messages (%.1f MB of answers): store %.0f ms, reference %.0f ms, ratio %.2f "
                 "(medians %.0f / %.0f ms, ratio %.2f; median of paired rounds %.2f; CPU time of client and service %.0f / %.0f ms, ratio %.2f; "
-                "target <= 1.3)\n",
+                "target <= 1.3 for both)\n",
                 kMessages, double(bytes) / 1e6, store.fastest(), reference.fastest(),
                 store.fastest() / reference.fastest(), store.median(), reference.median(),
                 store.median() / reference.median(), paired.median(), storeCpu.median(), referenceCpu.median(),
                 storeCpu.median() / referenceCpu.median());
+    std::printf("full sync, median of paired rounds: wall %.2f, CPU %.2f (target <= 1.3) %s\n", paired.median(),
+                pairedCpu.median(), paired.median() <= 1.3 && pairedCpu.median() <= 1.3 ? "ok" : "OVER");
     co_return 0;
 }
 

@@ -49,17 +49,6 @@ double threadCpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-long residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
-    return 0;
-}
-
 // Provider folder names of the kinds users keep, numbered apart.
 QString folderName(int f)
 {
@@ -129,13 +118,13 @@ int main(int argc, char **argv)
     QTest::qWaitForWindowExposed(&home);
     CommandPalette *palette = home.palette();
 
-    const long before = residentMb();
+    const long before = long(residentMb());
     double open = threadCpuMs();
     home.openPalette();
     palette->list()->viewport()->repaint();
     open = threadCpuMs() - open;
     const int entries = palette->model()->rowCount();
-    const long after = residentMb();
+    const long after = long(residentMb());
 
     // The texts the reference pass goes over: the same labels and details.
     QStringList texts;

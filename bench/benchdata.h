@@ -118,6 +118,18 @@ inline double medianMs(int runs, const std::function<void()> &prepare, const std
     return times[times.size() / 2];
 }
 
+// This process's resident memory now, from /proc.
+inline double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
 inline void reportRatio(const char *what, double ms, double reference, double target)
 {
     const double ratio = ms / reference;

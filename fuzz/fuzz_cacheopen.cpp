@@ -1,7 +1,11 @@
 // Input byte 0 picks the layer: odd = the input is a whole cache file;
 // even = the input is a snapshot's plaintext, sealed here with a fixed key so
-// that the parsing behind the tag check is reached.
+// that the reading behind the tag check is reached. The lists read on demand
+// from the bytes must open exactly when the whole-text reader opens them, and
+// answer every member as it does.
 #include "cachecipher.h"
+
+#include <QJsonArray>
 
 #include <cstddef>
 #include <cstdint>
@@ -14,26 +18,59 @@ const QByteArray &fixedKey()
     return key;
 }
 
-void toLists(const std::optional<QJsonObject> &snapshot)
+void check(bool ok)
 {
-    if (!snapshot)
-        return;
-    const auto lists = snapshotLists(*snapshot);
+    if (!ok)
+        __builtin_trap();
+}
+
+// Every member of the lazy records reads as in the built ones.
+void sameRecords(const RecordList &lazy, const RecordList &built)
+{
+    check(lazy.size() == built.size());
+    for (qsizetype i = 0; i < lazy.size(); ++i) {
+        const QJsonObject &object = built[i].json();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            check(lazy[i].value(it.key()) == it.value());
+            check(lazy[i].has(it.key()) == (!it.value().isNull() && !it.value().isUndefined()));
+        }
+        for (QStringView absent : {u"id", u"html", u"received_at", u"summary", u"x_missing"})
+            if (!object.contains(absent))
+                check(lazy[i].value(absent).isUndefined());
+        check(lazy[i].id() == built[i].id());
+        check(lazy[i].idText() == built[i].idText());
+        check(lazy[i].json() == object);
+    }
+}
+
+void open(const QByteArray &file)
+{
+    const std::optional<QJsonObject> snapshot = openCache(file, fixedKey());
+    const std::optional<CacheLists> whole = snapshot ? snapshotLists(*snapshot) : std::nullopt;
+    int indexed = 0;
+    const std::optional<CacheLists> lists = openCacheLists(
+            file, fixedKey(), [&indexed](const Record &, QByteArrayView, const std::vector<JsonScan::Member> &) {
+                ++indexed;
+            });
+    check(lists.has_value() == whole.has_value());
     if (!lists)
         return;
-    // Whatever opened must be written and opened again unchanged.
+    sameRecords(lists->boxes, whole->boxes);
+    sameRecords(lists->messages, whole->messages);
+    sameRecords(lists->drafts, whole->drafts);
+
+    // Whatever opened must be written (unchanged records as their bytes) and
+    // opened again by the whole-text reader unchanged.
     const CacheSnapshot again = CacheSnapshot::of(lists->boxes, lists->messages, lists->drafts);
     const auto reopened = openCache(sealCache(fixedKey(), again), fixedKey());
     const auto relisted = reopened ? snapshotLists(*reopened) : std::nullopt;
-    if (!relisted || toJsonArray(relisted->boxes) != toJsonArray(lists->boxes)
-        || toJsonArray(relisted->drafts) != toJsonArray(lists->drafts)
-        || relisted->messages.size() != lists->messages.size())
-        __builtin_trap();
-    for (qsizetype i = 0; i < lists->messages.size(); ++i) {
-        QJsonObject expected = lists->messages[i].json();
+    check(relisted && toJsonArray(relisted->boxes) == toJsonArray(whole->boxes)
+          && toJsonArray(relisted->drafts) == toJsonArray(whole->drafts)
+          && relisted->messages.size() == whole->messages.size());
+    for (qsizetype i = 0; i < whole->messages.size(); ++i) {
+        QJsonObject expected = whole->messages[i].json();
         expected.remove(u"html");
-        if (relisted->messages[i].json() != expected)
-            __builtin_trap();
+        check(relisted->messages[i].json() == expected);
     }
 }
 
@@ -45,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QByteArray input(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
     if (data[0] & 1)
-        toLists(openCache(input, fixedKey()));
+        open(input);
     else
-        toLists(openCache(sealCacheBytes(fixedKey(), input), fixedKey()));
+        open(sealCacheBytes(fixedKey(), input));
     return 0;
 }

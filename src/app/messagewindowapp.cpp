@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QTimer>
@@ -28,7 +29,10 @@
 
 namespace {
 
-const QString kNotReached = QStringLiteral("Could not reach Pellmora. Try again.");
+QString notReachedText()
+{
+    return QCoreApplication::translate("Errors", "Could not reach Pellmora. Try again.");
+}
 
 } // namespace
 
@@ -220,7 +224,7 @@ QCoro::Task<void> MessageWindowApp::act(QString action)
     } catch (const ReconnectNeeded &error) {
         failure = error.message();
     } catch (...) {
-        failure = kNotReached;
+        failure = notReachedText();
     }
     if (life.expired())
         co_return;

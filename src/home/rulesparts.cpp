@@ -61,7 +61,7 @@ RuleRow::RuleRow(const QString &lineText, qint64 hits, bool enabled, QWidget *pa
     row->setSpacing(12);
     auto *toggle = new Switch(this);
     toggle->setObjectName(QStringLiteral("ruleSwitch"));
-    toggle->setAccessibleName(QStringLiteral("Rule on"));
+    toggle->setAccessibleName(tr("Rule on"));
     toggle->setAccessibleDescription(lineText);
     // The switch shows the stored value until the service answers and the list reloads.
     toggle->setCheckable(false);
@@ -77,7 +77,7 @@ RuleRow::RuleRow(const QString &lineText, qint64 hits, bool enabled, QWidget *pa
     title->setFont(homeFont(13.5));
     setPlainToolTip(title, lineText);
     text->addWidget(title);
-    auto *used = new QLabel(QStringLiteral("Used %1 times").arg(hits), this);
+    auto *used = new QLabel(tr("Used %n times", nullptr, int(hits)), this);
     used->setObjectName(QStringLiteral("ruleHits"));
     used->setFont(homeFont(12));
     used->setProperty("tone", QStringLiteral("sub"));
@@ -85,13 +85,13 @@ RuleRow::RuleRow(const QString &lineText, qint64 hits, bool enabled, QWidget *pa
     setAccessibleDescription(used->text());
     row->addLayout(text, 1);
 
-    auto *apply = new QPushButton(QStringLiteral("Apply now"), this);
+    auto *apply = new QPushButton(tr("Apply now"), this);
     apply->setObjectName(QStringLiteral("applyButton"));
     apply->setProperty("kind", QStringLiteral("text"));
     connect(apply, &QPushButton::clicked, this, &RuleRow::applyRequested);
     row->addWidget(apply);
     apply->setAccessibleName(tr("Apply now: %1").arg(lineText));
-    auto *remove = new IconButton(Glyph::Delete, QStringLiteral("Delete rule"), 18, 32, this);
+    auto *remove = new IconButton(Glyph::Delete, tr("Delete rule"), 18, 32, this);
     remove->setObjectName(QStringLiteral("deleteRuleButton"));
     remove->setAccessibleName(tr("Delete rule: %1").arg(lineText));
     connect(remove, &QAbstractButton::clicked, this, &RuleRow::deleteRequested);

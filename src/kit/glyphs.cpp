@@ -5,6 +5,8 @@
 #include <QIconEngine>
 #include <QPainter>
 
+#include <cmath>
+
 using namespace GlyphParts;
 
 QPen GlyphParts::roundPen(const QColor &color, qreal width)
@@ -175,6 +177,17 @@ void readerPath(QPainterPath &p, Glyph glyph)
         p.quadTo(8.5, 13, 11.5, 14.5);
         trace(p, {{12.5, 21}, {16.5, 11}, {20.5, 21}});
         trace(p, {{14, 17.5}, {19, 17.5}});
+        break;
+    case Glyph::ReaderContrast:
+        p.addEllipse(QPointF(12, 12), 8.5, 8.5);
+        trace(p, {{12, 3.5}, {12, 20.5}});
+        for (const qreal y : {7.0, 10.3, 13.7, 17.0})
+            trace(p, {{12, y}, {12 + std::sqrt(8.5 * 8.5 - (y - 12) * (y - 12)) - 1.2, y}});
+        break;
+    case Glyph::ReaderImageOff:
+        p.addRoundedRect(QRectF(3.5, 4.5, 17, 15), 2, 2);
+        trace(p, {{3.8, 17}, {9, 12.5}, {12.5, 15.5}, {15.5, 12.5}, {20.2, 16.8}});
+        trace(p, {{3, 3}, {21, 21}});
         break;
     case Glyph::FileImage:
         p.addRoundedRect(QRectF(3.5, 4.5, 17, 15), 2, 2);

@@ -84,6 +84,8 @@ enum class Glyph {
     ReaderReceived, // an arrow pointing down-left
     ReaderSent,     // an arrow pointing up-right
     ReaderTranslate, // a written character beside an "A"
+    ReaderContrast,  // a circle, one half shaded: light and dark colours
+    ReaderImageOff,  // a picture crossed out
     FileImage,
     FilePdf,
     FileArchive,

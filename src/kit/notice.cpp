@@ -93,7 +93,7 @@ public:
             close->setIcon(glyphIcon(Glyph::Close, onTooltip()));
             close->setIconSize(QSize(14, 14));
             close->setFixedSize(32, 32);
-            close->setToolTip(QStringLiteral("Close"));
+            close->setToolTip(QCoreApplication::translate("Notice", "Close"));
             close->setAccessibleName(QCoreApplication::translate("Notice", "Close"));
             close->setCursor(Qt::PointingHandCursor);
             layout->addWidget(close, 0, Qt::AlignVCenter);

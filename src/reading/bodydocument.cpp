@@ -4,11 +4,17 @@ namespace {
 
 // Pieces of the document around the content; only the colours and the
 // colour scheme differ between the light and the dark page.
-constexpr QStringView kHead =
-    u"<!doctype html><html><head><meta charset=\"utf-8\">\n"
+constexpr QStringView kCharset = u"<!doctype html><html><head><meta charset=\"utf-8\">\n";
+constexpr QStringView kPolicy =
     u"<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src https: http: data: cid:; "
     u"style-src 'unsafe-inline' https:; font-src https: data:; media-src https:; form-action 'none'; "
-    u"frame-src 'none'; base-uri 'none'\">\n"
+    u"frame-src 'none'; base-uri 'none'\">\n";
+// Nothing from the network: pictures only from the message itself.
+constexpr QStringView kLocalPolicy =
+    u"<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src data: cid:; "
+    u"style-src 'unsafe-inline'; font-src data:; media-src 'none'; form-action 'none'; "
+    u"frame-src 'none'; base-uri 'none'\">\n";
+constexpr QStringView kViewport =
     u"<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
     u"<meta name=\"color-scheme\" content=\"";
 constexpr QStringView kStyleStart = u"\">\n<style>\nhtml,body{margin:0;padding:0;background:";
@@ -26,7 +32,16 @@ constexpr QStringView kTail =
     u"table{height:auto!important}table[width=\"560\"],table[width=\"580\"],table[width=\"600\"],"
     u"table[width=\"620\"],table[width=\"640\"],table[width=\"650\"],table[width=\"660\"],table[width=\"680\"],"
     u"table[width=\"700\"],table[width=\"720\"],table[width=\"750\"],table[width=\"800\"]{width:100%!important}"
-    u"td,th{word-break:break-word}img{height:auto!important}}\n</style></head><body>";
+    u"td,th{word-break:break-word}img{height:auto!important}}\n";
+constexpr QStringView kHeadEnd = u"</style></head><body>";
+// Mail shown dark: quotes and the links it leaves uncoloured, lighter.
+constexpr QStringView kDarkHtmlRules = u"blockquote{border-left-color:#3a4a52;color:#a3b1b8}\na{color:#5cc6cc}\n";
+constexpr QStringView kHeldRules =
+    u".pm-held{background:#eef2f4;border:1px solid #d5dde1;color:#5a6a73;font:12px/1.4 sans-serif;"
+    u"text-align:center;text-decoration:none}\n";
+constexpr QStringView kDarkHeldRules =
+    u".pm-held{background:#222e34;border:1px solid #34444c;color:#a3b1b8;font:12px/1.4 sans-serif;"
+    u"text-align:center;text-decoration:none}\n";
 constexpr QStringView kEnd = u"</body></html>";
 
 // White space as the address pattern's "\s" knows it (ECMAScript).
@@ -55,10 +70,20 @@ bool isAddressChar(char16_t c)
 
 QString emailDocument(QStringView content, bool dark)
 {
+    DocumentLook look;
+    look.dark = dark;
+    return emailDocument(content, look);
+}
+
+QString emailDocument(QStringView content, const DocumentLook &look)
+{
+    const bool dark = look.dark;
     QString document;
-    document.reserve(kHead.size() + kStyleStart.size() + kBodyFont.size() + kRules.size() + kTail.size()
-                     + kEnd.size() + content.size() + 32);
-    document += kHead;
+    document.reserve(kCharset.size() + kPolicy.size() + kViewport.size() + kStyleStart.size() + kBodyFont.size()
+                     + kRules.size() + kTail.size() + kHeadEnd.size() + kEnd.size() + content.size() + 512);
+    document += kCharset;
+    document += look.remoteContent ? kPolicy : kLocalPolicy;
+    document += kViewport;
     document += dark ? u"dark" : u"light";
     document += kStyleStart;
     document += dark ? u"#1a2328" : u"#fff";
@@ -67,6 +92,11 @@ QString emailDocument(QStringView content, bool dark)
     document += kRules;
     document += dark ? u"#3fb3ba" : u"#0b6e75";
     document += kTail;
+    if (dark && look.darkHtml)
+        document += kDarkHtmlRules;
+    if (look.placeholders)
+        document += dark ? kDarkHeldRules : kHeldRules;
+    document += kHeadEnd;
     document += content;
     document += kEnd;
     return document;

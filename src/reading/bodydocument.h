@@ -9,6 +9,17 @@
 // The whole document for `content`; `dark` only for plain text on the dark theme.
 QString emailDocument(QStringView content, bool dark);
 
+struct DocumentLook
+{
+    bool dark = false;          // the dark page
+    bool darkHtml = false;      // mail shown dark: its quotes and links need lighter colours
+    bool remoteContent = true;  // the policy lets pictures, styles, fonts and media come from the network
+    bool placeholders = false;  // held-back pictures need their box style
+};
+
+// As above; the default look gives the same document as emailDocument(content, false).
+QString emailDocument(QStringView content, const DocumentLook &look);
+
 // A plain body as HTML: escaped, web addresses made links, line breaks kept.
 QString plainToHtml(QStringView text);
 

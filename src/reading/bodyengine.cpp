@@ -1,5 +1,7 @@
 #include "bodyengine.h"
 
+#include "tracking.h"
+
 #ifdef PELLMORA_WEBENGINE
 
 #include <QBuffer>
@@ -45,17 +47,25 @@ LoadKind loadKind(QWebEngineUrlRequestInfo::ResourceType type)
     }
 }
 
+bool remoteContentAllowed(const QUrl &document);
+
 // The one gatekeeper for every load of a body page: the same rules as the
-// document's content-security policy, by kind of load and scheme. It sees no
-// frame and no element, so the guard script below keeps the rules that
-// depend on them.
+// document's content-security policy, by kind of load and scheme; nothing
+// from the network for a document that holds remote content back; never a
+// picture of a known tracking address. It sees no frame and no element, so
+// the guard script below keeps the rules that depend on them.
 class BodyInterceptor : public QWebEngineUrlRequestInterceptor
 {
 public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
-        if (!bodyLoadAllowed(loadKind(info.resourceType()), info.requestUrl())) {
+        const LoadKind kind = loadKind(info.resourceType());
+        const QUrl url = info.requestUrl();
+        const QString scheme = url.scheme();
+        const bool network = scheme == u"http" || scheme == u"https";
+        if (!bodyLoadAllowed(kind, url) || (network && !remoteContentAllowed(info.firstPartyUrl()))
+            || (network && kind == LoadKind::Image && tracking::isTrackerAddress(url.toString()))) {
             info.block(true);
             return;
         }
@@ -71,13 +81,21 @@ class BodySchemeHandler : public QWebEngineUrlSchemeHandler
 public:
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
 
-    QString put(const QByteArray &document)
+    QString put(const QByteArray &document, bool remoteContent)
     {
         const QString key = QString::number(++m_serial);
-        m_documents.insert(key, document);
+        m_documents.insert(key, Document{document, remoteContent});
         return key;
     }
     void remove(const QString &key) { m_documents.remove(key); }
+    // Unknown documents (one gone already) get nothing from the network.
+    bool remoteContent(const QUrl &document) const
+    {
+        if (document.scheme() != kBodyScheme || document.host() != kBodyHost)
+            return false;
+        const auto found = m_documents.constFind(document.path().mid(1));
+        return found != m_documents.cend() && found->remoteContent;
+    }
 
     void requestStarted(QWebEngineUrlRequestJob *job) override
     {
@@ -88,13 +106,18 @@ public:
             return;
         }
         auto *buffer = new QBuffer(job);
-        buffer->setData(*found);
+        buffer->setData(found->bytes);
         buffer->open(QIODevice::ReadOnly);
         job->reply(QByteArrayLiteral("text/html"), buffer);
     }
 
 private:
-    QHash<QString, QByteArray> m_documents;
+    struct Document
+    {
+        QByteArray bytes;
+        bool remoteContent;
+    };
+    QHash<QString, Document> m_documents;
     quint64 m_serial = 0;
 };
 
@@ -136,6 +159,11 @@ constexpr auto kGuardScript = uR"js((() => {
 
 // Owned by the profile; gone with it.
 QPointer<BodySchemeHandler> schemeHandler;
+
+bool remoteContentAllowed(const QUrl &document)
+{
+    return schemeHandler && schemeHandler->remoteContent(document);
+}
 
 } // namespace
 
@@ -234,9 +262,9 @@ private:
     bool m_done = false;
 };
 
-BodyPage::BodyPage(Opener openExternally, MailtoHandler mailto, QObject *parent)
+BodyPage::BodyPage(Follower follow, MailtoHandler mailto, QObject *parent)
     : QWebEnginePage(bodyProfile(), parent)
-    , m_openExternally(std::move(openExternally))
+    , m_follow(std::move(follow))
     , m_mailto(std::move(mailto))
 {
 }
@@ -247,19 +275,32 @@ BodyPage::~BodyPage()
         schemeHandler->remove(m_documentKey);
 }
 
-void BodyPage::loadDocument(const QString &document)
+void BodyPage::loadDocument(const QString &document, QList<BodyLink> links, bool remoteContent)
 {
     if (!schemeHandler)
         return;
     if (!m_documentKey.isEmpty())
         schemeHandler->remove(m_documentKey);
-    m_documentKey = schemeHandler->put(document.toUtf8());
+    m_documentKey = schemeHandler->put(document.toUtf8(), remoteContent);
     QUrl url;
     url.setScheme(kBodyScheme.toString());
     url.setHost(kBodyHost);
     url.setPath(u'/' + m_documentKey);
+    m_documentUrl = url;
+    m_links = std::move(links);
     m_expected = url;
     load(url);
+}
+
+BodyLink BodyPage::resolve(const QUrl &url) const
+{
+    const qsizetype index = linkIndex(url, m_documentUrl);
+    if (index < 0 || index >= m_links.size())
+        return BodyLink{url.toString(QUrl::FullyEncoded), QString()};
+    const BodyLink &link = m_links[index];
+    // A relative address resolves against the document, as the engine would.
+    const QUrl target = m_documentUrl.resolved(QUrl(link.address, QUrl::TolerantMode));
+    return BodyLink{target.toString(QUrl::FullyEncoded), link.text};
 }
 
 bool BodyPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
@@ -268,15 +309,22 @@ bool BodyPage::acceptNavigationRequest(const QUrl &url, NavigationType type, boo
         m_expected.clear();
         return true;
     }
-    const bool userStarted = isMainFrame && type == NavigationTypeLinkClicked;
-    const NavigationDecision decision = decideNavigation(url.toString(QUrl::FullyEncoded), userStarted);
-    emit navigationDecided(url, decision.action);
+    return decide(url, isMainFrame && type == NavigationTypeLinkClicked);
+}
+
+bool BodyPage::decide(const QUrl &url, bool userStarted)
+{
+    const bool numbered = linkIndex(url, m_documentUrl) >= 0;
+    const BodyLink link = resolve(url);
+    const NavigationDecision decision = decideNavigation(link.address, userStarted);
+    emit navigationDecided(numbered ? QUrl(link.address) : url, decision.action);
     switch (decision.action) {
     case NavigationAction::Allow:
-        return true;
+        // A numbered link stands for another address: going there would only reload the page.
+        return !numbered;
     case NavigationAction::OpenExternally:
-        if (m_openExternally)
-            m_openExternally(decision.url);
+        if (m_follow)
+            m_follow(decision.url, link.text);
         return false;
     case NavigationAction::Compose:
         if (m_mailto)
@@ -286,17 +334,6 @@ bool BodyPage::acceptNavigationRequest(const QUrl &url, NavigationType type, boo
         return false;
     }
     return false;
-}
-
-void BodyPage::decide(const QUrl &url, bool userStarted)
-{
-    // A new window never opens: an allowed address is refused like the rest.
-    const NavigationDecision decision = decideNavigation(url.toString(QUrl::FullyEncoded), userStarted);
-    emit navigationDecided(url, decision.action);
-    if (decision.action == NavigationAction::OpenExternally && m_openExternally)
-        m_openExternally(decision.url);
-    else if (decision.action == NavigationAction::Compose && m_mailto)
-        m_mailto(decision.address);
 }
 
 QWebEnginePage *BodyPage::createWindow(WebWindowType)

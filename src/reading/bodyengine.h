@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bodypolicy.h"
+#include "bodyprepare.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -25,14 +26,23 @@ class BodyPage : public QWebEnginePage
 {
     Q_OBJECT
 public:
-    using Opener = std::function<void(const QUrl &)>;
+    // A web link the user clicked, with the text the mail showed for it
+    // (empty when the document did not number the link).
+    using Follower = std::function<void(const QUrl &, const QString &)>;
     using MailtoHandler = std::function<void(const QString &)>;
 
-    BodyPage(Opener openExternally, MailtoHandler mailto, QObject *parent = nullptr);
+    BodyPage(Follower follow, MailtoHandler mailto, QObject *parent = nullptr);
     ~BodyPage() override;
 
-    // Serves `document` under a fresh private address and loads it.
-    void loadDocument(const QString &document);
+    // Serves `document` under a fresh private address and loads it. Its
+    // numbered links go to `links`; without `remoteContent` nothing of it
+    // may come from the network.
+    void loadDocument(const QString &document, QList<BodyLink> links = {}, bool remoteContent = true);
+
+    // Where a link the page names (hovered, clicked) really goes, with its
+    // visible text; the address itself when the document did not number it.
+    BodyLink resolve(const QUrl &url) const;
+    const QList<BodyLink> &links() const { return m_links; }
 
     // The shared profile of every body page.
     static QWebEngineProfile *bodyProfile();
@@ -49,11 +59,14 @@ protected:
 
 private:
     friend class NewWindowCatcher;
-    void decide(const QUrl &url, bool userStarted);
+    // Carries out the policy's decision on a navigation; true when the page may go.
+    bool decide(const QUrl &url, bool userStarted);
 
-    Opener m_openExternally;
+    Follower m_follow;
     MailtoHandler m_mailto;
     QString m_documentKey;
+    QUrl m_documentUrl;
+    QList<BodyLink> m_links;
     QUrl m_expected; // the one load this page itself started and has not yet seen
 };
 

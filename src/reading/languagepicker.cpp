@@ -123,7 +123,7 @@ LanguagePicker::LanguagePicker(MailStore *store, const QString &title, QWidget *
     column->addWidget(scroll);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *cancel = new QPushButton(tr("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setProperty("kind", QStringLiteral("text"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -177,11 +177,11 @@ void LanguagePicker::refresh()
         line->setContentsMargins(12, 6, 6, 6);
         auto *names = new QVBoxLayout;
         names->setSpacing(0);
-        auto *name = plainLabel(language, row);
+        auto *name = plainLabel(languageName(language), row);
         name->setFont(readingFont(14));
         names->addWidget(name);
         if (language == preferred) {
-            auto *mark = new QLabel(QStringLiteral("Default"), row);
+            auto *mark = new QLabel(tr("Default"), row);
             mark->setFont(readingFont(11.5));
             mark->setProperty("tone", QStringLiteral("brand"));
             names->addWidget(mark);
@@ -192,10 +192,10 @@ void LanguagePicker::refresh()
         star->setObjectName(QStringLiteral("star"));
         star->setAutoRaise(true);
         star->setIcon(starIcon(favourite, favourite ? brand() : faint()));
-        star->setToolTip(favourite ? QStringLiteral("Remove from favourites") : QStringLiteral("Add to favourites"));
-        star->setAccessibleName(favourite ? tr("Remove %1 from favourites").arg(language)
-                                          : tr("Add %1 to favourites").arg(language));
-        row->setAccessibleName(language);
+        star->setToolTip(favourite ? tr("Remove from favourites") : tr("Add to favourites"));
+        star->setAccessibleName(favourite ? tr("Remove %1 from favourites").arg(languageName(language))
+                                          : tr("Add %1 to favourites").arg(languageName(language)));
+        row->setAccessibleName(languageName(language));
         if (language == preferred)
             row->setAccessibleDescription(tr("Default"));
         MailStore *store = m_store;
@@ -217,6 +217,8 @@ void LanguagePicker::refresh()
 
 QCoro::Task<std::optional<QString>> pickLanguage(QWidget *parent, MailStore *store, QString title)
 {
+    if (title.isEmpty())
+        title = LanguagePicker::tr("Translate to");
     auto *picker = new LanguagePicker(store, title, parent);
     auto choice = std::make_shared<std::optional<QString>>();
     QObject::connect(picker, &QDialog::accepted, picker, [picker, choice] { *choice = picker->choice(); });

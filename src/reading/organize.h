@@ -26,6 +26,9 @@ namespace Organizing {
 // language is shown again without asking. Never throws ("translation_error").
 QCoro::Task<void> translate(MailStore *store, qint64 id, QString language);
 void showOriginal(MailStore *store, qint64 id);
+// The message's HTML in its own (light) colours even in the dark theme, or
+// shown dark again; kept on the record ("original_colours").
+void showOriginalColours(MailStore *store, Record message, bool original);
 } // namespace Organizing
 
 // Sets the fold flag shared by all messages and keeps it in the secure store.
@@ -35,5 +38,8 @@ QCoro::Task<void> foldSummaries(MailStore *store, bool folded);
 const QStringList &builtInLanguages();
 // Right-to-left for Arabic, Hebrew, Kurdish, Persian and Urdu.
 Qt::LayoutDirection languageDirection(const QString &language);
+// A language's name as the user reads it: a built-in one translated, any
+// other as the service wrote it.
+QString languageName(const QString &language);
 // The summary squeezed into one line: bullets become middle dots.
 QString foldedSummary(const QString &summary);

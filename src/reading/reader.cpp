@@ -2,13 +2,18 @@
 
 #include "attachmentbar.h"
 #include "conversationview.h"
+#include "errors.h"
 #include "mailstore.h"
 #include "messagebody.h"
+#include "notice.h"
+#include "organize.h"
+#include "picturesbanner.h"
 #include "plaintext.h"
 #include "progressring.h"
 #include "readerheader.h"
 #include "readerparts.h"
 #include "readertext.h"
+#include "remotepictures.h"
 #include "summarypanel.h"
 #include "taborder.h"
 #include "theme.h"
@@ -60,12 +65,12 @@ void Reader::buildEmptyState()
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     column->addSpacing(8);
-    auto *title = new QLabel(QStringLiteral("Select an item to read"), m_empty);
+    auto *title = new QLabel(tr("Select an item to read"), m_empty);
     title->setObjectName(QStringLiteral("readerEmptyTitle"));
     title->setFont(readingFont(16, QFont::DemiBold));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto *line = new QLabel(QStringLiteral("Nothing is selected"), m_empty);
+    auto *line = new QLabel(tr("Nothing is selected"), m_empty);
     line->setFont(readingFont(13.5));
     line->setProperty("tone", QStringLiteral("sub"));
     line->setAlignment(Qt::AlignCenter);
@@ -115,7 +120,7 @@ void Reader::buildPage()
     m_bannerText->setFont(readingFont(13));
     m_bannerText->setStyleSheet(QStringLiteral("color: %1;").arg(statusStripText().name()));
     bannerRow->addWidget(m_bannerText, 1);
-    auto *allow = new QPushButton(QStringLiteral("Allow"), m_banner);
+    auto *allow = new QPushButton(tr("Allow"), m_banner);
     allow->setObjectName(QStringLiteral("readerBannerAllow"));
     allow->setProperty("kind", QStringLiteral("text"));
     allow->setCursor(Qt::PointingHandCursor);
@@ -146,6 +151,17 @@ void Reader::buildPage()
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(line().name()));
     m_card->addWidget(divider);
+    m_pictures = new PicturesBanner(
+        {[this] {
+             if (!m_store)
+                 return;
+             if (const std::optional<Record> message = m_store->selected())
+                 RemotePictures::loadForMessage(m_store, *message);
+         },
+         [this](const QString &address) { allowSender(address); }},
+        card);
+    m_pictures->hide();
+    m_card->addWidget(m_pictures);
     // A translation replaces the body until "Show original"; the body view below shows it.
     m_translation = new TranslationBar(m_store, card);
     m_translation->hide();
@@ -196,7 +212,19 @@ void Reader::rebuild()
     const qint64 id = *message->id();
     const int width = windowWidth();
 
-    updateToolbar(*message, width);
+    const bool live = message->isTrue(u"live");
+    const bool translated = !live && message->isTrue(u"show_translation");
+    std::optional<QString> html = htmlOf(*message);
+    QString text = message->text(u"body");
+    MessageBody::MailtoHandler mailto = [this](const QString &a) { onRespondTo(a); };
+    if (translated) {
+        TranslatedBody shown = translatedBody(*message);
+        html = std::move(shown.html);
+        text = std::move(shown.text);
+        mailto = [](const QString &) {};
+    }
+
+    updateToolbar(*message, width, isDark() && html.has_value());
     updateBanner(*message);
     m_header->setMessage(*message, ownAddresses(*m_store), isNarrowHeader(width));
 
@@ -226,25 +254,39 @@ void Reader::rebuild()
     // One web view serves every message: a new view per message costs a
     // frame or more while stepping down the list, and a new document starts
     // the page over anyway.
-    const bool live = message->isTrue(u"live");
     m_summary->setVisible(!live);
     if (!live)
         m_summary->setMessage(*message, width);
-    const bool translated = !live && message->isTrue(u"show_translation");
     m_translation->setVisible(translated);
-    std::optional<QString> html = htmlOf(*message);
-    QString text = message->text(u"body");
-    MessageBody::MailtoHandler mailto = [this](const QString &a) { onRespondTo(a); };
-    if (translated) {
+    if (translated)
         m_translation->setMessage(*message);
-        TranslatedBody shown = translatedBody(*message);
-        html = std::move(shown.html);
-        text = std::move(shown.text);
-        mailto = [](const QString &) {};
-    }
-    m_body->setInputs(html, text, mailto, newMessage);
+    MessageBody::Look look;
+    look.remoteContent = RemotePictures::mayLoad(*m_store, *message);
+    look.originalColours = message->isTrue(u"original_colours");
+    m_body->setInputs(html, text, mailto, newMessage, look);
+    const MessageBody::Report report = m_body->report();
+    m_header->setTrackersBlocked(report.trackers);
+    m_pictures->setSender(RemotePictures::senderAddress(*message));
+    m_pictures->setVisible(report.heldRemote > 0);
     // Parts made for this message joined the Tab order at the window's end.
-    orderTabs({m_tools, m_banner, m_header, m_attachments, m_conversation, m_summary, m_translation, m_body});
+    orderTabs({m_tools, m_banner, m_header, m_attachments, m_conversation, m_summary, m_pictures, m_translation,
+               m_body});
+}
+
+QCoro::Task<void> Reader::allowSender(QString address)
+{
+    QPointer<Reader> self(this);
+    QPointer<MailStore> store(m_store);
+    QString failure;
+    try {
+        co_await RemotePictures::allowSender(store, address);
+    } catch (const AccountError &e) {
+        failure = e.message();
+    } catch (...) {
+        failure = tr("Could not save this choice. Try again.");
+    }
+    if (self && !failure.isEmpty() && self->isVisible())
+        showNotice(self, failure, NoticeKind::Failure);
 }
 
 namespace {
@@ -269,9 +311,9 @@ bool labelsFit(const QList<Tool> &row, int paneWidth)
 
 } // namespace
 
-void Reader::updateToolbar(const Record &message, int width)
+void Reader::updateToolbar(const Record &message, int width, bool colourChoice)
 {
-    m_toolbar = readerToolbar(*m_store, message, width, m_inWindow, bool(m_handlers.back));
+    m_toolbar = readerToolbar(*m_store, message, width, m_inWindow, bool(m_handlers.back), colourChoice);
     if (m_toolbar.labels && !labelsFit(m_toolbar.row, this->width()))
         m_toolbar.labels = false;
     QString key = m_toolbar.labels ? QStringLiteral("w") : QStringLiteral("n");
@@ -308,7 +350,7 @@ void Reader::updateToolbar(const Record &message, int width)
         const std::optional<QColor> colour =
             tool == Tool::ClearFlag ? std::optional<QColor>(flagRed()) : std::nullopt;
         auto *button = new ToolButton(toolGlyph(tool), toolLabel(tool), labelled, colour, m_tools);
-        button->setObjectName(QStringLiteral("tool:") + toolLabel(tool));
+        button->setObjectName(QStringLiteral("tool:") + toolName(tool));
         connect(button, &QToolButton::clicked, this, [this, tool] { runTool(tool); });
         m_toolRow->addWidget(button);
     }
@@ -328,8 +370,8 @@ void Reader::updateBanner(const Record &message)
         mailbox = m_store->mailboxes[i];
     const bool show = mailbox && mailbox->isFalse(u"can_modify");
     if (show) {
-        const QString text = QStringLiteral("Archive, delete and read status don't reach ")
-                             + mailbox->value(u"address").toVariant().toString() + QStringLiteral(" yet.");
+        const QString text = tr("Archive, delete and read status don't reach %1 yet.")
+                                 .arg(mailbox->value(u"address").toVariant().toString());
         if (m_bannerText->text() != text)
             m_bannerText->setText(text);
     }
@@ -355,11 +397,19 @@ void Reader::runTool(Tool tool)
         for (const Tool entry : std::as_const(m_toolbar.overflow)) {
             QAction *action = menu->addAction(
                 glyphIcon(toolGlyph(entry), entry == Tool::ClearFlag ? flagRed() : brand()), toolLabel(entry));
-            action->setObjectName(QStringLiteral("more:") + toolLabel(entry));
+            action->setObjectName(QStringLiteral("more:") + toolName(entry));
+            if (entry == Tool::OriginalColours) {
+                action->setCheckable(true);
+                action->setChecked(message->isTrue(u"original_colours"));
+            }
             connect(action, &QAction::triggered, this, [this, entry] { runTool(entry); });
         }
         QWidget *button = m_tools->findChild<QWidget *>(QStringLiteral("tool:More"));
         menu->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
+        return;
+    }
+    if (tool == Tool::OriginalColours) {
+        Organizing::showOriginalColours(m_store, *message, !message->isTrue(u"original_colours"));
         return;
     }
     if (const std::optional<StateChange> change = toolStateChange(tool, *message)) {

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 #include <optional>
 
@@ -14,6 +16,7 @@ class AttachmentBar;
 class ConversationView;
 class MailStore;
 class MessageBody;
+class PicturesBanner;
 class ProgressRing;
 class QHBoxLayout;
 class QLabel;
@@ -61,6 +64,7 @@ public:
     AttachmentBar *attachmentBar() const { return m_attachments; }
     ConversationView *conversation() const { return m_conversation; }
     QWidget *banner() const { return m_banner; }
+    PicturesBanner *picturesBanner() const { return m_pictures; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -71,9 +75,10 @@ protected:
 private:
     void buildEmptyState();
     void buildPage();
-    void updateToolbar(const Record &message, int width);
+    void updateToolbar(const Record &message, int width, bool colourChoice);
     void updateBanner(const Record &message);
     void runTool(Tool tool);
+    QCoro::Task<void> allowSender(QString address);
     int windowWidth() const;
 
     QPointer<MailStore> m_store;
@@ -97,6 +102,7 @@ private:
     MessageBody *m_body = nullptr;
     SummaryPanel *m_summary = nullptr;
     TranslationBar *m_translation = nullptr;
+    PicturesBanner *m_pictures = nullptr;
 
     ReaderToolbar m_toolbar;
     QString m_toolKey;

@@ -155,6 +155,24 @@ QString entryKind(PersonMenuEntry::Kind kind)
     }
 }
 
+// A shield and "Tracking blocked", muted; the count is in its tooltip.
+QWidget *makeTrackingMark(QWidget *parent)
+{
+    auto *mark = new QWidget(parent);
+    mark->setObjectName(QStringLiteral("trackingMark"));
+    mark->setAccessibleName(ReaderHeader::tr("Tracking blocked"));
+    auto *row = new QHBoxLayout(mark);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(new GlyphIcon(Glyph::Shield, 14, sub(), mark));
+    auto *text = plainLabel(ReaderHeader::tr("Tracking blocked"), mark);
+    text->setFont(readingFont(12));
+    text->setProperty("tone", QStringLiteral("sub"));
+    row->addWidget(text);
+    mark->hide();
+    return mark;
+}
+
 QString headerKey(const Record &m, bool narrow)
 {
     QString key;
@@ -218,7 +236,7 @@ void ReaderHeader::build(bool narrow)
     column->setSpacing(0);
 
     const QString subject = m_message.text(u"subject").trimmed();
-    m_subject = plainLabel(subject.isEmpty() ? QStringLiteral("(No subject)") : subject, this);
+    m_subject = plainLabel(subject.isEmpty() ? tr("(No subject)") : subject, this);
     m_subject->setObjectName(QStringLiteral("readerSubject"));
     m_subject->setFont(readingFont(21, QFont::DemiBold));
     m_subject->setWordWrap(true);
@@ -275,6 +293,8 @@ void ReaderHeader::build(bool narrow)
     m_time->setProperty("tone", QStringLiteral("sub"));
     const QString address = m_message.text(u"address");
     AccountChip *chip = address.isEmpty() ? nullptr : new AccountChip(address, this);
+    m_tracking = makeTrackingMark(this);
+    setTrackersBlocked(m_trackers);
 
     if (!narrow) {
         auto *when = new QVBoxLayout;
@@ -282,6 +302,7 @@ void ReaderHeader::build(bool narrow)
         when->addWidget(m_time, 0, Qt::AlignRight);
         if (chip)
             when->addWidget(chip, 0, Qt::AlignRight);
+        when->addWidget(m_tracking, 0, Qt::AlignRight);
         when->addStretch(1);
         row->addLayout(when);
         column->addLayout(row);
@@ -294,9 +315,23 @@ void ReaderHeader::build(bool narrow)
         when->addWidget(m_time);
         if (chip)
             when->addWidget(chip);
+        when->addWidget(m_tracking);
         when->addStretch(1);
         column->addLayout(when);
     }
+}
+
+void ReaderHeader::setTrackersBlocked(int count)
+{
+    m_trackers = count;
+    if (!m_tracking)
+        return;
+    const QString tip = tr("%n tracking picture(s) blocked", nullptr, count);
+    if (m_tracking->toolTip() != tip) {
+        m_tracking->setToolTip(tip);
+        m_tracking->setAccessibleDescription(tip);
+    }
+    m_tracking->setVisible(count > 0);
 }
 
 bool ReaderHeader::eventFilter(QObject *watched, QEvent *event)
@@ -382,7 +417,7 @@ void ReaderHeader::run(const QString &kind, const QString &address)
     } else {
         QGuiApplication::clipboard()->setText(address);
         if (isVisible())
-            showNotice(this, QStringLiteral("Copied ") + address);
+            showNotice(this, tr("Copied %1").arg(address));
     }
 }
 

@@ -28,6 +28,10 @@ public:
     ReaderHeader(AddressHandler findMail, AddressHandler write, QWidget *parent = nullptr);
 
     void setMessage(const Record &message, const QSet<QString> &ownAddresses, bool narrow);
+    // How many tracking pictures the body took out; any shows "Tracking blocked".
+    void setTrackersBlocked(int count);
+    QWidget *trackingMark() const { return m_tracking; }
+
     // The current moment (default: the real one); "Today at …" is counted from it.
     void setClock(std::function<QDateTime()> clock);
 
@@ -66,4 +70,6 @@ private:
     ClampedText *m_to = nullptr;
     ClampedText *m_cc = nullptr;
     QLabel *m_time = nullptr;
+    QWidget *m_tracking = nullptr;
+    int m_trackers = 0;
 };

@@ -28,6 +28,7 @@ enum class Tool {
     MarkUnread,
     Flag,
     ClearFlag,
+    OriginalColours, // checked while the message shows its own light colours
     More,
     Divider,
 };
@@ -44,10 +45,14 @@ inline bool isWideWindow(int width) { return width >= 1280; }
 inline bool isNarrowWindow(int width) { return width < 700; }
 inline bool isNarrowHeader(int width) { return width < 720; }
 
+// `colourChoice`: the message's HTML is shown dark, or could be; the More
+// menu then offers its original colours, also where it has nothing else.
 ReaderToolbar readerToolbar(const MailStore &store, const Record &message, int windowWidth, bool inWindow,
-                            bool hasBack);
+                            bool hasBack, bool colourChoice = false);
 
 QString toolLabel(Tool tool);
+// The label's English source, for object names.
+QString toolName(Tool tool);
 Glyph toolGlyph(Tool tool);
 // The action name handed to the reader's owner; empty for the entries the
 // reader carries out itself (back, read state, flag, More).

@@ -3,10 +3,13 @@
 #include "cachefile.h"
 #include "errors.h"
 #include "logging.h"
+#include "messagefacts.h"
 #include "mailstore.h"
 #include "neverresume.h"
+#include "search.h"
 #include "nextemission.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFutureWatcher>
@@ -17,7 +20,10 @@
 
 namespace {
 
-const QString kCacheUnreadable = QStringLiteral("Saved mail on this device could not be opened.");
+QString cacheUnreadableText()
+{
+    return QCoreApplication::translate("Cache", "Saved mail on this device could not be opened.");
+}
 
 // Outcome of the worker part of a cache write.
 enum class WriteResult { Written, SealFailed, FileFailed };
@@ -31,11 +37,25 @@ struct Written
 Written sealAndReplace(const QByteArray &key, const CacheSnapshot &snapshot, const QString &path,
                        const QString &keepOldAs)
 {
-    const QByteArray sealed = sealCache(key, snapshot);
-    if (sealed.isEmpty())
-        return {WriteResult::SealFailed, 0};
-    return {replaceFileDurably(path, sealed, keepOldAs) ? WriteResult::Written : WriteResult::FileFailed,
-            sealed.size()};
+    // Sealed straight into the file: neither the text nor the ciphertext is
+    // held whole, so a write costs little more than the cipher itself.
+    bool sealFailed = false;
+    qsizetype size = 0;
+    const bool written = replaceFileDurably(
+            path,
+            [&](QIODevice &file) {
+                const qint64 before = file.pos();
+                if (sealCacheInto(file, key, snapshot)) {
+                    size = qsizetype(file.pos());
+                    return true;
+                }
+                sealFailed = file.pos() == before || key.size() != kCacheKeySize;
+                return false;
+            },
+            keepOldAs);
+    if (written)
+        return {WriteResult::Written, size};
+    return {sealFailed ? WriteResult::SealFailed : WriteResult::FileFailed, 0};
 }
 
 QString cacheKeyEntry(bool production)
@@ -46,15 +66,19 @@ QString cacheKeyEntry(bool production)
 // A write that outlived the profile it was taken from: it lands nowhere.
 StateError staleWrite()
 {
-    return StateError(QStringLiteral("Saved mail was not written: the profile changed meanwhile."));
+    return StateError(
+        QCoreApplication::translate("Cache", "Saved mail was not written: the profile changed meanwhile."));
 }
 
-std::optional<CacheLists> openSnapshot(const QByteArray &file, const QByteArray &key)
+// Started outside the coroutine: a lambda built inside a co_await
+// expression is destroyed twice by GCC 12.
+QFuture<std::optional<CacheLists>> openOnWorker(QByteArray file, QByteArray key)
 {
-    const std::optional<QJsonObject> snapshot = openCache(file, key);
-    if (!snapshot)
-        return std::nullopt;
-    return snapshotLists(*snapshot);
+    // The bytes move along so that they are read in place, never copied.
+    return QtConcurrent::run([file = std::move(file), key = std::move(key)]() mutable {
+        MessageIndexer indexer;
+        return openCacheLists(std::move(file), key, std::ref(indexer));
+    });
 }
 
 // The worker's result, resuming only while the owner exists: a store closed
@@ -67,7 +91,9 @@ QCoro::Task<T> whileAlive(QObject *owner, QFuture<T> future)
     watcher->setFuture(future);
     co_await finished;
     watcher->deleteLater();
-    co_return future.result();
+    // Moved out: a copy left in the future's store would make the cache's
+    // bytes shared, and reading them in place would then copy them all.
+    co_return future.takeResult();
 }
 
 } // namespace
@@ -201,9 +227,9 @@ QCoro::Task<void> MailStore::writeCache()
     if (result == WriteResult::Written && !keepOldAs.isEmpty() && m_unreadableCache == path)
         m_unreadableCache.clear();
     if (result == WriteResult::SealFailed)
-        throw Failure(QStringLiteral("Saved mail could not be sealed."));
+        throw Failure(QCoreApplication::translate("Cache", "Saved mail could not be sealed."));
     if (result == WriteResult::FileFailed)
-        throw Failure(QStringLiteral("Saved mail could not be written to this device."));
+        throw Failure(QCoreApplication::translate("Cache", "Saved mail could not be written to this device."));
 }
 
 QCoro::Task<void> MailStore::loadCache()
@@ -214,7 +240,7 @@ QCoro::Task<void> MailStore::loadCache()
     QPointer<MailStore> self(this);
     bool failed = false;
     try {
-        const std::optional<QByteArray> file = co_await whileAlive(this, QtConcurrent::run(readWholeFile, path));
+        std::optional<QByteArray> file = co_await whileAlive(this, QtConcurrent::run(readWholeFile, path));
         if (!self)
             co_return;
         if (!file || file->size() < kCacheHeaderSize) {
@@ -225,12 +251,15 @@ QCoro::Task<void> MailStore::loadCache()
         const QByteArray key = co_await cacheKey();
         if (!self)
             co_return;
-        std::optional<CacheLists> lists = co_await whileAlive(this, QtConcurrent::run(openSnapshot, *file, key));
+        const qsizetype fileSize = file->size();
+        QFuture<std::optional<CacheLists>> opening = openOnWorker(std::move(*file), key);
+        file.reset();
+        std::optional<CacheLists> lists = co_await whileAlive(this, std::move(opening));
         if (!self)
             co_return;
         if (!lists) {
             m_unreadableCache = path;
-            qCDebug(lcCache) << "open failed:" << file->size() << "bytes that do not open with the stored key";
+            qCDebug(lcCache) << "open failed:" << fileSize << "bytes that do not open with the stored key";
             throw Failure(QStringLiteral("Unreadable cache file"));
         }
         if (m_unreadableCache == path)
@@ -239,11 +268,12 @@ QCoro::Task<void> MailStore::loadCache()
         messages = std::move(lists->messages);
         drafts = std::move(lists->drafts);
         offline = true;
-        qCDebug(lcCache) << "opened" << file->size() << "bytes:" << mailboxes.size() << "mailboxes," << messages.size()
+        qCDebug(lcCache) << "opened" << fileSize << "bytes:" << mailboxes.size() << "mailboxes," << messages.size()
                          << "messages," << drafts.size() << "drafts";
+        prepareSearchWhileIdle(*this);
     } catch (...) {
         failed = true;
     }
     if (failed && self)
-        status = kCacheUnreadable;
+        status = cacheUnreadableText();
 }

@@ -2,13 +2,18 @@
 
 #include "errors.h"
 #include "jsonwriter.h"
+#include "recordbytes.h"
 
+#include <QIODevice>
+
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -36,47 +41,97 @@ QByteArray secureRandom(int count)
 {
     QByteArray out(count, Qt::Uninitialized);
     if (RAND_bytes(bytes(out), count) != 1)
-        throw Failure(QStringLiteral("The secure random source is not available."));
+        throw Failure(QCoreApplication::translate("Cache", "The secure random source is not available."));
     return out;
 }
 
+namespace {
+
+QList<CacheSnapshot::Entry> entriesOf(const RecordList &records)
+{
+    QList<CacheSnapshot::Entry> out;
+    out.reserve(records.size());
+    for (const Record &record : records) {
+        CacheSnapshot::Entry entry;
+        if (record.source()) {
+            entry.source = record.sourcePtr();
+            entry.begin = record.sourceBegin();
+            entry.length = record.sourceLength();
+            entry.mayHoldHtml = record.bytesMayHave(u"html");
+        } else {
+            entry.object = record.json();
+        }
+        out.append(std::move(entry));
+    }
+    return out;
+}
+
+// Bytes that go out unchanged unless they hold the member to leave out.
+bool holdsMember(QByteArrayView bytes, QStringView name)
+{
+    std::vector<JsonScan::Member> members;
+    JsonScan::membersOf(bytes, 0, members);
+    for (const JsonScan::Member &member : members)
+        if (JsonScan::keyIs(member, name))
+            return true;
+    return false;
+}
+
+void writeList(const QList<CacheSnapshot::Entry> &list, QStringView skip, QByteArray &scratch,
+               const std::function<void(QByteArrayView)> &sink)
+{
+    sink("[");
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (i)
+            sink(",");
+        const CacheSnapshot::Entry &entry = list[i];
+        if (entry.source) {
+            const QByteArrayView bytes = entry.source->text().sliced(entry.begin, entry.length);
+            if (skip.isEmpty() || !entry.mayHoldHtml || !holdsMember(bytes, skip)) {
+                sink(bytes);
+                continue;
+            }
+            scratch.clear();
+            JsonWriter::appendObject(scratch, QJsonDocument::fromJson(bytes.toByteArray()).object(), skip);
+        } else {
+            scratch.clear();
+            JsonWriter::appendObject(scratch, entry.object, skip);
+        }
+        sink(scratch);
+    }
+    sink("]");
+}
+
+} // namespace
+
 CacheSnapshot CacheSnapshot::of(const RecordList &boxes, const RecordList &messages, const RecordList &drafts)
 {
-    // Only shared copies here: this runs on the interface thread.
+    // Only handles here: this runs on the interface thread.
     CacheSnapshot snapshot;
-    snapshot.boxes.reserve(boxes.size());
-    for (const Record &box : boxes)
-        snapshot.boxes.append(box.json());
-    snapshot.messages.reserve(messages.size());
-    for (const Record &message : messages)
-        snapshot.messages.append(message.json());
-    snapshot.drafts.reserve(drafts.size());
-    for (const Record &draft : drafts)
-        snapshot.drafts.append(draft.json());
+    snapshot.boxes = entriesOf(boxes);
+    snapshot.messages = entriesOf(messages);
+    snapshot.drafts = entriesOf(drafts);
     return snapshot;
+}
+
+void CacheSnapshot::write(const std::function<void(QByteArrayView)> &sink) const
+{
+    QByteArray scratch;
+    sink("{\"boxes\":");
+    writeList(boxes, {}, scratch, sink);
+    sink(",\"drafts\":");
+    writeList(drafts, {}, scratch, sink);
+    // Bodies are loaded on demand and never kept on disk.
+    sink(",\"messages\":");
+    writeList(messages, u"html", scratch, sink);
+    sink("}");
 }
 
 QByteArray CacheSnapshot::toJson() const
 {
     QByteArray out;
     out.reserve(1024 + 600 * messages.size());
-    const auto appendList = [&out](const QList<QJsonObject> &list, QStringView skip) {
-        out += '[';
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            if (i)
-                out += ',';
-            JsonWriter::appendObject(out, list[i], skip);
-        }
-        out += ']';
-    };
-    out += "{\"boxes\":";
-    appendList(boxes, {});
-    out += ",\"drafts\":";
-    appendList(drafts, {});
-    // Bodies are loaded on demand and never kept on disk.
-    out += ",\"messages\":";
-    appendList(messages, u"html");
-    out += '}';
+    write([&out](QByteArrayView piece) { out.append(piece); });
     return out;
 }
 
@@ -157,4 +212,100 @@ std::optional<CacheLists> snapshotLists(const QJsonObject &snapshot)
     }
     // No "html" to strip: writes never put one in, and the tag proves the file is ours.
     return lists;
+}
+
+bool sealCacheInto(QIODevice &file, const QByteArray &key, const CacheSnapshot &snapshot)
+{
+    if (key.size() != kCacheKeySize)
+        return false;
+    QByteArray header(kCacheHeaderSize, '\0');
+    if (RAND_bytes(bytes(header), kCacheNonceSize) != 1)
+        return false;
+    CipherContext ctx = newContext();
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kCacheNonceSize, nullptr) != 1
+        || EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(header)) != 1)
+        return false;
+    if (file.write(header) != header.size())
+        return false;
+    // One small buffer, reused: the ciphertext goes to the file as it is made.
+    constexpr qsizetype kChunk = 256 * 1024;
+    QByteArray out(kChunk + 64, Qt::Uninitialized);
+    qsizetype pending = 0;
+    bool ok = true;
+    const auto flush = [&] {
+        if (pending && file.write(out.constData(), pending) != pending)
+            ok = false;
+        pending = 0;
+    };
+    snapshot.write([&](QByteArrayView piece) {
+        while (ok && !piece.isEmpty()) {
+            const qsizetype take = std::min(piece.size(), kChunk - pending);
+            int length = 0;
+            if (EVP_EncryptUpdate(ctx.get(), bytes(out) + pending, &length,
+                                  reinterpret_cast<const uchar *>(piece.data()), int(take)) != 1) {
+                ok = false;
+                return;
+            }
+            pending += length;
+            piece = piece.sliced(take);
+            if (pending >= kChunk)
+                flush();
+        }
+    });
+    int tail = 0;
+    if (!ok || EVP_EncryptFinal_ex(ctx.get(), bytes(out) + pending, &tail) != 1)
+        return false;
+    pending += tail;
+    flush();
+    if (!ok || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kCacheTagSize, bytes(header) + kCacheNonceSize) != 1)
+        return false;
+    const qint64 end = file.pos();
+    return file.seek(kCacheNonceSize) && file.write(header.constData() + kCacheNonceSize, kCacheTagSize) == kCacheTagSize
+        && file.seek(end);
+}
+
+std::optional<CacheLists> openCacheLists(QByteArray file, const QByteArray &key, const MessageIndex &indexMessage)
+{
+    if (file.size() < kCacheHeaderSize || key.size() != kCacheKeySize)
+        return std::nullopt;
+    const qsizetype cipherSize = file.size() - kCacheHeaderSize;
+    CipherContext ctx = newContext();
+    int length = 0;
+    QByteArray tag = file.mid(kCacheNonceSize, kCacheTagSize);
+    // Decrypted where it lies: the plaintext needs no memory of its own.
+    uchar *data = bytes(file);
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kCacheNonceSize, nullptr) != 1
+        || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), data) != 1)
+        return std::nullopt;
+    if (cipherSize > 0
+        && EVP_DecryptUpdate(ctx.get(), data + kCacheHeaderSize, &length, data + kCacheHeaderSize, int(cipherSize)) != 1)
+        return std::nullopt;
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kCacheTagSize, tag.data()) != 1)
+        return std::nullopt;
+    int tail = 0;
+    if (EVP_DecryptFinal_ex(ctx.get(), data + kCacheHeaderSize + length, &tail) != 1)
+        return std::nullopt;
+    std::vector<RecordBytes::List> lists(3);
+    lists[0].name = QStringLiteral("boxes");
+    lists[1].name = QStringLiteral("messages");
+    lists[1].index = indexMessage;
+    lists[2].name = QStringLiteral("drafts");
+    if (!RecordBytes::read(file, kCacheHeaderSize, lists)) {
+        // The scan is stricter than the JSON reader in a few corners no writer
+        // of ours produces (a byte-order mark, "1." as a number); such a text
+        // is read as before, whole.
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArrayView(file).sliced(kCacheHeaderSize).toByteArray(), &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject())
+            return std::nullopt;
+        return snapshotLists(document.object());
+    }
+    file = QByteArray();
+    for (const RecordBytes::List &list : lists)
+        if (list.shape == RecordBytes::Shape::Other || !list.onlyObjects)
+            return std::nullopt;
+    // No "html" to strip: writes never put one in, and the tag proves the file is ours.
+    return CacheLists{std::move(lists[0].records), std::move(lists[1].records), std::move(lists[2].records)};
 }

@@ -26,6 +26,12 @@ void syncFolder(const QString &folder)
 
 bool replaceFileDurably(const QString &path, const QByteArray &content, const QString &keepOldAs)
 {
+    return replaceFileDurably(
+            path, [&content](QIODevice &file) { return file.write(content) == content.size(); }, keepOldAs);
+}
+
+bool replaceFileDurably(const QString &path, const std::function<bool(QIODevice &)> &write, const QString &keepOldAs)
+{
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         return false;
@@ -36,7 +42,7 @@ bool replaceFileDurably(const QString &path, const QByteArray &content, const QS
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(content) != content.size() || !file.flush()) {
+        || !write(file) || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -3,7 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QIODevice;
 
 // Plain file steps of the cache, safe to run on a worker thread.
 
@@ -14,5 +17,8 @@
 // moved to that name, replacing an older copy there. False on any failure;
 // the old file is then untouched.
 bool replaceFileDurably(const QString &path, const QByteArray &content, const QString &keepOldAs = {});
+// The same, with the content written by `write` (false: nothing replaced).
+bool replaceFileDurably(const QString &path, const std::function<bool(QIODevice &)> &write,
+                        const QString &keepOldAs = {});
 // The whole file, or nothing when it cannot be read.
 std::optional<QByteArray> readWholeFile(const QString &path);

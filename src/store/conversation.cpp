@@ -46,11 +46,10 @@ const QList<qsizetype> &positionsOf(const MailStore &store, const QString &key)
         index.fingerprint = fingerprint;
         index.positions.clear();
         for (qsizetype i = 0; i < store.messages.size(); ++i) {
-            const QJsonObject &json = store.messages[i].json();
-            const auto thread = json.constFind(u"thread");
-            if (thread == json.constEnd())
+            const QJsonValue thread = store.messages[i].value(u"thread");
+            if (thread.isUndefined())
                 continue;
-            const QString text = threadKey(QJsonValue(*thread));
+            const QString text = threadKey(thread);
             if (!text.isEmpty())
                 index.positions[text].append(i);
         }

@@ -15,13 +15,21 @@ struct ListRow
     Kind kind = Header;
     Record record;  // Message and Draft
     QString label;  // Header
+    quint32 revision = 0; // the record's revision when the row was made
 
-    // The same entry: the same record object, or the same header text.
+    // The same entry: the same record object (or, for messages, a record
+    // with the same id: sync replaced it), or the same header text.
     bool sameEntry(const ListRow &other) const
     {
         if (kind != other.kind)
             return false;
-        if (kind == Message || kind == Draft)
+        if (kind == Message) {
+            if (record.isSame(other.record))
+                return true;
+            const std::optional<qint64> id = record.id();
+            return id && id == other.record.id();
+        }
+        if (kind == Draft)
             return record.isSame(other.record);
         return kind != Header || label == other.label;
     }
@@ -54,6 +62,10 @@ struct ListContent
 
     static ListContent of(const MailStore &store, const QDateTime &now = QDateTime::currentDateTime());
 };
+
+// A view's name as the user reads it: a fixed view's name ("All inboxes",
+// "Junk"…) translated, an account's address or a folder's name as it is.
+QString viewTitle(const QString &view);
 
 // Title of the pane: the live folder's name, a fixed view's name or "Inbox".
 QString listTitle(const MailStore &store);

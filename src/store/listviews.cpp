@@ -85,6 +85,9 @@ RecordList visibleMessages(const MailStore &store, QList<const MessageFacts *> *
     const SearchQuery &query = store.searchQuery();
     // The service has already searched the results of the search across all folders.
     const bool filter = !query.isEmpty() && !LiveFolders::inSearchEverywhere(store);
+    std::optional<SearchNeedles> needles;
+    if (filter)
+        needles.emplace(query);
 
     RecordList out;
     QList<const MessageFacts *> facts;
@@ -105,7 +108,7 @@ RecordList visibleMessages(const MailStore &store, QList<const MessageFacts *> *
         MessageFacts &f = factsOf(message);
         if (!inView(kind, f, now, store.view))
             continue;
-        if (filter && !matchesSearchWith(message, f, query, now))
+        if (filter && !matchesSearchWith(message, f, query, now, &*needles))
             continue;
         anySnoozeValue = anySnoozeValue || f.hasSnoozeValue;
         out.append(message);
@@ -119,8 +122,11 @@ RecordList visibleMessages(const MailStore &store, QList<const MessageFacts *> *
         std::vector<qsizetype> order(size_t(out.size()));
         std::iota(order.begin(), order.end(), 0);
         if (bySnooze) {
+            std::vector<QString> texts(size_t(out.size()));
+            for (qsizetype i = 0; i < out.size(); ++i)
+                texts[size_t(i)] = out[i].text(u"snoozed_until");
             std::stable_sort(order.begin(), order.end(),
-                             [&](qsizetype a, qsizetype b) { return facts[a]->snoozeText < facts[b]->snoozeText; });
+                             [&](qsizetype a, qsizetype b) { return texts[size_t(a)] < texts[size_t(b)]; });
         } else {
             std::vector<qint64> times(size_t(out.size()));
             for (qsizetype i = 0; i < out.size(); ++i)

@@ -3,7 +3,10 @@
 #include "records.h"
 #include "search.h"
 
+#include <QHash>
 #include <QString>
+
+#include <memory>
 
 #include <optional>
 
@@ -15,17 +18,18 @@ struct MessageFacts final : RecordMemo
 {
     qint64 received = 0;             // "received_at"; 0 (the epoch) when it does not parse
     std::optional<qint64> snoozed;   // "snoozed_until" when it parses
-    bool hasSnoozeValue = false;     // "snoozed_until" is present and not null
-    QString snoozeText;              // "snoozed_until" as text
     QString address;
+    std::unique_ptr<Haystack> haystack; // built the first time the record is searched (see search.h)
+    SearchSpans spans;                  // where search texts lie in its bytes (see search.h)
+    bool hasSnoozeValue = false;     // "snoozed_until" is present and not null
     bool inboxFolder = false;        // "folder" missing or "inbox"
     bool sentFolder = false;
     bool readFalse = false;          // "is_read" exactly false
     bool flagged = false;
     bool attachments = false;
-    std::optional<Haystack> haystack; // built the first time the record is searched
 
     explicit MessageFacts(const Record &message);
+    MessageFacts() = default;
     ~MessageFacts() override;
 
     bool snoozedAt(qint64 nowMs) const { return snoozed && *snoozed > nowMs; }
@@ -38,12 +42,25 @@ struct MessageFacts final : RecordMemo
 };
 
 MessageFacts &factsOf(const Record &message);
+
+// Makes the facts of messages as they are read from bytes (see RecordBytes),
+// sharing one text per distinct address.
+class MessageIndexer
+{
+public:
+    void operator()(const Record &message, QByteArrayView text, const std::vector<JsonScan::Member> &members);
+
+private:
+    QHash<QByteArray, QString> m_addresses;
+};
 // The facts when they exist already (no parsing), else null.
 MessageFacts *cachedFactsOf(const Record &message);
 
 struct SearchQuery;
 // matchesSearch for a caller that already holds the facts and the time.
-bool matchesSearchWith(const Record &message, MessageFacts &facts, const SearchQuery &query, qint64 nowMs);
+class SearchNeedles;
+bool matchesSearchWith(const Record &message, MessageFacts &facts, const SearchQuery &query, qint64 nowMs,
+                       const SearchNeedles *needles = nullptr);
 
 class MailStore;
 // MailStore::visible, with the facts of each listed message alongside.

@@ -5,24 +5,16 @@
 #include "neverresume.h"
 #include "storecall.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
 
 namespace {
 const QString kPath = QStringLiteral("/api/native/preferences/");
-const QString kNotReached = QStringLiteral("Could not reach Pellmora. Try again.");
-
-// Every window keeps a copy: another one may have changed the lists since
-// this store read them, so a list is built on the service's current ones
-// (or on this store's copy when they cannot be read now).
-QCoro::Task<void> readCurrentPreferences(MailStore *store)
+QString notReachedText()
 {
-    QPointer<MailStore> self(store);
-    co_await Organizing::loadPreferences(store);
-    co_await StopIfGone{self};
-    if (!store->preferencesRead)
-        throw AccountError(kNotReached);
+    return QCoreApplication::translate("Errors", "Could not reach Pellmora. Try again.");
 }
 
 bool changesAList(const QJsonObject &changes)
@@ -56,6 +48,15 @@ QCoro::Task<void> loadPreferences(MailStore *store)
     store->announce();
 }
 
+QCoro::Task<void> readCurrentPreferences(MailStore *store)
+{
+    QPointer<MailStore> self(store);
+    co_await loadPreferences(store);
+    co_await StopIfGone{self};
+    if (!store->preferencesRead)
+        throw AccountError(notReachedText());
+}
+
 QCoro::Task<void> readPreferences(MailStore *store)
 {
     if (store->preferencesRead)
@@ -64,7 +65,7 @@ QCoro::Task<void> readPreferences(MailStore *store)
     co_await loadPreferences(store);
     co_await StopIfGone{self};
     if (!store->preferencesRead)
-        throw AccountError(kNotReached);
+        throw AccountError(notReachedText());
 }
 
 QCoro::Task<void> savePreferences(MailStore *store, QJsonObject changes)
@@ -72,7 +73,8 @@ QCoro::Task<void> savePreferences(MailStore *store, QJsonObject changes)
     QPointer<MailStore> self(store);
     // A list made from a document never read would replace the user's own.
     if (!store->preferencesRead && changesAList(changes))
-        throw StateError(QStringLiteral("Preferences were not read before a list was changed."));
+        throw StateError(
+            QCoreApplication::translate("Preferences", "Preferences were not read before a list was changed."));
     const quint64 generation = store->profileGeneration();
     const QJsonObject before = store->preferences;
     for (auto it = changes.constBegin(); it != changes.constEnd(); ++it)

@@ -17,6 +17,11 @@ QCoro::Task<void> loadPreferences(MailStore *store);
 // Loads the document unless the store has read it; throws AccountError when
 // it cannot be read.
 QCoro::Task<void> readPreferences(MailStore *store);
+// Every window keeps a copy: another one may have changed a list since this
+// store read it, so a list is built on the service's current document (or
+// on this store's copy when it cannot be read now). Throws AccountError when
+// the store has never read one.
+QCoro::Task<void> readCurrentPreferences(MailStore *store);
 // Optimistic: the keys change at once and only they are sent; the answer's
 // document replaces the copy. A failure puts the former document back and
 // goes on to the caller. A list is refused (StateError) until the document

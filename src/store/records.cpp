@@ -2,50 +2,273 @@
 
 #include "isotime.h"
 
+#include <QJsonDocument>
+
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <limits>
 #include <vector>
 
+namespace {
+
+// Names the records of the three lists use. Each has a bit in a record's
+// key set, so asking a record read from bytes for a member it lacks costs
+// no reading; every other name shares the last bit.
+constexpr QLatin1StringView kKnownKeys[] = {
+    QLatin1StringView("id"), QLatin1StringView("mailbox_id"), QLatin1StringView("address"),
+    QLatin1StringView("folder"), QLatin1StringView("sender"), QLatin1StringView("recipients"),
+    QLatin1StringView("cc"), QLatin1StringView("subject"), QLatin1StringView("preview"),
+    QLatin1StringView("body"), QLatin1StringView("html"), QLatin1StringView("has_html"),
+    QLatin1StringView("has_attachments"), QLatin1StringView("is_read"), QLatin1StringView("flagged"),
+    QLatin1StringView("received_at"), QLatin1StringView("snoozed_until"), QLatin1StringView("woke_at"),
+    QLatin1StringView("thread"), QLatin1StringView("folder_name"), QLatin1StringView("live"),
+    QLatin1StringView("folder_id"), QLatin1StringView("ref"), QLatin1StringView("archived"),
+    QLatin1StringView("summarizing"), QLatin1StringView("summary"), QLatin1StringView("summary_error"),
+    QLatin1StringView("translated_summary"), QLatin1StringView("translating"), QLatin1StringView("translation"),
+    QLatin1StringView("translation_error"), QLatin1StringView("translation_html"),
+    QLatin1StringView("translation_language"), QLatin1StringView("translation_subject"),
+    QLatin1StringView("translation_text"), QLatin1StringView("show_translation"), QLatin1StringView("label"),
+    QLatin1StringView("provider"), QLatin1StringView("can_modify"), QLatin1StringView("last_error"),
+    QLatin1StringView("junk_unread"), QLatin1StringView("group"), QLatin1StringView("signature"),
+    QLatin1StringView("version"), QLatin1StringView("recipient"), QLatin1StringView("bcc"),
+    QLatin1StringView("reply_to_id"), QLatin1StringView("updated_at"), QLatin1StringView("local"),
+    QLatin1StringView("send_at"),
+};
+constexpr int kOtherKeyBit = 63;
+constexpr int kReceivedBit = 15;
+constexpr int kUpdatedBit = 47;
+static_assert(std::size(kKnownKeys) < kOtherKeyBit);
+
+int keyBit(QLatin1StringView key)
+{
+    Q_ASSERT(kKnownKeys[kReceivedBit] == QLatin1StringView("received_at"));
+    Q_ASSERT(kKnownKeys[kUpdatedBit] == QLatin1StringView("updated_at"));
+    // Few names share a length: compare only those.
+    static const auto byLength = [] {
+        std::array<std::vector<int>, 32> table;
+        for (int i = 0; i < int(std::size(kKnownKeys)); ++i)
+            table[size_t(kKnownKeys[i].size())].push_back(i);
+        return table;
+    }();
+    if (key.size() >= qsizetype(byLength.size()))
+        return kOtherKeyBit;
+    for (const int i : byLength[size_t(key.size())])
+        if (std::memcmp(kKnownKeys[i].data(), key.data(), size_t(key.size())) == 0)
+            return i;
+    return kOtherKeyBit;
+}
+
+int keyBit(QStringView key)
+{
+    char latin[32];
+    if (key.size() >= qsizetype(sizeof latin))
+        return kOtherKeyBit;
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        if (key[i].unicode() >= 0x80)
+            return kOtherKeyBit;
+        latin[i] = char(key[i].unicode());
+    }
+    return keyBit(QLatin1StringView(latin, key.size()));
+}
+
+int keyBit(const JsonScan::Member &member)
+{
+    if (member.keyEscaped)
+        return keyBit(JsonScan::keyText(member));
+    return keyBit(QLatin1StringView(member.rawKey.data(), member.rawKey.size()));
+}
+
+std::atomic<quint32> g_revisions{0};
+
+// Members of a record read from bytes; one scratch list per thread.
+std::vector<JsonScan::Member> &scratchMembers()
+{
+    thread_local std::vector<JsonScan::Member> members;
+    return members;
+}
+
+} // namespace
+
 Record::Record()
-    : d(std::make_shared<Data>())
+    : d(new Data)
 {
 }
 
 Record::Record(QJsonObject object)
-    : d(std::make_shared<Data>(Data{std::move(object), nullptr}))
+    : d(new Data)
 {
+    d->object = std::move(object);
+}
+
+Record Record::overBytes(RecordSourcePtr source, qsizetype begin, qsizetype end,
+                         const std::vector<JsonScan::Member> &members)
+{
+    const QByteArrayView text = source->text();
+    // Offsets are kept small; a source too large for them is read at once.
+    if (quint64(end) > std::numeric_limits<quint32>::max())
+        return Record(QJsonDocument::fromJson(text.sliced(begin, end - begin).toByteArray()).object());
+    Record r;
+    Data &data = *r.d;
+    data.source = std::move(source);
+    data.begin = quint32(begin);
+    data.length = quint32(end - begin);
+    data.built = false;
+    for (const JsonScan::Member &member : members) {
+        const int bit = keyBit(member);
+        data.keys |= quint64(1) << bit;
+        if (bit == kReceivedBit || bit == kUpdatedBit) {
+            data.timeBit = qint8(bit);
+            data.timeValue = JsonScan::timeAt(text, member.valueBegin, member.valueEnd).value_or(0);
+        } else if (bit == 0) {
+            // The last "id" wins, as when the object is built.
+            const std::optional<qint64> integer = jsonInteger(JsonScan::valueAt(text, member.valueBegin, member.valueEnd));
+            data.idInteger = integer.has_value();
+            data.idValue = integer.value_or(0);
+        }
+    }
+    return r;
+}
+
+const QJsonObject &Record::json() const
+{
+    if (!d->built) {
+        const QByteArrayView bytes = sourceBytes();
+        d->object = QJsonDocument::fromJson(QByteArray::fromRawData(bytes.data(), bytes.size())).object();
+        d->built = true;
+    }
+    return d->object;
+}
+
+QByteArrayView Record::sourceBytes() const
+{
+    if (!d->source)
+        return {};
+    return d->source->text().sliced(d->begin, d->length);
+}
+
+bool Record::bytesMayHave(QStringView key) const
+{
+    return d->keys & (quint64(1) << keyBit(key));
+}
+
+std::optional<qint64> Record::readTime(QStringView key) const
+{
+    if (d->built || d->timeBit < 0 || keyBit(key) != d->timeBit)
+        return std::nullopt;
+    return d->timeValue;
+}
+
+QJsonValue Record::value(QStringView key) const
+{
+    if (d->built)
+        return d->object.value(key);
+    const int bit = keyBit(key);
+    if (bit == 0 && d->idInteger)
+        return QJsonValue(d->idValue);
+    if (!(d->keys & (quint64(1) << bit)))
+        return QJsonValue(QJsonValue::Undefined);
+    const QByteArrayView text = d->source->text();
+    std::vector<JsonScan::Member> &members = scratchMembers();
+    JsonScan::membersOf(text, d->begin, members);
+    const JsonScan::Member *found = nullptr;
+    for (const JsonScan::Member &member : members)
+        if (JsonScan::keyIs(member, key))
+            found = &member;
+    if (!found)
+        return QJsonValue(QJsonValue::Undefined);
+    return JsonScan::valueAt(text, found->valueBegin, found->valueEnd);
+}
+
+std::optional<qint64> Record::id() const
+{
+    if (!d->built)
+        return d->idInteger ? std::optional<qint64>(d->idValue) : std::nullopt;
+    return jsonInteger(d->object.value(u"id"));
+}
+
+void Record::edited()
+{
+    d->source.reset();
+    d->keys = 0;
+    d->begin = d->length = 0;
+    d->revision = ++g_revisions;
+    d->memo.reset();
+}
+
+void Record::set(const QString &key, const QJsonValue &value)
+{
+    json();
+    d->object[key] = value;
+    edited();
+}
+
+void Record::remove(const QString &key)
+{
+    json();
+    d->object.remove(key);
+    edited();
+}
+
+void Record::moveBytes(RecordSourcePtr source, quint32 begin)
+{
+    d->source = std::move(source);
+    d->begin = begin;
+}
+
+Record Record::copy() const
+{
+    Record out;
+    Data &data = *out.d;
+    data.object = d->object;
+    data.built = d->built;
+    data.source = d->source;
+    data.keys = d->keys;
+    data.begin = d->begin;
+    data.length = d->length;
+    data.idValue = d->idValue;
+    data.idInteger = d->idInteger;
+    data.timeValue = d->timeValue;
+    data.timeBit = d->timeBit;
+    return out;
 }
 
 bool Record::has(QStringView key) const
 {
-    const QJsonValue v = d->object.value(key);
+    const QJsonValue v = value(key);
     return !v.isUndefined() && !v.isNull();
 }
 
 QString Record::text(QStringView key) const
 {
-    return d->object.value(key).toString();
+    return value(key).toString();
 }
 
 bool Record::isTrue(QStringView key) const
 {
-    const QJsonValue v = d->object.value(key);
+    const QJsonValue v = value(key);
     return v.isBool() && v.toBool();
 }
 
 bool Record::isFalse(QStringView key) const
 {
-    const QJsonValue v = d->object.value(key);
+    const QJsonValue v = value(key);
     return v.isBool() && !v.toBool();
 }
 
 std::optional<qint64> Record::integer(QStringView key) const
 {
-    return jsonInteger(d->object.value(key));
+    if (key == u"id")
+        return id();
+    return jsonInteger(value(key));
 }
 
 QString Record::idText() const
 {
-    const QJsonValue v = d->object.value(u"id");
+    if (!d->built && d->idInteger)
+        return QString::number(d->idValue);
+    const QJsonValue v = value(u"id");
     if (v.isString())
         return v.toString();
     if (const auto n = jsonInteger(v))
@@ -102,11 +325,17 @@ namespace {
 
 qint64 timeKey(const Record &r, QStringView key)
 {
-    // Through the member reference: a QJsonValue would copy the text twice.
-    const auto it = r.json().constFind(key);
-    if (it == r.json().constEnd() || !it->isString())
-        return 0;
-    return parseTimeMs(it->toString()).value_or(0);
+    if (const std::optional<qint64> read = r.readTime(key))
+        return *read;
+    if (r.isBuilt()) {
+        // Through the member reference: a QJsonValue would copy the text twice.
+        const auto it = r.json().constFind(key);
+        if (it == r.json().constEnd() || !it->isString())
+            return 0;
+        return parseTimeMs(it->toString()).value_or(0);
+    }
+    const QJsonValue value = r.value(key);
+    return value.isString() ? parseTimeMs(value.toString()).value_or(0) : 0;
 }
 
 // Later id first; non-integers compare as text.

@@ -4,10 +4,14 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QSharedData>
 #include <QString>
+
+#include "jsonscan.h"
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 // Data derived from a record object and kept on it (search text, parsed
 // times). It dies with the object, and every edit through set() or remove()
@@ -18,19 +22,47 @@ public:
     virtual ~RecordMemo() = default;
 };
 
+// Bytes that records were read from (a cache snapshot, a service page),
+// kept alive by the records over them. Read-only once records exist, so
+// any thread may read them.
+class RecordSource : public QSharedData
+{
+public:
+    explicit RecordSource(QByteArray bytes, qsizetype base = 0)
+        : m_bytes(std::move(bytes))
+        , m_base(base)
+    {
+    }
+    QByteArrayView text() const { return QByteArrayView(m_bytes).sliced(m_base); }
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_base;
+};
+using RecordSourcePtr = QExplicitlySharedDataPointer<const RecordSource>;
+
 // A mail record: a JSON object with string keys, shared by handle.
 // Copies of a Record are the same record (edits through one are seen by all,
 // and identity() is equal); copy() makes a new record with the same content.
 // Keys the client does not interpret are kept untouched.
+//
+// A record read from JSON bytes keeps its place in them and builds its
+// object only when json() or an edit needs it; until then value() and the
+// helpers read single members from the bytes. An unchanged record can be
+// written back as those bytes.
 class Record
 {
 public:
     Record();
     explicit Record(QJsonObject object);
+    // The object at [begin, end) of the source, already validated, whose
+    // members lie as given.
+    static Record overBytes(RecordSourcePtr source, qsizetype begin, qsizetype end,
+                            const std::vector<JsonScan::Member> &members);
 
-    const QJsonObject &json() const { return d->object; }
-    QJsonValue value(QStringView key) const { return d->object.value(key); }
-    QJsonValue operator[](QStringView key) const { return d->object.value(key); }
+    const QJsonObject &json() const;
+    QJsonValue value(QStringView key) const;
+    QJsonValue operator[](QStringView key) const { return value(key); }
 
     // Absent and null mean the same thing.
     bool has(QStringView key) const;
@@ -38,35 +70,60 @@ public:
     bool isTrue(QStringView key) const;         // exactly true
     bool isFalse(QStringView key) const;        // exactly false
     std::optional<qint64> integer(QStringView key) const;
-    std::optional<qint64> id() const { return integer(u"id"); }
+    std::optional<qint64> id() const;
     QString idText() const;                      // "id" as text whatever its type
 
-    void set(const QString &key, const QJsonValue &value)
-    {
-        d->object[key] = value;
-        d->memo.reset();
-    }
-    void remove(const QString &key)
-    {
-        d->object.remove(key);
-        d->memo.reset();
-    }
+    void set(const QString &key, const QJsonValue &value);
+    void remove(const QString &key);
 
     // The derived data cached on this record object (the list views own it).
     RecordMemo *memo() const { return d->memo.get(); }
     void setMemo(std::unique_ptr<RecordMemo> memo) const { d->memo = std::move(memo); }
 
-    Record copy() const { return Record(d->object); }
-    const void *identity() const { return d.get(); }
+    // A new value on every edit of this record object.
+    quint32 revision() const { return d->revision; }
+    // The bytes the record was read from while it is unchanged, else none.
+    const RecordSource *source() const { return d->source.data(); }
+    RecordSourcePtr sourcePtr() const { return d->source; }
+    QByteArrayView sourceBytes() const;
+    quint32 sourceBegin() const { return d->begin; }
+    quint32 sourceLength() const { return d->length; }
+    // The object is built (json() was asked for, or it never had bytes).
+    bool isBuilt() const { return d->built; }
+    // The unchanged bytes hold a member of this name (checked without reading them).
+    bool bytesMayHave(QStringView key) const;
+    // The time under "received_at" or "updated_at" as read with the bytes
+    // (0 when it does not parse); none when not read for that name.
+    std::optional<qint64> readTime(QStringView key) const;
+
+    // The same bytes found at `begin` in another source (the record's
+    // content, identity and revision stay).
+    void moveBytes(RecordSourcePtr source, quint32 begin);
+
+    Record copy() const;
+    const void *identity() const { return d.data(); }
     bool isSame(const Record &other) const { return d == other.d; }
 
 private:
-    struct Data
+    // Shared, never detached: every handle is the same record. Kept small,
+    // as there is one per message.
+    struct Data : QSharedData
     {
-        QJsonObject object;
+        mutable QJsonObject object;
         std::unique_ptr<RecordMemo> memo;
+        RecordSourcePtr source;
+        quint64 keys = 0;      // the known names its bytes hold (see records.cpp)
+        qint64 idValue = 0;
+        qint64 timeValue = 0;  // the time under timeBit's name, read with the bytes
+        quint32 revision = 0;
+        quint32 begin = 0;
+        quint32 length = 0;
+        mutable bool built = true;
+        bool idInteger = false;
+        qint8 timeBit = -1;
     };
-    std::shared_ptr<Data> d;
+    void edited();
+    QExplicitlySharedDataPointer<Data> d;
 };
 
 using RecordList = QList<Record>;

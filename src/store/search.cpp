@@ -5,8 +5,11 @@
 #include "messagefacts.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <algorithm>
+#include <limits>
 #include <atomic>
 
 namespace {
@@ -253,7 +256,8 @@ SearchQuery SearchQuery::parse(QStringView text)
 
 Haystack::Haystack(const Record &message)
 {
-    const QJsonObject &json = message.json();
+    // Member by member: a record read from bytes keeps its object unbuilt.
+    const Record &json = message;
     const QString sender = json.value(u"sender").toString();
     const QString recipients = json.value(u"recipients").toString();
     const QString cc = json.value(u"cc").toString();
@@ -297,7 +301,7 @@ const Haystack &haystackOf(const Record &message)
 {
     MessageFacts &facts = factsOf(message);
     if (!facts.haystack)
-        facts.haystack.emplace(message);
+        facts.haystack = std::make_unique<Haystack>(message);
     return *facts.haystack;
 }
 
@@ -313,9 +317,241 @@ bool containsAll(QStringView haystack, const QStringList &needles)
 
 } // namespace
 
+namespace {
+
+constexpr auto kLower = [] {
+    std::array<uchar, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[size_t(c)] = uchar(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return table;
+}();
+
+SearchNeedles::Needle prepare(const QString &text)
+{
+    SearchNeedles::Needle needle;
+    needle.utf8 = text.toUtf8();
+    for (const QChar c : text)
+        needle.ascii = needle.ascii && c.unicode() < 0x80;
+    if (!needle.ascii)
+        return needle;
+    needle.text = text.toLatin1();
+    needle.space = needle.text.indexOf(' ');
+    const qsizetype m = needle.text.size();
+    const quint8 whole = quint8(std::min<qsizetype>(m, 255));
+    needle.skip.fill(whole);
+    for (qsizetype k = 0; k + 1 < m; ++k) {
+        const uchar c = uchar(needle.text[k]);
+        const quint8 shift = quint8(std::min<qsizetype>(m - 1 - k, 255));
+        needle.skip[c] = shift;
+        if (c >= 'a' && c <= 'z')
+            needle.skip[size_t(c - 32)] = shift;
+    }
+    return needle;
+}
+
+bool sameFolded(const uchar *hay, const char *needle, qsizetype length)
+{
+    for (qsizetype k = 0; k < length; ++k)
+        if (kLower[hay[k]] != uchar(needle[k]))
+            return false;
+    return true;
+}
+
+// The needle occurs in the ASCII bytes, ignoring the case of letters (Horspool).
+bool containsFolded(QByteArrayView hay, const SearchNeedles::Needle &needle)
+{
+    const qsizetype m = needle.text.size();
+    const qsizetype n = hay.size();
+    if (m > n)
+        return false;
+    const auto *h = reinterpret_cast<const uchar *>(hay.data());
+    const char *p = needle.text.constData();
+    const uchar last = uchar(p[m - 1]);
+    for (qsizetype i = 0; i + m <= n;) {
+        const uchar c = h[i + m - 1];
+        if (kLower[c] == last && sameFolded(h + i, p, m - 1))
+            return true;
+        i += needle.skip[c] ? needle.skip[c] : 1;
+    }
+    return false;
+}
+
+// The needle occurs in first + " " + second.
+bool containsJoined(QByteArrayView first, QByteArrayView second, const SearchNeedles::Needle &needle)
+{
+    if (containsFolded(first, needle) || containsFolded(second, needle))
+        return true;
+    // A match across the joint takes the joining space.
+    const QByteArrayView text = needle.text;
+    for (qsizetype k = needle.space; k >= 0; k = text.indexOf(' ', k + 1)) {
+        const qsizetype before = k;
+        const qsizetype after = text.size() - k - 1;
+        if (before <= first.size() && after <= second.size()
+            && sameFolded(reinterpret_cast<const uchar *>(first.data()) + first.size() - before, text.data(), before)
+            && sameFolded(reinterpret_cast<const uchar *>(second.data()), text.data() + k + 1, after))
+            return true;
+    }
+    return false;
+}
+
+bool plainAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80 || c == '\\')
+            return false;
+    return true;
+}
+
+// Finds the search texts of a record read from bytes: plain ASCII ones are
+// matched where they lie, the others are folded once.
+SearchSpans spansOf(const Record &message)
+{
+    SearchSpans out;
+    out.ready = true;
+    out.usable = true;
+    const QByteArrayView text = message.source()->text();
+    const qsizetype begin = message.sourceBegin();
+    thread_local std::vector<JsonScan::Member> members;
+    JsonScan::membersOf(text, begin, members);
+    const JsonScan::Member *found[6] = {};
+    static const QByteArrayView names[6] = {"sender", "recipients", "cc", "subject", "body", "preview"};
+    for (const JsonScan::Member &member : members) {
+        const QByteArray key = JsonScan::keyBytes(member);
+        for (int k = 0; k < 6; ++k)
+            if (key == names[k])
+                found[k] = &member;
+    }
+    const bool bodyAbsent = !found[4] || text[found[4]->valueBegin] == 'n';
+    if (bodyAbsent)
+        found[4] = found[5];
+    // A text member as toString() reads it: anything else is the empty text.
+    for (int k = 0; k < 5; ++k) {
+        const JsonScan::Member *member = found[k];
+        QByteArrayView inner;
+        if (!member || text[member->valueBegin] != '"') {
+            out.plain |= quint8(1 << k);
+            continue;
+        }
+        if (!JsonScan::plainStringAt(text, member->valueBegin, member->valueEnd, inner) || !plainAscii(inner))
+            continue;
+        const qsizetype length = std::min(inner.size(), k == 4 ? kBodyLimit : inner.size());
+        const qsizetype at = inner.data() - text.data() - begin;
+        if (length > 0xFFFF || at > 0xFFFF)
+            continue;
+        out.at[k] = quint16(at);
+        out.length[k] = quint16(length);
+        out.plain |= quint8(1 << k);
+    }
+    if (out.plain == 0x1F)
+        return out;
+    const auto textOf = [&](int k) {
+        return found[k] ? JsonScan::stringAt(text, found[k]->valueBegin, found[k]->valueEnd) : QString();
+    };
+    // As the haystack folds them (see Haystack).
+    QString folded[4];
+    if (!(out.plain & 1))
+        appendNormalized(folded[0], textOf(0));
+    if ((out.plain & 6) != 6)
+        appendNormalized(folded[1], textOf(1), u" ", textOf(2));
+    if (!(out.plain & 8))
+        appendNormalized(folded[2], textOf(3));
+    if (!(out.plain & 16)) {
+        folded[3] = textOf(4);
+        if (folded[3].size() > kBodyLimit)
+            folded[3].truncate(kBodyLimit);
+        normalizeInPlace(folded[3]);
+    }
+    out.folded = std::make_unique<SearchSpans::Folded>();
+    for (int f = 0; f < 4; ++f) {
+        // A lone surrogate has no UTF-8 form: the haystack decides such a record.
+        if (!QStringView(folded[f]).isValidUtf16()) {
+            out.usable = false;
+            break;
+        }
+        const QByteArray bytes = folded[f].toUtf8();
+        if (out.folded->text.size() + bytes.size() + 1 > 0xFFFF) {
+            out.usable = false;
+            break;
+        }
+        out.folded->at[f] = quint16(out.folded->text.size());
+        out.folded->length[f] = quint16(bytes.size());
+        out.folded->text += bytes;
+        out.folded->text += '\n';
+    }
+    if (!out.usable)
+        out.folded.reset();
+    else
+        out.folded->text.squeeze();
+    return out;
+}
+
+} // namespace
+
+SearchNeedles::SearchNeedles(const SearchQuery &query)
+{
+    const auto take = [this](const QStringList &texts, std::vector<Needle> &out) {
+        for (const QString &text : texts) {
+            if (text.contains(u'\n'))
+                m_usable = false;
+            out.push_back(prepare(text));
+        }
+    };
+    take(query.from, m_from);
+    take(query.to, m_to);
+    take(query.subject, m_subject);
+    take(query.words, m_words);
+}
+
+bool SearchNeedles::plainBytes(const Record &message, SearchSpans &spans)
+{
+    if (!message.source())
+        return false;
+    if (!spans.ready)
+        spans = spansOf(message);
+    return spans.usable;
+}
+
+std::optional<bool> SearchNeedles::matchBytes(const Record &message, SearchSpans &spans) const
+{
+    if (!m_usable || !plainBytes(message, spans))
+        return std::nullopt;
+    const QByteArrayView record = message.sourceBytes();
+    const auto raw = [&](int k) { return record.sliced(spans.at[k], spans.length[k]); };
+    const auto folded = [&](int f) {
+        return QByteArrayView(spans.folded->text).sliced(spans.folded->at[f], spans.folded->length[f]);
+    };
+    const auto plain = [&](int k) { return (spans.plain >> k) & 1; };
+    // Folding plain ASCII only lowers its letters, so a needle with any other
+    // character cannot occur in it; folded texts are matched as they are.
+    const auto in = [&](int k, const Needle &n) {
+        if (plain(k))
+            return n.ascii && containsFolded(raw(k), n);
+        return folded(k == 0 ? 0 : k == 3 ? 2 : 3).contains(n.utf8);
+    };
+    const auto inTo = [&](const Needle &n) {
+        if (plain(1) && plain(2))
+            return n.ascii && containsJoined(raw(1), raw(2), n);
+        return folded(1).contains(n.utf8);
+    };
+    for (const Needle &n : m_from)
+        if (!in(0, n))
+            return false;
+    for (const Needle &n : m_to)
+        if (!inTo(n))
+            return false;
+    for (const Needle &n : m_subject)
+        if (!in(3, n))
+            return false;
+    for (const Needle &n : m_words)
+        if (!in(0, n) && !inTo(n) && !in(3, n) && !in(4, n))
+            return false;
+    return true;
+}
+
 // The message's facts are passed in so a caller that already has them does
 // not look them up twice.
-bool matchesSearchWith(const Record &message, MessageFacts &facts, const SearchQuery &query, qint64 nowMs)
+bool matchesSearchWith(const Record &message, MessageFacts &facts, const SearchQuery &query, qint64 nowMs,
+                       const SearchNeedles *needles)
 {
     if (query.unread && !facts.unreadAt(nowMs))
         return false;
@@ -325,8 +561,12 @@ bool matchesSearchWith(const Record &message, MessageFacts &facts, const SearchQ
         return false;
     if (query.words.isEmpty() && query.from.isEmpty() && query.to.isEmpty() && query.subject.isEmpty())
         return true;
+    if (!facts.haystack && needles) {
+        if (const std::optional<bool> matched = needles->matchBytes(message, facts.spans))
+            return *matched;
+    }
     if (!facts.haystack)
-        facts.haystack.emplace(message);
+        facts.haystack = std::make_unique<Haystack>(message);
     const Haystack &h = *facts.haystack;
     if (!containsAll(h.from(), query.from) || !containsAll(h.to(), query.to) || !containsAll(h.subject(), query.subject))
         return false;
@@ -340,7 +580,32 @@ bool matchesSearch(const Record &message, const SearchQuery &query)
 {
     if (query.isEmpty())
         return true;
-    return matchesSearchWith(message, factsOf(message), query, QDateTime::currentMSecsSinceEpoch());
+    const SearchNeedles needles(query);
+    return matchesSearchWith(message, factsOf(message), query, QDateTime::currentMSecsSinceEpoch(), &needles);
+}
+
+void prepareSearchWhileIdle(MailStore &store)
+{
+    static const QString name = QStringLiteral("searchPreparation");
+    delete store.findChild<QTimer *>(name, Qt::FindDirectChildrenOnly);
+    auto *timer = new QTimer(&store);
+    timer->setObjectName(name);
+    timer->setInterval(0);
+    // A copy of the handles: the list may change meanwhile, and records it
+    // drops are simply prepared for nothing.
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, list = store.messages, next = qsizetype(0)]() mutable {
+        QElapsedTimer slice;
+        slice.start();
+        while (next < list.size() && slice.nsecsElapsed() < 3'000'000) {
+            const Record &message = list[next++];
+            MessageFacts &facts = factsOf(message);
+            if (!facts.haystack && !SearchNeedles::plainBytes(message, facts.spans))
+                haystackOf(message);
+        }
+        if (next >= list.size())
+            timer->deleteLater();
+    });
+    timer->start();
 }
 
 const SearchQuery &MailStore::searchQuery() const

@@ -110,14 +110,19 @@ std::optional<QString> decodeAnswerText(const HttpAnswer &answer)
     return std::nullopt;
 }
 
-std::optional<QJsonObject> decodeAnswerObject(const HttpAnswer &answer)
+bool answerIsUtf8(const HttpAnswer &answer)
 {
     const QByteArray type = answer.contentType.split(';').first().trimmed().toLower();
-    QByteArray charset = charsetOf(answer.contentType);
+    const QByteArray charset = charsetOf(answer.contentType);
+    return (charset.isEmpty() && type == "application/json") || charset == "utf-8" || charset == "utf8";
+}
+
+std::optional<QJsonObject> decodeAnswerObject(const HttpAnswer &answer)
+{
     QJsonParseError error{};
     QJsonDocument doc;
     // Common case: UTF-8 JSON parses straight from the bytes (the parser rejects bad UTF-8).
-    if ((charset.isEmpty() && type == "application/json") || charset == "utf-8" || charset == "utf8") {
+    if (answerIsUtf8(answer)) {
         doc = QJsonDocument::fromJson(answer.body, &error);
     } else {
         const auto text = decodeAnswerText(answer);
@@ -155,7 +160,7 @@ QCoro::Task<HttpAnswer> ServiceClient::request(QByteArray method, QUrl url, Head
                                                std::optional<QJsonObject> body, std::chrono::milliseconds limit)
 {
     if (m_closed)
-        throw NetworkFailure(QStringLiteral("The connection was closed."));
+        throw NetworkFailure(tr("The connection was closed."));
 
     QNetworkRequest request(url);
     for (const auto &[name, value] : std::as_const(headers))
@@ -198,7 +203,7 @@ QCoro::Task<HttpAnswer> ServiceClient::request(QByteArray method, QUrl url, Head
     if (!status.isValid() || !isHttpLevel(reply->error())) {
         qCDebug(lcService).noquote() << method << Logging::loggablePath(url) << "no answer, network error"
                                      << int(reply->error()) << "after" << elapsed.elapsed() << "ms";
-        throw NetworkFailure(QStringLiteral("Pellmora could not be reached. Check your connection and try again."));
+        throw NetworkFailure(tr("Pellmora could not be reached. Check your connection and try again."));
     }
 
     HttpAnswer answer;

@@ -39,6 +39,8 @@ struct HttpAnswer
 std::optional<QString> decodeAnswerText(const HttpAnswer &answer);
 // The decoded body parsed as a JSON object, or nothing.
 std::optional<QJsonObject> decodeAnswerObject(const HttpAnswer &answer);
+// The body is UTF-8 JSON as it stands (decodeAnswerObject reads the bytes unchanged).
+bool answerIsUtf8(const HttpAnswer &answer);
 
 // The one HTTP client of a store. Every call has a time limit; a call that
 // gets no answer throws NetworkFailure.

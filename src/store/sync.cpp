@@ -2,12 +2,15 @@
 #include "errors.h"
 #include "logging.h"
 #include "mailstore.h"
+#include "messagefacts.h"
+#include "recordbytes.h"
 #include "neverresume.h"
 #include "preferences.h"
 #include "syncmerge.h"
 #include "syncpaging.h"
 #include "snoozing.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 
@@ -19,9 +22,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kSessionExpired = QStringLiteral("Session expired. Sign in again.");
-const QString kSyncInterrupted = QStringLiteral("Sync interrupted · saved mail was kept on this device");
-const QString kRefreshInterrupted = QStringLiteral("Refresh interrupted · saved mail was kept on this device");
+QString sessionExpiredText()
+{
+    return QCoreApplication::translate("Sync", "Session expired. Sign in again.");
+}
+QString syncInterruptedText()
+{
+    return QCoreApplication::translate("Sync", "Sync interrupted · saved mail was kept on this device");
+}
+QString refreshInterruptedText()
+{
+    return QCoreApplication::translate("Sync", "Refresh interrupted · saved mail was kept on this device");
+}
 // A refresh older than this becomes a full sync.
 constexpr qint64 kFullSyncAgeMs = 900 * 1000;
 
@@ -127,8 +139,12 @@ QCoro::Task<void> MailStore::fullSyncSteps()
                 co_return;
 
             sortNewest(fetched, u"received_at");
+            RecordBytes::keepUnchanged(messages, fetched);
             SyncMerge::keepClientResults(messages, fetched);
+            RecordBytes::compact(fetched);
             sortNewest(fetchedDrafts, u"updated_at");
+            RecordBytes::keepUnchanged(drafts, fetchedDrafts);
+            RecordBytes::compact(fetchedDrafts);
             const RecordList unsynced = SyncMerge::unsyncedDrafts(drafts);
             const RecordList fresh = SyncMerge::newMessages(messages, fetched);
 
@@ -162,10 +178,10 @@ QCoro::Task<void> MailStore::fullSyncSteps()
         co_return;
     if (expired) {
         qCDebug(lcSync) << "full sync: the service refused the session";
-        co_await expireSession(kSessionExpired);
+        co_await expireSession(sessionExpiredText());
     } else if (failed) {
         offline = true;
-        status = kSyncInterrupted;
+        status = syncInterruptedText();
     }
 }
 
@@ -201,6 +217,8 @@ QCoro::Task<void> MailStore::refreshSteps()
                 becameFull = true;
             } else {
                 SyncPaging::ChangesPager pager(cursor());
+                MessageIndexer indexer;
+                pager.setIndex(std::ref(indexer));
                 while (!pager.done()) {
                     pager.checkLimit();
                     const HttpAnswer page = co_await http->request(
@@ -240,10 +258,10 @@ QCoro::Task<void> MailStore::refreshSteps()
     if (becameFull) {
         co_await fullSyncSteps();
     } else if (expired) {
-        co_await expireSession(kSessionExpired);
+        co_await expireSession(sessionExpiredText());
     } else if (failed) {
         offline = true;
-        status = kRefreshInterrupted;
+        status = refreshInterruptedText();
     }
 }
 
@@ -252,6 +270,9 @@ QCoro::Task<RecordList> MailStore::fetchAll(QString kind, QString key)
     QPointer<MailStore> self(this);
     const QString path = QStringLiteral("/api/native/%1/").arg(kind);
     SyncPaging::ArchivePager pager(kind, key);
+    MessageIndexer indexer;
+    if (key == u"messages")
+        pager.setIndex(std::ref(indexer));
     // The next page, asked for before this one is parsed so that the service
     // prepares it meanwhile; used only when the parsed cursor agrees.
     std::optional<QCoro::Task<HttpAnswer>> ahead;

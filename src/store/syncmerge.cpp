@@ -9,7 +9,8 @@ namespace SyncMerge {
 namespace {
 
 // Keys the client adds after asking the service about a message (body,
-// summary, translation); the service's list never holds them.
+// summary, translation) or after the reader's choices for it (pictures,
+// colours); the service's list never holds them.
 const QStringList &clientResultKeys()
 {
     static const QStringList keys = {
@@ -19,6 +20,7 @@ const QStringList &clientResultKeys()
         QStringLiteral("translation_error"),   QStringLiteral("translation_html"),
         QStringLiteral("translation_language"), QStringLiteral("translation_subject"),
         QStringLiteral("translation_text"),    QStringLiteral("show_translation"),
+        QStringLiteral("load_pictures"),       QStringLiteral("original_colours"),
     };
     return keys;
 }
@@ -32,18 +34,40 @@ bool sameContent(const Record &a, const Record &b)
     return true;
 }
 
+// Whether the record holds anything the client added; records read from
+// bytes answer from their names alone.
+bool holdsClientResults(const Record &message)
+{
+    if (message.source() && !message.isBuilt()) {
+        if (message.bytesMayHave(u"html"))
+            return true;
+        for (const QString &key : clientResultKeys())
+            if (message.bytesMayHave(key))
+                return true;
+        return false;
+    }
+    const QJsonObject &json = message.json();
+    if (json.contains(u"html"))
+        return true;
+    for (const QString &key : clientResultKeys())
+        if (json.contains(key))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void keepClientResults(const RecordList &current, RecordList &fetched)
 {
     QHash<QString, Record> byId;
     for (const Record &message : current)
-        byId.insert(message.idText(), message);
+        if (holdsClientResults(message))
+            byId.insert(message.idText(), message);
     if (byId.isEmpty())
         return;
     for (Record &message : fetched) {
         const auto it = byId.constFind(message.idText());
-        if (it == byId.constEnd() || !sameContent(*it, message))
+        if (it == byId.constEnd() || it->isSame(message) || !sameContent(*it, message))
             continue;
         const QJsonValue html = it->value(u"html");
         if (html.isString() && message.isTrue(u"has_html"))
@@ -90,17 +114,37 @@ void keepUnsyncedInFront(RecordList &drafts, const RecordList &unsynced)
 
 void mergeNewMessages(RecordList &messages, const RecordList &fetched)
 {
-    QSet<QString> known;
-    known.reserve(messages.size() + fetched.size());
+    // Integer ids as numbers: hashing 50,000 texts on every refresh stalled it.
+    QSet<qint64> numbers;
+    QSet<QString> texts;
+    numbers.reserve(messages.size() + fetched.size());
+    // Ids still match as their texts do: a text that spells an integer is that integer.
+    const auto isNew = [&](const Record &message) {
+        std::optional<qint64> number = message.id();
+        QString text;
+        if (!number) {
+            text = message.idText();
+            bool ok = false;
+            const qint64 value = text.toLongLong(&ok);
+            if (ok && QString::number(value) == text)
+                number = value;
+        }
+        if (number) {
+            if (numbers.contains(*number))
+                return false;
+            numbers.insert(*number);
+            return true;
+        }
+        if (texts.contains(text))
+            return false;
+        texts.insert(text);
+        return true;
+    };
     for (const Record &message : std::as_const(messages))
-        known.insert(message.idText());
-    for (const Record &message : fetched) {
-        const QString id = message.idText();
-        if (known.contains(id))
-            continue;
-        known.insert(id);
-        messages.append(message);
-    }
+        isNew(message);
+    for (const Record &message : fetched)
+        if (isNew(message))
+            messages.append(message);
     sortNewest(messages, u"received_at");
 }
 

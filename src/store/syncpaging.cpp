@@ -2,6 +2,9 @@
 
 #include "errors.h"
 #include "isotime.h"
+#include "recordbytes.h"
+
+#include <QJsonArray>
 
 namespace SyncPaging {
 
@@ -13,6 +16,41 @@ QJsonObject answerObject(const HttpAnswer &answer, const QString &failure)
     if (!object)
         throw Failure(failure);
     return *object;
+}
+
+// A page's list and one other member, read from the answer's bytes so that
+// its records stay over them (see Record); false when the bytes path does not
+// apply or the answer does not read as JSON there, and the parsed page must
+// decide. Throws RowsError when an element is no object.
+bool readPageBytes(const HttpAnswer &answer, const QString &key, const PageIndex &index, QJsonValue &list,
+                   RecordList &records, QStringView other, QJsonValue &otherValue)
+{
+    if (!answerIsUtf8(answer))
+        return false;
+    std::vector<RecordBytes::List> lists(1);
+    lists[0].name = key;
+    lists[0].index = index;
+    if (!RecordBytes::read(answer.body, 0, lists, other, otherValue))
+        return false;
+    const RecordBytes::List &read = lists[0];
+    switch (read.shape) {
+    case RecordBytes::Shape::Absent:
+        list = QJsonValue(QJsonValue::Undefined);
+        return true;
+    case RecordBytes::Shape::Null:
+        list = QJsonValue(QJsonValue::Null);
+        return true;
+    case RecordBytes::Shape::Other:
+        list = QJsonValue(QStringLiteral("not a list"));
+        return true;
+    case RecordBytes::Shape::Array:
+        break;
+    }
+    if (!read.onlyObjects)
+        throw RowsError{};
+    list = QJsonArray();
+    records = read.records;
+    return true;
 }
 
 } // namespace
@@ -68,12 +106,18 @@ void ArchivePager::take(const HttpAnswer &answer)
     ++m_pages;
     if (answer.status != 200)
         throw Failure(QStringLiteral("Could not load the complete %1 archive").arg(m_kind));
-    const QJsonObject page = answerObject(answer, QStringLiteral("Incomplete %1 archive").arg(m_kind));
-    const QJsonValue list = page.value(m_key);
-    const QJsonValue next = page.value(u"next_before");
+    QJsonValue list;
+    QJsonValue next;
+    RecordList records;
+    if (!readPageBytes(answer, m_key, m_index, list, records, u"next_before", next)) {
+        const QJsonObject page = answerObject(answer, QStringLiteral("Incomplete %1 archive").arg(m_kind));
+        list = page.value(m_key);
+        next = page.value(u"next_before");
+        if (list.isArray())
+            records = rows(list);
+    }
     if (!list.isArray() || next.isUndefined())
         incomplete();
-    const RecordList records = rows(list);
     qsizetype usable = 0;
     for (const Record &record : records) {
         bool fresh = false;
@@ -129,7 +173,13 @@ void ChangesPager::take(const HttpAnswer &answer)
     ++m_pages;
     if (answer.status != 200)
         throw Failure(QStringLiteral("Could not load new messages"));
-    const RecordList page = rows(answerObject(answer, QStringLiteral("Could not load new messages")).value(u"messages"));
+    QJsonValue list;
+    QJsonValue unused;
+    RecordList page;
+    if (!readPageBytes(answer, QStringLiteral("messages"), m_index, list, page, {}, unused))
+        page = rows(answerObject(answer, QStringLiteral("Could not load new messages")).value(u"messages"));
+    else if (!list.isArray() && !list.isNull() && !list.isUndefined())
+        throw RowsError{};
     for (const Record &message : page) {
         const auto id = message.id();
         if (!id || *id <= m_cursor)

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 // The answer handling of the sync engine, kept free of the network so that a
@@ -26,6 +28,10 @@ RecordList bootstrapMailboxes(const HttpAnswer &answer);
 // page decides.
 std::optional<QString> peekNextCursor(const HttpAnswer &answer);
 
+// Each message of a page is handed over as it is read from the answer's
+// bytes (the list views index it there).
+using PageIndex = std::function<void(const Record &, QByteArrayView, const std::vector<JsonScan::Member> &)>;
+
 // Pages of a complete list ("messages" or "drafts"), newest first, each
 // naming the cursor of the next one in "next_before" (null on the last).
 // A record without a usable id (see listId) can be neither matched nor acted
@@ -42,6 +48,7 @@ public:
     // Called before each request.
     void checkLimit() const;
     void take(const HttpAnswer &answer);
+    void setIndex(PageIndex index) { m_index = std::move(index); }
     RecordList result() const { return m_result; }
     // Records left out for want of a usable id.
     int skipped() const { return m_skipped; }
@@ -51,6 +58,7 @@ private:
 
     QString m_kind;
     QString m_key;
+    PageIndex m_index;
     RecordList m_result;
     bool m_textIds;
     QSet<qint64> m_seenNumbers;
@@ -72,9 +80,11 @@ public:
     qint64 cursor() const { return m_cursor; }
     void checkLimit() const;
     void take(const HttpAnswer &answer);
+    void setIndex(PageIndex index) { m_index = std::move(index); }
     const RecordList &fetched() const { return m_fetched; }
 
 private:
+    PageIndex m_index;
     RecordList m_fetched;
     qint64 m_cursor;
     int m_pages = 0;

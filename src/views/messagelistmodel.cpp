@@ -6,6 +6,11 @@
 #include "messagerow.h"
 #include "person.h"
 
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <vector>
+
 MessageListModel::MessageListModel(MailStore *store, QObject *parent)
     : QAbstractListModel(parent)
     , m_store(store)
@@ -48,14 +53,15 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
         case ListRow::Header:
             return r.label;
         case ListRow::Message:
-            return parsePerson(r.record.text(u"sender")).displayName() + QStringLiteral(": ")
-                + r.record.text(u"subject");
+            //: A message's row: its sender, its subject.
+            return tr("%1: %2").arg(parsePerson(r.record.text(u"sender")).displayName(), r.record.text(u"subject"));
         case ListRow::Draft:
-            return QStringLiteral("[Draft] ") + r.record.text(u"subject");
+            return tr("[Draft] %1").arg(r.record.text(u"subject"));
         case ListRow::SearchAll:
-            return QStringLiteral("Search all folders");
+            return QCoreApplication::translate("SearchAllButton", "Search all folders");
         case ListRow::LoadMore:
-            return m_content.loadingMore ? QStringLiteral("Loading") : QStringLiteral("Load more");
+            return m_content.loadingMore ? tr("Loading")
+                                         : QCoreApplication::translate("MessageListDelegate", "Load more");
         }
         return {};
     default:
@@ -68,11 +74,14 @@ QString MessageListModel::accessibleText(const ListRow &r) const
     // What the row shows, read in its order: who, the subject, when.
     switch (r.kind) {
     case ListRow::Message:
-        return MessageRow::whoText(r.record) + QStringLiteral(", ") + MessageRow::subjectText(r.record)
-            + QStringLiteral(", ") + listTime(r.record.text(u"received_at"));
+        //: A message row read out: who it is from, its subject, when it came.
+        return tr("%1, %2, %3")
+            .arg(MessageRow::whoText(r.record), MessageRow::subjectText(r.record),
+                 listTime(r.record.text(u"received_at")));
     default:
-        return tr("Draft to %1").arg(DraftRow::recipientText(r.record)) + QStringLiteral(", ")
-            + DraftRow::subjectText(r.record) + QStringLiteral(", ") + DraftRow::timeText(r.record);
+        //: A draft row read out: to whom, its subject, when it was last changed or is sent.
+        return tr("Draft to %1, %2, %3")
+            .arg(DraftRow::recipientText(r.record), DraftRow::subjectText(r.record), DraftRow::timeText(r.record));
     }
 }
 
@@ -128,7 +137,14 @@ void MessageListModel::refresh()
     Q_EMIT aboutToRefresh();
     ListContent next = ListContent::of(*m_store);
     QList<ListRow> rows = std::move(next.rows);
+    const std::optional<qint64> oldSelected = m_selectedId;
     m_selectedId = m_store->selectedId;
+    // Time texts change with the day; the show-account chip with the view.
+    const QDate today = QDate::currentDate();
+    const bool repaintAll = today != m_day || next.showAccount != m_content.showAccount
+        || next.loadingMore != m_content.loadingMore || m_store->searchText != m_searchText;
+    m_day = today;
+    m_searchText = m_store->searchText;
     // Everything but the rows first, so data() answers for the new state
     // while the rows change.
     m_content.items = std::move(next.items);
@@ -139,11 +155,11 @@ void MessageListModel::refresh()
     m_content.empty = std::move(next.empty);
     m_content.error = std::move(next.error);
     m_content.loadingMore = next.loadingMore;
-    applyRows(std::move(rows));
+    applyRows(std::move(rows), oldSelected, repaintAll);
     Q_EMIT refreshed();
 }
 
-void MessageListModel::applyRows(QList<ListRow> next)
+void MessageListModel::applyRows(QList<ListRow> next, const std::optional<qint64> &oldSelected, bool repaintAll)
 {
     QList<ListRow> &rows = m_content.rows;
     const qsizetype oldCount = rows.size();
@@ -176,9 +192,41 @@ void MessageListModel::applyRows(QList<ListRow> next)
             rows[i] = next[i];
         endInsertRows();
     }
-    // The records kept their identity but may have changed inside (read,
-    // flagged, selected): repaint what is on screen.
+    // Rows kept at both ends hold the same record objects; of those, only
+    // the ones edited since (read, flagged) or whose selection changed repaint.
+    const auto touched = [&](const ListRow &before, const ListRow &after) {
+        if (after.kind != ListRow::Message && after.kind != ListRow::Draft)
+            return false;
+        if (before.revision != after.revision || !before.record.isSame(after.record))
+            return true;
+        if (after.kind != ListRow::Message || oldSelected == m_selectedId)
+            return false;
+        const std::optional<qint64> id = after.record.id();
+        return id && (id == oldSelected || id == m_selectedId);
+    };
+    std::vector<int> changed;
+    if (!repaintAll) {
+        for (qsizetype i = 0; i < head; ++i)
+            if (touched(rows[i], next[i]))
+                changed.push_back(int(i));
+        for (qsizetype k = 0; k < tail; ++k)
+            if (touched(rows[newCount - 1 - k], next[newCount - 1 - k]))
+                changed.push_back(int(newCount - 1 - k));
+    }
     rows = std::move(next);
-    if (!rows.isEmpty())
+    if (rows.isEmpty())
+        return;
+    if (repaintAll) {
         Q_EMIT dataChanged(index(0), index(int(rows.size()) - 1));
+        return;
+    }
+    std::sort(changed.begin(), changed.end());
+    // Neighbouring rows go out as one range.
+    for (size_t i = 0; i < changed.size();) {
+        size_t j = i;
+        while (j + 1 < changed.size() && changed[j + 1] == changed[j] + 1)
+            ++j;
+        Q_EMIT dataChanged(index(changed[i]), index(changed[j]));
+        i = j + 1;
+    }
 }

@@ -3,6 +3,7 @@
 #include "listcontent.h"
 
 #include <QAbstractListModel>
+#include <QDate>
 #include <QPointer>
 
 class MailStore;
@@ -43,13 +44,18 @@ Q_SIGNALS:
     void refreshed();
 
 private:
-    void applyRows(QList<ListRow> next);
-    // What a screen reader says of a row: its texts, then its state
-    // (unread, flagged, snoozed, scheduled, with files).
+    // Announces exactly the rows whose record, selection or look changed.
+    void applyRows(QList<ListRow> next, const std::optional<qint64> &oldSelected, bool repaintAll);
+    // What a screen reader says of a message or draft row: its texts, then
+    // its state (unread, flagged, snoozed, scheduled, with files).
     QString accessibleText(const ListRow &row) const;
     QString accessibleDescription(const ListRow &row) const;
 
     QPointer<MailStore> m_store;
     ListContent m_content;
     std::optional<qint64> m_selectedId;
+    // What every row's paint depends on besides its own record: when one of
+    // these changes, all rows repaint.
+    QDate m_day;
+    QString m_searchText;
 };

@@ -9,6 +9,7 @@
 #include "textscale.h"
 #include "theme.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QStyleOptionViewItem>
 
@@ -127,17 +128,18 @@ QString whoText(const Record &message)
         QStringList names;
         for (const Person &p : parsePeople(message.text(u"recipients")))
             names << p.displayName();
-        return QStringLiteral("To: ")
-            + (names.isEmpty() ? QStringLiteral("(no recipients)") : names.join(QStringLiteral(", ")));
+        return QCoreApplication::translate("MessageRow", "To: %1")
+            .arg(names.isEmpty() ? QCoreApplication::translate("MessageRow", "(no recipients)")
+                                 : names.join(QStringLiteral(", ")));
     }
     const QString who = parsePerson(message.text(u"sender")).displayName();
-    return who.isEmpty() ? QStringLiteral("(Unknown sender)") : who;
+    return who.isEmpty() ? QCoreApplication::translate("MessageRow", "(Unknown sender)") : who;
 }
 
 QString subjectText(const Record &message)
 {
     const QString subject = oneLine(message.text(u"subject").trimmed());
-    return subject.isEmpty() ? QStringLiteral("(No subject)") : subject;
+    return subject.isEmpty() ? QCoreApplication::translate("MessageRow", "(No subject)") : subject;
 }
 
 QList<ActionButton> quickActions(const Record &message, const QRect &row)
@@ -148,15 +150,23 @@ QList<ActionButton> quickActions(const Record &message, const QRect &row)
     // so they get no Archive or Delete here.
     if (!sent && !message.isTrue(u"archived")) {
         if (!message.isTrue(u"live"))
-            buttons.append({QuickAction::Archive, Glyph::ListArchive, QStringLiteral("Archive"), {}});
-        buttons.append({QuickAction::Delete, Glyph::ListDelete, QStringLiteral("Delete"), {}});
+            buttons.append(
+                {QuickAction::Archive, Glyph::ListArchive, QCoreApplication::translate("MessageRow", "Archive"), {}});
+        buttons.append(
+            {QuickAction::Delete, Glyph::ListDelete, QCoreApplication::translate("MessageRow", "Delete"), {}});
     }
     const bool unread = MailStore::isUnread(message);
-    buttons.append({QuickAction::ToggleRead, unread ? Glyph::ListMarkRead : Glyph::ListMarkUnread,
-                    unread ? QStringLiteral("Mark as read") : QStringLiteral("Mark as unread"), {}});
+    buttons.append({QuickAction::ToggleRead,
+                    unread ? Glyph::ListMarkRead : Glyph::ListMarkUnread,
+                    unread ? QCoreApplication::translate("MessageRow", "Mark as read")
+                           : QCoreApplication::translate("MessageRow", "Mark as unread"),
+                    {}});
     const bool flagged = message.isTrue(u"flagged");
-    buttons.append({QuickAction::ToggleFlag, flagged ? Glyph::ListFlagFilled : Glyph::ListFlag,
-                    flagged ? QStringLiteral("Clear flag") : QStringLiteral("Flag"), {}});
+    buttons.append({QuickAction::ToggleFlag,
+                    flagged ? Glyph::ListFlagFilled : Glyph::ListFlag,
+                    flagged ? QCoreApplication::translate("MessageRow", "Clear flag")
+                            : QCoreApplication::translate("MessageRow", "Flag"),
+                    {}});
     int right = row.right() - 8;
     const Lines l = lines();
     const int top = row.top() + l.top1 + l.height1 / 2 - kButton / 2;
@@ -313,7 +323,7 @@ void paint(QPainter &painter, const QStyleOptionViewItem &option, const Record &
     }
     QString preview = previewText(message);
     if (preview.isEmpty())
-        preview = QStringLiteral("No preview available");
+        preview = QCoreApplication::translate("MessageRow", "No preview available");
     painter.setFont(sized(base, 12));
     drawElided(painter, third, preview);
     painter.restore();
@@ -361,19 +371,20 @@ constexpr int kDraftLeft = 20;
 QString recipientText(const Record &draft)
 {
     const QString recipient = oneLine(draft.text(u"recipient").trimmed());
-    return recipient.isEmpty() ? QStringLiteral("(No recipients)") : recipient;
+    return recipient.isEmpty() ? QCoreApplication::translate("MessageRow", "(No recipients)") : recipient;
 }
 
 QString subjectText(const Record &draft)
 {
     const QString subject = oneLine(draft.text(u"subject").trimmed());
-    return subject.isEmpty() ? QStringLiteral("(No subject)") : subject;
+    return subject.isEmpty() ? QCoreApplication::translate("MessageRow", "(No subject)") : subject;
 }
 
 QString timeText(const Record &draft)
 {
     const auto sendAt = parseTime(draft.text(u"send_at"));
-    return sendAt ? QStringLiteral("Scheduled · ") + laterLabel(sendAt->toLocalTime()) : listTime(draft.text(u"updated_at"));
+    return sendAt ? QCoreApplication::translate("MessageRow", "Scheduled · %1").arg(laterLabel(sendAt->toLocalTime()))
+                  : listTime(draft.text(u"updated_at"));
 }
 
 QRect localMark(const Record &draft, const QRect &row, const QFont &base)
@@ -398,7 +409,8 @@ void paint(QPainter &painter, const QStyleOptionViewItem &option, const Record &
         paintGlyph(painter, Glyph::ListCloudUpload, top.mark, faint());
 
     const QFont tagFont = sized(base, 14, QFont::DemiBold);
-    const QString tag = QStringLiteral("[Draft] ");
+    //: Before a draft's recipients, with its space.
+    const QString tag = QCoreApplication::translate("MessageRow", "[Draft] ");
     const int tagWidth = QFontMetrics(tagFont).horizontalAdvance(tag);
     painter.setFont(tagFont);
     painter.setPen(flagRed());
@@ -416,7 +428,7 @@ void paint(QPainter &painter, const QStyleOptionViewItem &option, const Record &
 
     QString body = folded(draft.text(u"body"));
     if (body.isEmpty())
-        body = QStringLiteral("No content");
+        body = QCoreApplication::translate("MessageRow", "No content");
     painter.setFont(sized(base, 12));
     painter.setPen(sub());
     drawElided(painter, line(r, l.top3, l.height3, kDraftLeft, kRightPad), body);

@@ -169,7 +169,7 @@ private slots:
             languages << u"language:"_s + language << u"star"_s;
         QTest::newRow("language picker") << u"language picker"_s << QString() << languages + QStringList{u"cancelButton"_s};
         QTest::newRow("preferences") << u"preferences"_s << QString() << QStringList{
-            u"preference:undo_send_seconds"_s, u"closePreferences"_s};
+            u"preference:undo_send_seconds"_s, u"preference:remote_pictures"_s, u"closePreferences"_s};
         QTest::newRow("confirmation") << u"confirmation"_s << QString() << QStringList{
             u"cancelButton"_s, u"confirmButton"_s};
         QTest::newRow("command palette") << u"command palette"_s << QString() << QStringList{

@@ -91,7 +91,7 @@ private slots:
     }
 
     // The grouping choice reaches the service with only its key, other keys
-    // stay, and a restarted app finds it after its first sync.
+    // stay, and a restarted app finds it once it has asked the service.
     void groupingSurvivesRestart()
     {
         auto d = device(u"prefs@pellmora.test"_s, 2);
@@ -101,8 +101,10 @@ private slots:
         QCOMPARE(Organizing::translateTo(**d), u"Spanish"_s);
 
         d->reopen();
-        finish((*d)->init());
+        finish((*d)->readCredentials());
+        finish((*d)->loadCache());
         QCOMPARE(Organizing::accountGrouping(**d), u"none"_s); // memory only, not in the cache
+        finish((*d)->init());
         QVERIFY(waitFor([&] { return Organizing::accountGrouping(**d) == u"provider"_s; }));
         QCOMPARE(Organizing::translateTo(**d), u"Spanish"_s);
     }

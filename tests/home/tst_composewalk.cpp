@@ -14,6 +14,7 @@
 #include "home/home.h"
 #include "notice.h"
 #include "outbox.h"
+#include "reading/bodyengine.h"
 #include "reading/messagebody.h"
 #include "reading/reader.h"
 #include "theme.h"
@@ -233,7 +234,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((body = pal.home->reader()->findChild<MessageBody *>()) && body->isVisible()
                                          && body->loadedDocument().contains(u"<strong>market opens at nine</strong>"_s),
                                  15000);
-        QVERIFY(body->loadedDocument().contains(u"https://example.org/market"_s));
+        // The link is numbered in the document and goes where it was written.
+        QCOMPARE(body->page()->links().size(), 1);
+        QCOMPARE(body->page()->links().first().address, u"https://example.org/market"_s);
+        QCOMPARE(body->page()->links().first().text, u"the way there"_s);
         const auto chipShown = [&] {
             for (QWidget *w : pal.home->reader()->findChildren<QWidget *>(u"attachmentChip"_s))
                 if (w->isVisible() && w->toolTip().contains(u"route.txt"_s))

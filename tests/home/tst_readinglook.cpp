@@ -6,6 +6,7 @@
 #include "reading/attachmentbar.h"
 #include "reading/bodyengine.h"
 #include "reading/conversationview.h"
+#include "reading/darkcolours.h"
 #include "reading/messagebody.h"
 #include "reading/reader.h"
 #include "serviceprocess.h"
@@ -106,12 +107,20 @@ int bodyPixels(const Reader *reader, std::optional<QRgb> colour = std::nullopt)
     return count;
 }
 
+// The masthead's band: its own colour, or in the dark theme the colour the
+// body turns it into.
+QRgb bandColour()
+{
+    const QColor band(0x1f, 0x3b, 0x4d);
+    return (isDark() ? darkmail::mapColour(band, darkmail::Role::Background) : band).rgb();
+}
+
 // The masthead's band is 600 px of one colour; right below it the picture
 // (600x240) holds many colours along one line.
 bool pictureDrawn(const Reader *reader)
 {
     const QImage image = reader->body()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRgb band = qRgb(0x1f, 0x3b, 0x4d);
+    const QRgb band = bandColour();
     int bottom = -1, left = -1;
     for (int y = 0; y < image.height() && bottom < 0; ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -164,6 +173,8 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(bool, dark);
         HomeFixture f(width, 900, dark);
+        // The preferences as the service keeps them at first: pictures load.
+        f.store->preferencesRead = true;
         dress(*f.store, m_service.origin() + u"/demo-images/"_s);
         Reader *reader = f.home->reader();
         const QString folder = qEnvironmentVariable("PELLMORA_SCREENSHOTS");
@@ -193,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(loaded.wait(15000));
         // The letter's masthead is on screen, then its first picture (the
         // service draws it with a white circle at 15% over the gradient).
-        QTRY_VERIFY_WITH_TIMEOUT(bodyPixels(reader, qRgb(0x1f, 0x3b, 0x4d)) > 1000, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(bodyPixels(reader, bandColour()) > 1000, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(pictureDrawn(reader), 15000);
         QVERIFY(reader->banner()->isVisible());
         QVERIFY(reader->findChild<QLabel *>(u"readerBannerText"_s)->text().contains(u"maya.lindqvist@gmail.com"_s));

@@ -512,8 +512,10 @@ private Q_SLOTS:
         QCOMPARE(Outbox::delaySeconds(desk.store()), 20);
         desk.fixture.service.clearFaults();
 
-        // Tab reaches Close; Escape closes.
+        // Tab reaches the next preference, then Close; Escape closes.
         QTest::keyClick(choice, Qt::Key_Tab);
+        QCOMPARE(dialog->focusWidget()->objectName(), u"preference:remote_pictures"_s);
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
         QCOMPARE(dialog->focusWidget()->objectName(), u"closePreferences"_s);
         QPointer<PreferencesDialog> guard(dialog);
         QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);

@@ -4,81 +4,37 @@
 
 #ifdef PELLMORA_WEBENGINE
 
+#include "confirmdialog.h"
+#include "reading/linkbubble.h"
 #include "reading/messagebody.h"
+#include "requestrecorder.h"
 #include "theme.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(std::optional<QString>)
+
 namespace {
 
-struct Request
-{
-    QByteArray method;
-    QString path;
-    QList<QByteArray> headerLines;
-};
-
-// Answers every request with a tiny picture (or an empty style sheet) that
-// also tries to set a cookie, and keeps what it was asked.
-class Recorder : public QObject
-{
-public:
-    Recorder()
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                socket->setParent(this);
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
-            }
-        });
-    }
-    QString base() const { return u"http://127.0.0.1:%1"_s.arg(m_server.serverPort()); }
-    QList<Request> requests;
-
-private:
-    void read(QTcpSocket *socket)
-    {
-        QByteArray &buffer = m_buffers[socket];
-        buffer += socket->readAll();
-        const qsizetype end = buffer.indexOf("\r\n\r\n");
-        if (end < 0)
-            return;
-        QList<QByteArray> lines = buffer.left(end).split('\n');
-        const QList<QByteArray> first = lines.takeFirst().trimmed().split(' ');
-        Request request{first.value(0), QString::fromLatin1(first.value(1))};
-        for (const QByteArray &line : lines)
-            request.headerLines << line.trimmed().toLower();
-        requests << request;
-        static const QByteArray gif = QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==");
-        const bool css = request.path.endsWith(u".css");
-        const QByteArray body = css ? QByteArray("p{}") : gif;
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + QByteArray(css ? "text/css" : "image/gif")
-                      + "\r\nSet-Cookie: tracker=1; Path=/\r\nCache-Control: no-store\r\nConnection: close\r\n"
-                      + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        socket->disconnectFromHost();
-        m_buffers.remove(socket);
-    }
-
-    QTcpServer m_server;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
-};
+using Request = RequestRecorder::Request;
+using Recorder = RequestRecorder;
 
 // A body view of its own for one document, with counting handlers.
 struct Viewer
 {
-    explicit Viewer(std::optional<QString> html, QString body = QString())
+    explicit Viewer(std::optional<QString> html, QString body = QString(), MessageBody::Look look = {})
         : view(std::move(html), std::move(body), [this](const QString &address) { mailto << address; }, nullptr,
-               [this](const QUrl &url) { opened << url; })
+               [this](const QUrl &url) { opened << url; }, look)
     {
         view.resize(800, 600);
     }
@@ -89,12 +45,45 @@ struct Viewer
             return false;
         return finished.first().first().toBool();
     }
+    // Runs a script in the app's own world (the mail's scripts stay off) and
+    // gives back what it returns as text.
+    QString evaluate(const QString &script)
+    {
+        std::optional<QString> result;
+        view.page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                   [&result](const QVariant &v) { result = v.toString(); });
+        if (!QTest::qWaitFor([&] { return result.has_value(); }, 20000))
+            return u"(no answer)"_s;
+        return *result;
+    }
+    // Clicks the middle of the first link until the page takes the click.
+    bool clickLink(const QSignalSpy &decided)
+    {
+        if (!QTest::qWaitForWindowExposed(&view) || !QTest::qWaitFor([&] { return view.webView()->focusProxy(); }, 20000))
+            return false;
+        QWidget *target = view.webView()->focusProxy();
+        const qsizetype before = decided.count();
+        // Clicks close together would read as a double click.
+        for (int attempt = 0; attempt < 60 && decided.count() == before; ++attempt) {
+            QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(100, 100));
+            QTest::qWaitFor([&] { return decided.count() > before; }, 300);
+        }
+        return decided.count() > before;
+    }
+
     QList<QUrl> opened;
     QStringList mailto;
     MessageBody view;
     // Made before the event loop runs again, so the first load is never missed.
     QSignalSpy finished{&view, &MessageBody::loadFinished};
 };
+
+MessageBody::Look heldBack()
+{
+    MessageBody::Look look;
+    look.remoteContent = false;
+    return look;
+}
 
 } // namespace
 
@@ -109,9 +98,17 @@ private slots:
     void clicksFollowThePolicy();
     void reloadsOnlyOnNewInputs();
     void newMessageStartsAtTheTop();
-    void darkOnlyForPlainText();
+    void darkPages_data();
+    void darkPages();
+    void remoteContentHeldBack();
+    void trackersNeverLoad();
+    void hoverShowsTheRealAddress();
+    void deceptiveLinkAsksFirst();
 
 private:
+    // Waits until the listener got `path` (a picture the policy allows):
+    // the loads asked before it have arrived too.
+    bool sentinel(const QString &path);
     Recorder m_recorder;
     int m_row = 0;
 };
@@ -331,23 +328,199 @@ void BodyViewTest::newMessageStartsAtTheTop()
     QTRY_COMPARE_WITH_TIMEOUT(viewer.view.page()->scrollPosition().y(), 0.0, 10000);
 }
 
-void BodyViewTest::darkOnlyForPlainText()
+void BodyViewTest::darkPages_data()
 {
+    QTest::addColumn<std::optional<QString>>("html");
+    QTest::addColumn<bool>("originalColours");
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QString>("inDocument");
+    QTest::newRow("plain text") << std::optional<QString>() << false << u"dark"_s << QColor(0x1a, 0x23, 0x28)
+                                << u"a &lt; b"_s;
+    QTest::newRow("light html, darkened") << std::optional<QString>(u"<p style=\"color:#000000\">hi</p>"_s) << false
+                                          << u"dark"_s << QColor(0x1a, 0x23, 0x28) << u"<p style=\"color:#"_s;
+    QTest::newRow("light html, original colours") << std::optional<QString>(u"<p style=\"color:#000000\">hi</p>"_s)
+                                                  << true << u"light"_s << QColor(Qt::white)
+                                                  << u"<p style=\"color:#000000\">hi</p>"_s;
+    QTest::newRow("its own dark design")
+            << std::optional<QString>(u"<meta name=\"color-scheme\" content=\"light dark\"><p style=\"color:#000000\">hi</p>"_s)
+            << false << u"dark"_s << QColor(0x1a, 0x23, 0x28) << u"<p style=\"color:#000000\">hi</p>"_s;
+}
+
+// In the dark theme plain text and HTML mail both read dark; HTML in its
+// original colours shows on white as it was written.
+void BodyViewTest::darkPages()
+{
+    QFETCH(std::optional<QString>, html);
+    QFETCH(bool, originalColours);
+    QFETCH(QString, scheme);
+    QFETCH(QColor, background);
+    QFETCH(QString, inDocument);
     selectPalette(true);
-    Viewer plain(std::nullopt, u"a < b"_s);
-    Viewer html(u"<p>hi</p>"_s, u"hi"_s);
-    const bool loaded = plain.showAndLoad() && html.showAndLoad();
+    MessageBody::Look look;
+    look.originalColours = originalColours;
+    Viewer viewer(html, u"a < b"_s, look);
+    const bool loaded = viewer.showAndLoad();
     selectPalette(false);
     QVERIFY(loaded);
-    QVERIFY(plain.view.loadedDocument().contains(u"content=\"dark\""_s));
-    QVERIFY(plain.view.loadedDocument().contains(u"a &lt; b"_s));
-    QCOMPARE(plain.view.page()->backgroundColor(), QColor(0x1a, 0x23, 0x28));
-    QVERIFY(html.view.loadedDocument().contains(u"content=\"light\""_s));
-    QCOMPARE(html.view.page()->backgroundColor(), QColor(Qt::white));
+    QVERIFY(viewer.view.loadedDocument().contains(u"content=\"%1\""_s.arg(scheme)));
+    QVERIFY2(viewer.view.loadedDocument().contains(inDocument), qPrintable(viewer.view.loadedDocument().right(300)));
+    QCOMPARE(viewer.view.page()->backgroundColor(), background);
+    QCOMPARE(viewer.view.report().dark, html && !originalColours);
+    if (html && !originalColours && scheme == u"dark" && !html->contains(u"color-scheme"_s))
+        QVERIFY(!viewer.view.loadedDocument().contains(u"color:#000000"_s));
+    // The light theme shows every HTML mail as written.
+    Viewer light(html, u"a < b"_s, look);
+    QVERIFY(light.showAndLoad());
+    QCOMPARE(light.view.report().dark, false);
+    QVERIFY(light.view.loadedDocument().contains(html ? u"content=\"light\""_s : u"content=\"light\""_s));
+}
+
+bool BodyViewTest::sentinel(const QString &path)
+{
+    Viewer viewer(u"<img src=\"%1%2\">"_s.arg(m_recorder.base(), path));
+    if (!viewer.showAndLoad())
+        return false;
+    return QTest::qWaitFor(
+        [&] {
+            return std::any_of(m_recorder.requests.begin(), m_recorder.requests.end(),
+                               [&](const Request &r) { return r.path == path; });
+        },
+        20000);
+}
+
+// "Ask" for a sender not allowed: nothing of the mail comes from the
+// network, whatever asks for it; the mail's own pictures still show, and
+// the held ones keep their place.
+void BodyViewTest::remoteContentHeldBack()
+{
+    const QString prefix = u"/held%1/"_s.arg(++m_row);
+    QString html = uR"x(<style>@import url("@/import.css");@font-face{font-family:f;src:url("@/font.woff")}
+body{background-image:url("@/sheet-bg.png")}p{font-family:f}</style><link rel="stylesheet" href="@/link.css">
+<table background="@/table-bg.png"><tr><td style="background:url('@/cell-bg.png')">cell</td></tr></table>
+<img id="hero" src="@/hero.png" width="600" height="240" alt="Autumn markets">
+<img srcset="@/srcset-1x.png 1x, @/srcset-2x.png 2x"><picture><source srcset="@/source.png"><img src="@/picture.png"></picture>
+<video poster="@/poster.png" src="@/video.mp4"></video><input type="image" src="@/input.png">
+<svg width="10" height="10"><image href="@/svg-image.png" width="5" height="5"/></svg>
+<img id="own" src="data:image/gif;base64,R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==" width="1" height="1">
+<p>words</p>)x"_s;
+    html.replace(u"@/"_s, m_recorder.base() + prefix);
+    m_recorder.requests.clear();
+    Viewer viewer(html, QString(), heldBack());
+    QVERIFY(viewer.showAndLoad());
+    QVERIFY(viewer.view.report().heldRemote >= 12);
+    QVERIFY(viewer.view.loadedDocument().contains(u"img-src data: cid:"_s));
+    QVERIFY(sentinel(prefix + u"ok-after"_s));
+    QStringList arrived;
+    for (const Request &request : std::as_const(m_recorder.requests))
+        if (request.path.startsWith(prefix) && !request.path.endsWith(u"ok-after"_s))
+            arrived << request.path;
+    QCOMPARE(arrived.join(u' '), QString());
+    // The picture's box is as large as the picture would be, with its words.
+    const QJsonArray box = QJsonDocument::fromJson(
+            viewer.evaluate(u"(() => { const r = document.getElementById('hero').getBoundingClientRect();"
+                            " return JSON.stringify([r.width, r.height, document.getElementById('hero').textContent]); })()"_s)
+                                                         .toUtf8())
+                                   .array();
+    QCOMPARE(box.at(0).toDouble(), 600.0);
+    QCOMPARE(box.at(1).toDouble(), 240.0);
+    QCOMPARE(box.at(2).toString(), u"Autumn markets"_s);
+    // The message's own picture is drawn.
+    QCOMPARE(viewer.evaluate(u"String(document.getElementById('own').complete && document.getElementById('own').naturalWidth)"_s),
+             u"1"_s);
+}
+
+// Tracking pictures never load, by size or by address, while the mail's
+// other pictures do.
+void BodyViewTest::trackersNeverLoad()
+{
+    const QString prefix = u"/trk%1/"_s.arg(++m_row);
+    QString html = uR"x(<img src="@/pixel-by-size.gif" width="1" height="1"><img src="@/hidden.gif" style="display:none">
+<img src="@/track/open.php?u=1" width="600" height="20"><img src="@/wf/open?upn=2">
+<div style="background-image:url('@/e/o/style-shape')">by style</div>
+<img src="@/ok-visible.png" width="60" height="24">)x"_s;
+    html.replace(u"@/"_s, m_recorder.base() + prefix);
+    m_recorder.requests.clear();
+    Viewer viewer(html);
+    QVERIFY(viewer.showAndLoad());
+    QCOMPARE(viewer.view.report().trackers, 4);
+    QVERIFY(sentinel(prefix + u"ok-after"_s));
+    QStringList arrived;
+    for (const Request &request : std::as_const(m_recorder.requests))
+        if (request.path.startsWith(prefix))
+            arrived << request.path.sliced(prefix.size());
+    arrived.sort();
+    QCOMPARE(arrived, (QStringList{u"ok-after"_s, u"ok-visible.png"_s}));
+}
+
+void BodyViewTest::hoverShowsTheRealAddress()
+{
+    Viewer viewer(u"<a style=\"display:block;height:500px\" href=\"https://paypal.com@evil.example/login\">www.paypal.com</a>"_s);
+    QVERIFY(viewer.showAndLoad());
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer.view));
+    QTRY_VERIFY_WITH_TIMEOUT(viewer.view.webView()->focusProxy(), 20000);
+    QWidget *target = viewer.view.webView()->focusProxy();
+    LinkBubble *bubble = viewer.view.linkBubble();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QTest::mouseMove(target, QPoint(100, 100 + int(bubble->isVisible())));
+            return bubble->isVisible();
+        }(),
+        20000);
+    QCOMPARE(bubble->host(), u"evil.example"_s);
+    QCOMPARE(bubble->text(), u"https://paypal.com@evil.example/login"_s);
+    QCOMPARE(bubble->geometry().bottom(), viewer.view.height() - 1);
+    // Off the link it goes.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QTest::mouseMove(target, QPoint(100, 550));
+            return !bubble->isVisible();
+        }(),
+        20000);
+}
+
+// A link whose text names another host asks first; Cancel (also Return and
+// Escape) opens nothing, "Open anyway" opens it. An honest link opens at once.
+void BodyViewTest::deceptiveLinkAsksFirst()
+{
+    const QString deceptive = u"<a style=\"display:block;height:500px\" href=\"https://evil.example/x\">www.bank.example</a>"_s;
+    Viewer viewer(deceptive);
+    QSignalSpy decided(viewer.view.page(), &BodyPage::navigationDecided);
+    QVERIFY(viewer.showAndLoad());
+    const auto dialog = [&] { return viewer.view.findChild<ConfirmDialog *>(u"linkWarning"_s); };
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        QVERIFY(viewer.clickLink(decided));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog() && dialog()->isVisible(), 10000);
+        QCOMPARE(dialog()->windowTitle(), u"This link goes to evil.example, not www.bank.example."_s);
+        QVERIFY(dialog()->cancelButton()->isDefault());
+        QTest::keyClick(dialog(), key);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog(), 10000);
+        QCOMPARE(viewer.opened, QList<QUrl>());
+    }
+    // With the keyboard alone: Tab to "Open anyway", Space presses it.
+    QVERIFY(viewer.clickLink(decided));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog() && dialog()->isVisible(), 10000);
+    ConfirmDialog *open = dialog();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : open, Qt::Key_Tab);
+            return open->confirmButton()->hasFocus();
+        }(),
+        5000);
+    QTest::keyClick(open->confirmButton(), Qt::Key_Space);
+    QTRY_COMPARE_WITH_TIMEOUT(viewer.opened, QList<QUrl>{QUrl(u"https://evil.example/x"_s)}, 10000);
+
+    Viewer honest(u"<a style=\"display:block;height:500px\" href=\"https://www.example.com/x\">example.com</a>"_s);
+    QSignalSpy honestDecided(honest.view.page(), &BodyPage::navigationDecided);
+    QVERIFY(honest.showAndLoad());
+    QVERIFY(honest.clickLink(honestDecided));
+    QTRY_COMPARE_WITH_TIMEOUT(honest.opened.value(0), QUrl(u"https://www.example.com/x"_s), 10000);
+    QVERIFY(!honest.view.findChild<ConfirmDialog *>(u"linkWarning"_s));
 }
 
 int main(int argc, char **argv)
 {
+    qRegisterMetaType<std::optional<QString>>();
     registerBodyScheme();
     QApplication app(argc, argv);
     BodyViewTest test;

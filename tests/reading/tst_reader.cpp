@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -423,6 +424,37 @@ private Q_SLOTS:
         replyAll->trigger();
         QCOMPARE(f.actions, QStringList{u"reply_all"_s});
         menu->close();
+    }
+
+    // In the dark theme HTML mail reads dark; "Show original colours" in the
+    // More menu shows this message as it was written, and takes it back.
+    void originalColoursFromTheMoreMenu()
+    {
+        pellmoraTheme(true);
+        const auto light = qScopeGuard([] { pellmoraTheme(false); });
+        ReaderFixture f({{u"has_html"_s, true}, {u"html"_s, u"<p style=\"color:#222222;background:#ffffff\">Hi</p>"_s}});
+        QVERIFY(f.reader->body()->report().dark);
+        QVERIFY(!f.reader->body()->loadedDocument().contains(u"color:#222222"_s));
+        for (const bool original : {true, false}) {
+            QToolButton *more = f.find<QToolButton>(u"tool:More"_s);
+            QVERIFY(more);
+            QTRY_VERIFY(more->height() > 0);
+            QTest::mouseClick(more, Qt::LeftButton);
+            auto *menu = f.find<QMenu>(u"readerMore"_s);
+            QVERIFY(menu);
+            QAction *colours = menu->findChild<QAction *>(u"more:Show original colours"_s);
+            QVERIFY(colours && colours->isCheckable());
+            QCOMPARE(colours->isChecked(), !original);
+            colours->trigger();
+            menu->close();
+            QCOMPARE(f.store->message(5)->isTrue(u"original_colours"_s), original);
+            QCOMPARE(f.reader->body()->report().dark, !original);
+            QCOMPARE(f.reader->body()->loadedDocument().contains(u"color:#222222"_s), original);
+        }
+        // Plain mail has no colours of its own to offer.
+        f.store->message(5)->remove(u"html"_s);
+        f.store->announce();
+        QVERIFY(!f.find<QToolButton>(u"tool:More"_s));
     }
 
     void windowWidthDecidesLabels()

@@ -1,14 +1,21 @@
 // How the reader looks: light and dark pictures of realistic mail at two
 // window widths, saved to /tmp for a person to look at.
 #include "../views/viewsfixture.h"
+#include "confirmdialog.h"
 #include "reading/bodyengine.h"
+#include "reading/linkbubble.h"
 #include "reading/messagebody.h"
+#include "reading/organize.h"
 #include "reading/reader.h"
 #include "theme.h"
 #include "views/accountcolors.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
+#include <QWebEngineScript>
+#include <QWebEngineView>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,6 +30,7 @@ const QString kNewsletter = uR"(<table width="600" align="center" cellpadding="0
 <tr><td style="padding:24px 32px;color:#333;line-height:1.6"><h2 style="font-size:20px">Apples are back</h2>
 <p>The first Gravensteins came in this week, crisp and a little tart. We pressed the windfalls into cider and set aside
 three crates for the market on Saturday.</p><p><a href="https://harvest.example/market">See the market stalls</a></p>
+<p><a id="tracked" href="https://click.mailer.example/t/9f2?u=1">www.harvest.example/orchard</a></p>
 <blockquote>“Eat the fruit of the season.”</blockquote></td></tr></table>)"_s;
 
 struct Scene
@@ -147,6 +155,74 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(scene.bodyPainted(), 15000);
         QTest::qWait(300); // the engine's frame reaches the widget after the load
         QVERIFY(scene.window.grab().save(u"/tmp/reading-newsletter-%1.png"_s.arg(name)));
+    }
+
+    // The bubble over a link, the question before a link whose text names
+    // another place, and (dark) the newsletter in its original colours.
+    void linksAndColours_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void linksAndColours()
+    {
+        QFETCH(bool, dark);
+        pellmoraTheme(dark);
+        Scene scene(1100, false);
+        QVERIFY(QTest::qWaitForWindowExposed(&scene.window));
+        QSignalSpy loaded(scene.reader->body(), &MessageBody::loadFinished);
+        scene.store->selectedId = 20;
+        scene.store->announce();
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(scene.bodyPainted(), 15000);
+        MessageBody *body = scene.reader->body();
+        QCOMPARE(body->report().dark, dark);
+        const QString name = dark ? u"dark"_s : u"light"_s;
+
+        std::optional<QString> answer;
+        body->page()->runJavaScript(u"JSON.stringify((r => [r.left + r.width / 2, r.top + r.height / 2])"
+                                    "(document.getElementById('tracked').getBoundingClientRect()))"_s,
+                                    QWebEngineScript::ApplicationWorld, [&](const QVariant &v) { answer = v.toString(); });
+        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 10000);
+        const QJsonArray centre = QJsonDocument::fromJson(answer->toUtf8()).array();
+        const QPoint at(int(centre.at(0).toDouble()), int(centre.at(1).toDouble()));
+        QWidget *page = body->webView()->focusProxy();
+        QVERIFY(page);
+        LinkBubble *bubble = body->linkBubble();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QTest::mouseMove(page, at + QPoint(int(bubble->isVisible()), 0));
+                return bubble->isVisible();
+            }(),
+            15000);
+        QCOMPARE(bubble->host(), u"click.mailer.example"_s);
+        QTest::qWait(200); // the bubble's paint reaches the window's picture
+        QVERIFY(scene.window.grab().save(u"/tmp/reading-link-bubble-%1.png"_s.arg(name)));
+
+        const auto warning = [&] { return body->findChild<ConfirmDialog *>(u"linkWarning"_s); };
+        // One click at a time: clicks close together read as a double click.
+        for (int attempt = 0; attempt < 50 && !warning(); ++attempt) {
+            QTest::mouseClick(page, Qt::LeftButton, {}, at);
+            QTest::qWaitFor([&] { return warning() != nullptr; }, 300);
+        }
+        ConfirmDialog *dialog = warning();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QCOMPARE(dialog->windowTitle(), u"This link goes to click.mailer.example, not www.harvest.example."_s);
+        QVERIFY(dialog->grab().save(u"/tmp/reading-link-warning-%1.png"_s.arg(name)));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!body->findChild<ConfirmDialog *>(u"linkWarning"_s));
+
+        if (dark) {
+            loaded.clear();
+            Organizing::showOriginalColours(scene.store.get(), *scene.store->message(20), true);
+            QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 15000);
+            QVERIFY(!body->report().dark);
+            QTest::qWait(300);
+            QVERIFY(scene.window.grab().save(u"/tmp/reading-original-colours-dark.png"_s));
+        }
     }
 };
 

@@ -333,7 +333,9 @@ private slots:
 
         QCOMPARE(status(m_service.call("PATCH", path, account.token,
                                        {{u"translate_to"_s, u"Spanish"_s},
-                                        {u"translate_languages"_s, QJsonArray{u"Spanish"_s, u"German"_s}}})),
+                                        {u"translate_languages"_s, QJsonArray{u"Spanish"_s, u"German"_s}},
+                                        {u"remote_pictures"_s, u"ask"_s},
+                                        {u"remote_pictures_senders"_s, QJsonArray{u"news@shop.example"_s}}})),
                  200);
         const QJsonObject answer = m_service.call("PATCH", path, account.token,
                                                   {{u"account_grouping"_s, u"custom"_s},
@@ -341,6 +343,8 @@ private slots:
                                                    {u"translate_to"_s, QJsonValue::Null},
                                                    {u"window"_s, QJsonObject{{u"width"_s, 900}}}});
         const QJsonObject expected{{u"translate_languages"_s, QJsonArray{u"Spanish"_s, u"German"_s}},
+                                   {u"remote_pictures"_s, u"ask"_s},
+                                   {u"remote_pictures_senders"_s, QJsonArray{u"news@shop.example"_s}},
                                    {u"account_grouping"_s, u"custom"_s},
                                    {u"undo_send_seconds"_s, 0},
                                    {u"window"_s, QJsonObject{{u"width"_s, 900}}}};
@@ -360,6 +364,16 @@ private slots:
         QTest::newRow("undo delay fractional") << QJsonObject{{u"undo_send_seconds"_s, 10.5}} << 400;
         QTest::newRow("undo delay as text") << QJsonObject{{u"undo_send_seconds"_s, u"10"_s}} << 400;
         QTest::newRow("long name") << QJsonObject{{QString(65, u'k'), 1}} << 400;
+        QTest::newRow("pictures neither load nor ask") << QJsonObject{{u"remote_pictures"_s, u"never"_s}} << 400;
+        QTest::newRow("pictures not text") << QJsonObject{{u"remote_pictures"_s, true}} << 400;
+        QTest::newRow("senders not a list") << QJsonObject{{u"remote_pictures_senders"_s, u"a@b.example"_s}} << 400;
+        QTest::newRow("sender without @") << QJsonObject{{u"remote_pictures_senders"_s, QJsonArray{u"news"_s}}} << 400;
+        QTest::newRow("sender in capitals")
+                << QJsonObject{{u"remote_pictures_senders"_s, QJsonArray{u"News@Shop.example"_s}}} << 400;
+        QJsonArray many;
+        for (int i = 0; i < 501; ++i)
+            many.append(u"n%1@a.example"_s.arg(i));
+        QTest::newRow("501 senders") << QJsonObject{{u"remote_pictures_senders"_s, many}} << 400;
         QTest::newRow("70,000 characters") << QJsonObject{{u"notes"_s, QString(70000, u'n')}} << 413;
     }
     void preferencesRefused()

@@ -96,6 +96,30 @@ bool failsWithStateError(QCoro::Task<void> task)
     return false;
 }
 
+// A file as the writer before records kept their bytes made it: every
+// record serialised from its object.
+QByteArray oldWriterText(const RecordList &boxes, const RecordList &messages, const RecordList &drafts)
+{
+    QByteArray out;
+    const auto list = [&out](const RecordList &records, QStringView skip) {
+        out += '[';
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            if (i)
+                out += ',';
+            JsonWriter::appendObject(out, QJsonObject(records[i].json()), skip);
+        }
+        out += ']';
+    };
+    out += "{\"boxes\":";
+    list(boxes, {});
+    out += ",\"drafts\":";
+    list(drafts, {});
+    out += ",\"messages\":";
+    list(messages, u"html");
+    out += '}';
+    return out;
+}
+
 } // namespace
 
 class TestCache : public QObject
@@ -168,6 +192,48 @@ private Q_SLOTS:
         QVERIFY(device->drafts[0].isTrue(u"local"));
     }
 
+    // An unchanged store writes back exactly the bytes it read, whether the
+    // old writer or this one made them, and the reader that knows only the
+    // documented format reads what it writes.
+    void unchangedStoreWritesItsBytesBack()
+    {
+        Device device;
+        fillLists(*device);
+        device->messages.append(object("{\"id\":4,\"subject\":\"Grüße \\\"quoted\\\" \\\\ 🍕\",\"n\":[1.5,-2,1e300],"
+                                       "\"nested\":{\"a\":[{}]},\"is_read\":false,\"received_at\":\"2026-03-01T10:00:00Z\"}"));
+        const QByteArray old = oldWriterText(device->mailboxes, device->messages, device->drafts);
+        finish(device->saveCache()); // makes the key
+        const QByteArray key = device.cacheKey();
+        writeAll(device->cacheFile(), sealCacheBytes(key, old));
+
+        device.reopen();
+        finish(device->loadCache());
+        QCOMPARE(device->status, QString());
+        QCOMPARE(device->messages.size(), 3);
+        QVERIFY(!device->messages[0].isBuilt()); // read on demand
+        finish(device->saveCache());
+        const QByteArray written = decryptIndependently(readAll(device->cacheFile()), key);
+        QCOMPARE(written, old);
+
+        // Written again after a record was read whole and another edited.
+        QCOMPARE(device->messages[2].json().value(u"nested").toObject().value(u"a").toArray().size(), 1);
+        device->messages[1].set(QStringLiteral("is_read"), true);
+        finish(device->saveCache());
+        const QByteArray edited = decryptIndependently(readAll(device->cacheFile()), key);
+        QCOMPARE(edited, oldWriterText(device->mailboxes, device->messages, device->drafts));
+        // What the code before this store reads: the whole text, each list's objects.
+        const QJsonObject parsed = QJsonDocument::fromJson(edited).object();
+        const RecordList messages = rows(parsed.value(u"messages"));
+        QCOMPARE(messages.size(), 3);
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            QJsonObject expected = device->messages[i].json();
+            expected.remove(u"html");
+            QCOMPARE(messages[i].json(), expected);
+        }
+        QVERIFY(messages[1].isTrue(u"is_read"));
+        QCOMPARE(rows(parsed.value(u"drafts")).first().json(), device->drafts.first().json());
+    }
+
     void largeListKeepsOrderWithoutBodies()
     {
         // Thousands of messages, some with loaded bodies: order kept, bodies left out.
@@ -212,6 +278,8 @@ private Q_SLOTS:
         QTest::newRow("plaintext not an object") << "array";
         QTest::newRow("boxes not a list") << "boxes";
         QTest::newRow("plaintext not JSON") << "garbage";
+        QTest::newRow("one broken record") << "broken record";
+        QTest::newRow("a message that is no object") << "not an object";
     }
 
     void unreadableFileKeepsLists()
@@ -240,6 +308,10 @@ private Q_SLOTS:
             file = sealCacheBytes(key, R"({"boxes":{"id":1},"messages":[],"drafts":[]})");
         else if (damage == u"garbage")
             file = sealCacheBytes(key, "\xff\xfe not json");
+        else if (damage == u"broken record")
+            file = sealCacheBytes(key, "{\"boxes\":[],\"drafts\":[],\"messages\":[{\"id\":1},{\"id\":2,\"subject\":\"cut},{\"id\":3}]}");
+        else if (damage == u"not an object")
+            file = sealCacheBytes(key, "{\"boxes\":[],\"drafts\":[],\"messages\":[{\"id\":1},7]}");
         writeAll(path, file);
         if (damage == u"no key" || damage == u"short")
             device.vault->remove(QStringLiteral("cache_key"));

@@ -1,7 +1,9 @@
 #include "isotime.h"
 #include "jsonwriter.h"
 #include "origins.h"
+#include "recordbytes.h"
 #include "records.h"
+#include "search.h"
 #include "serviceclient.h"
 
 #include <QJsonArray>
@@ -45,6 +47,94 @@ private Q_SLOTS:
         QCOMPARE(rows(QJsonDocument::fromJson("[{\"id\":1},{\"id\":2}]").array()).size(), 2);
         QVERIFY_THROWS_EXCEPTION(RowsError, rows(QJsonDocument::fromJson("[{\"id\":1}, 3]").array()));
         QVERIFY_THROWS_EXCEPTION(RowsError, rows(QJsonValue(QStringLiteral("x"))));
+    }
+
+    // Records read from bytes answer every member as the built object does,
+    // without building it; later members of a name win, as in the reader.
+    void bytesReadAsBuilt_data()
+    {
+        QTest::addColumn<QByteArray>("object");
+        QTest::newRow("service record") << QByteArray(
+                R"({"address":"me@x.test","body":"Hi","flagged":false,"folder":"inbox","id":7,"is_read":true,)"
+                R"("received_at":"2026-01-02T03:04:05Z","sender":"A <a@x.test>","snoozed_until":null,"thread":""})");
+        QTest::newRow("escapes and other scripts") << QByteArray(
+                "{\"id\":8,\"subject\":\"caf\\u00e9 \\\"q\\\" \\\\ \\/ \\n\\t\",\"sender\":\"Zoë 😀 <z@x.test>\",\"lone\":\"\\ud800\"}");
+        QTest::newRow("numbers") << QByteArray(
+                R"({"id":9007199254740993,"a":-0,"b":1.5e3,"c":-12,"d":1E-2,"e":123456789012345678901234567890})");
+        QTest::newRow("nested and unknown") << QByteArray(
+                "{\"id\":\"d-1\",\"x_unknown\":{\"kept\":[1,{\"deep\":null}],\"s\":\"}]\"},\"list\":[],\"empty\":{}}");
+        QTest::newRow("white space") << QByteArray(" {\n \"id\" : 3 ,\t\"is_read\" :false , \"cc\" : \"\" }");
+        QTest::newRow("repeated names") << QByteArray(R"({"id":1,"is_read":true,"id":2,"is_read":false})");
+        QTest::newRow("escaped name") << QByteArray(R"({"i\u0064":4,"sub\u006aect":"s"})");
+    }
+
+    void bytesReadAsBuilt()
+    {
+        QFETCH(QByteArray, object);
+        std::vector<RecordBytes::List> lists(1);
+        lists[0].name = QStringLiteral("messages");
+        QVERIFY(RecordBytes::read("{\"messages\":[" + object + "]}", 0, lists));
+        QCOMPARE(lists[0].records.size(), 1);
+        const Record lazy = lists[0].records.first();
+        const QJsonObject built = QJsonDocument::fromJson(object).object();
+        QStringList names = built.keys();
+        names << QStringLiteral("missing") << QStringLiteral("html") << QStringLiteral("summary");
+        for (const QString &name : std::as_const(names)) {
+            QCOMPARE(lazy.value(name), built.value(name));
+            QCOMPARE(lazy.has(name), !built.value(name).isNull() && !built.value(name).isUndefined());
+        }
+        QCOMPARE(lazy.id(), jsonInteger(built.value(u"id")));
+        QCOMPARE(lazy.idText(), Record(built).idText());
+        QVERIFY(!lazy.isBuilt());
+        QCOMPARE(lazy.sourceBytes(), QByteArrayView(object.trimmed()));
+        QCOMPARE(lazy.json(), built);
+        QVERIFY(lazy.isBuilt() && lazy.source());
+
+        // An edit leaves the bytes behind and is seen by every handle.
+        const quint32 before = lazy.revision();
+        Record edited = lazy;
+        edited.set(QStringLiteral("is_read"), true);
+        QVERIFY(!lazy.source());
+        QVERIFY(lazy.revision() != before);
+        QVERIFY(lazy.isTrue(u"is_read"));
+    }
+
+    // Matching in the bytes of plain ASCII records finds what the haystacks find.
+    void searchInBytes_data()
+    {
+        QTest::addColumn<QString>("query");
+        for (const char *q : {"weekly", "WEEKLY status", "from:lina", "to:me", "to:\"test team\"", "cc:team",
+                              "subject:update", "\"status update\"", "nothing", "from:weekly", "zoë", "e",
+                              "\"test team\"", "is:unread weekly", "has:attachment", "\"me test\"", "m, t", "GRÜSSE aus",
+                              "grüße", "\u062a\u062d\u062f\u064a\u062b", "subject:berlin", "to:\"x.test te\""})
+            QTest::newRow(q) << QString::fromUtf8(q);
+    }
+
+    void searchInBytes()
+    {
+        QFETCH(QString, query);
+        const QByteArray messages =
+                R"({"messages":[)"
+                R"({"id":1,"sender":"Lina <lina@x.test>","recipients":"me@x.test","cc":"Team <team@x.test>",)"
+                R"("subject":"Weekly status update","body":"Numbers for the week","is_read":false},)"
+                R"({"id":2,"sender":"Zoë <z@x.test>","recipients":"me@x.test, test","cc":"team","subject":"Weekly",)"
+                R"("preview":"status update","has_attachments":true},)"
+                "{\"id\":3,\"sender\":\"Lina\",\"recipients\":\"me, test\",\"cc\":\"Team\",\"subject\":\"Re: \\\"status\\\" update\","
+                R"("body":null,"preview":"weekly"},)"
+                R"({"id":4,"sender":7,"subject":"Status","body":"weekly update for the test team"},)"
+                R"({"id":5,"recipients":"me","cc":"test","subject":"  Weekly  "},)"
+                R"({"id":6,"recipients":"Zoë <z@x.test>","cc":"team","subject":"Grüße aus Berlin · تحديث المشروع",)"
+                R"("body":"Grüße"}]})";
+        std::vector<RecordBytes::List> lists(1);
+        lists[0].name = QStringLiteral("messages");
+        QVERIFY(RecordBytes::read(messages, 0, lists));
+        QCOMPARE(lists[0].records.size(), 6);
+        const SearchQuery parsed = SearchQuery::parse(query);
+        for (const Record &lazy : std::as_const(lists[0].records)) {
+            const Record built(QJsonDocument::fromJson(lazy.sourceBytes().toByteArray()).object());
+            QVERIFY(!lazy.isBuilt());
+            QCOMPARE(matchesSearch(lazy, parsed), matchesSearch(built, parsed));
+        }
     }
 
     void compareNewest_data()

@@ -192,18 +192,39 @@ private Q_SLOTS:
         f.store->announce();
         QCOMPARE(inserted.count(), 1);
 
-        // A field changes in place: rows repaint, nothing moves.
+        // Nothing changed: nothing repaints.
         inserted.clear();
+        changed.clear();
+        f.store->announce();
+        QCOMPARE(reset.count() + inserted.count() + removed.count() + changed.count(), 0);
+
+        // A field changes in place: that row repaints, nothing moves.
+        const auto onlyRow = [&](int row) {
+            QCOMPARE(changed.count(), 1);
+            QCOMPARE(changed.first().at(0).toModelIndex().row(), row);
+            QCOMPARE(changed.first().at(1).toModelIndex().row(), row);
+        };
         f.store->messages[2].set(QStringLiteral("is_read"), true);
         f.store->announce();
         QCOMPARE(reset.count() + inserted.count() + removed.count(), 0);
-        QVERIFY(changed.count() > 0);
+        onlyRow(f.model()->rowOfMessage(*f.store->messages[2].id()));
 
-        // Selecting repaints too.
+        // Selecting repaints the row selected, then the one left and the one chosen.
         changed.clear();
         f.store->choose(8);
-        QVERIFY(changed.count() > 0);
+        onlyRow(f.model()->rowOfMessage(8));
         QVERIFY(f.model()->data(f.model()->index(f.model()->rowOfMessage(8)), MessageListModel::SelectedRole).toBool());
+        changed.clear();
+        f.store->choose(6);
+        QCOMPARE(changed.count(), 2);
+
+        // A new search text repaints every row that stays.
+        changed.clear();
+        f.store->search(QStringLiteral(" "));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(1).toModelIndex().row() - changed.first().at(0).toModelIndex().row() + 1,
+                 f.model()->rowCount());
+        f.store->search(QString());
 
         // One message leaves: one row goes.
         f.store->messages.removeAt(1);

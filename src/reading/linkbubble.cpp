@@ -1,0 +1,121 @@
+#include "linkbubble.h"
+
+#include "linkcheck.h"
+#include "readerparts.h"
+#include "theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int kPadding = 8;
+constexpr int kMaxWidthShare = 70; // percent of the body's width
+
+QFont bubbleFont(bool bold)
+{
+    return readingFont(12, bold ? QFont::Bold : QFont::Normal);
+}
+
+} // namespace
+
+QString readableAddressPart(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format || c == u'\u2028' || c == u'\u2029')
+            out += QString::fromLatin1(QUrl::toPercentEncoding(QString(c)));
+        else
+            out += c;
+    }
+    return out;
+}
+
+LinkBubble::LinkBubble(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("linkBubble"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+}
+
+void LinkBubble::showAddress(const QUrl &url)
+{
+    if (!url.isValid() || url.isEmpty()) {
+        hide();
+        return;
+    }
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"http" || scheme == u"https") {
+        const QString ace = QString::fromLatin1(QUrl::toAce(url.host())).toLower();
+        // A lookalike host shows as what it is, never as the letters it imitates.
+        m_host = mixesScripts(ace) ? ace : readableHost(ace);
+        m_before = scheme + QStringLiteral("://");
+        if (!url.userInfo().isEmpty())
+            m_before += readableAddressPart(url.userInfo()) + u'@';
+        m_after = url.port() >= 0 ? u':' + QString::number(url.port()) : QString();
+        m_after += readableAddressPart(url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+    } else {
+        m_before = readableAddressPart(url.toDisplayString());
+        m_host.clear();
+        m_after.clear();
+    }
+    setAccessibleName(text());
+    place();
+    show();
+    raise();
+    update();
+}
+
+QSize LinkBubble::sizeHint() const
+{
+    const QFontMetrics normal(bubbleFont(false));
+    const QFontMetrics bold(bubbleFont(true));
+    const int width = normal.horizontalAdvance(m_before) + bold.horizontalAdvance(m_host)
+                      + normal.horizontalAdvance(m_after) + 2 * kPadding + 2;
+    return QSize(width, bold.height() + 8);
+}
+
+void LinkBubble::place()
+{
+    if (!parentWidget())
+        return;
+    const QSize parentSize = parentWidget()->size();
+    const QSize wanted = sizeHint();
+    const int width = std::min(wanted.width(), std::max(120, parentSize.width() * kMaxWidthShare / 100));
+    setGeometry(0, parentSize.height() - wanted.height(), width, wanted.height());
+}
+
+void LinkBubble::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    p.fillPath(shape, surface());
+    p.setPen(QPen(line(), 1));
+    p.drawPath(shape);
+
+    const QFont normalFont = bubbleFont(false);
+    const QFont boldFont = bubbleFont(true);
+    const QFontMetrics normal(normalFont);
+    const QFontMetrics bold(boldFont);
+    int x = kPadding;
+    const int right = width() - kPadding;
+    const QRect row(0, 0, width(), height());
+    const auto draw = [&](const QString &text, const QFont &font, const QFontMetrics &metrics, const QColor &colour) {
+        if (text.isEmpty() || x >= right)
+            return;
+        const QString shown = metrics.elidedText(text, Qt::ElideRight, right - x);
+        p.setFont(font);
+        p.setPen(colour);
+        p.drawText(QRect(x, row.top(), right - x, row.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   shown);
+        x += metrics.horizontalAdvance(shown);
+    };
+    draw(m_before, normalFont, normal, sub());
+    draw(m_host, boldFont, bold, ink());
+    draw(m_after, normalFont, normal, sub());
+}
