@@ -5,6 +5,7 @@
 // of the Tab order and of large text go through all of them.
 
 #include "activewindow.h"
+#include "attachedfile.h"
 #include "compose/compose.h"
 #include "home/accountdispatch.h"
 #include "home/commandpalette.h"
@@ -16,6 +17,7 @@
 #include "messagewindows.h"
 #include "reading/languagepicker.h"
 #include "reading/reader.h"
+#include "rules.h"
 #include "signin.h"
 #include "syncfixture.h"
 #include "theme.h"
@@ -25,6 +27,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 
@@ -48,7 +51,11 @@ public:
                 QStringLiteral("later picker"), QStringLiteral("later date"), QStringLiteral("language picker"),
                 QStringLiteral("preferences"), QStringLiteral("confirmation"), QStringLiteral("command palette"),
                 QStringLiteral("account menu"), QStringLiteral("person menu"), QStringLiteral("message window"),
-                QStringLiteral("sign-in")};
+                QStringLiteral("sign-in"),
+                // The same screens in other states.
+                QStringLiteral("sidebar with groups"), QStringLiteral("drafts"), QStringLiteral("archive"),
+                QStringLiteral("conversation"), QStringLiteral("reader, narrow"), QStringLiteral("compose, every field"),
+                QStringLiteral("add account, any mailbox"), QStringLiteral("rules, with a rule")};
     }
 
     MailStore *store() const { return device->store.get(); }
@@ -228,6 +235,66 @@ public:
                 && QTest::qWaitFor([window] { return window->reader() && window->reader()->isVisible(); }, 5000);
             return shown ? window : nullptr;
         }
+        if (name == u"sidebar with groups") {
+            store()->preferences.insert(QStringLiteral("account_grouping"), QStringLiteral("provider"));
+            store()->announce();
+            return h;
+        }
+        if (name == u"drafts" || name == u"archive") {
+            h->pickView(name == u"drafts" ? QStringLiteral("Drafts") : QStringLiteral("Archive"));
+            // A live folder lists what the service answers.
+            QTest::qWait(name == u"archive" ? 800 : 50);
+            return h;
+        }
+        if (name == u"conversation") {
+            for (const Record &other : std::as_const(store()->messages))
+                if (other.text(u"subject").startsWith(u"Re: ") && !store()->conversation(other).isEmpty()) {
+                    store()->openMessage(other.id().value_or(0));
+                    break;
+                }
+            const bool shown = QTest::qWaitFor(
+                    [h] { return h->reader()->findChild<QWidget *>(QStringLiteral("conversationRow")) != nullptr; }, 5000);
+            return shown ? h->reader() : nullptr;
+        }
+        if (name == u"reader, narrow") {
+            openHome(640);
+            home->setReadingMode(true);
+            return QTest::qWaitFor([this] { return home->reader()->isVisible(); }, 5000) ? home.get() : nullptr;
+        }
+        if (name == u"compose, every field") {
+            h->compose();
+            auto *compose = waitForTop<Compose>();
+            if (!compose)
+                return nullptr;
+            for (const char *row : {"showCcButton", "showBccButton"})
+                if (auto *button = compose->findChild<QAbstractButton *>(QString::fromLatin1(row)))
+                    button->click();
+            return attached.attachTo(compose, "Minutes of the meeting") ? compose : nullptr;
+        }
+        if (name == u"add account, any mailbox") {
+            // An address the service finds no provider sign-in for: the password and its servers.
+            AccountScreens::addAccount(h, store());
+            QPointer<QDialog> dialog = waitForTop<QDialog>(QStringLiteral("addAccount"));
+            auto *address = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("addressField")) : nullptr;
+            auto *next = dialog ? dialog->findChild<QAbstractButton *>(QStringLiteral("mainButton")) : nullptr;
+            if (!address || !next)
+                return nullptr;
+            address->setText(QStringLiteral("someone@imap.example"));
+            next->click();
+            auto *settings = dialog->findChild<QAbstractButton *>(QStringLiteral("serverSettingsToggle"));
+            if (!settings || !QTest::qWaitFor([&] { return !dialog || settings->isVisible(); }, 5000) || !dialog)
+                return nullptr;
+            settings->click();
+            return dialog;
+        }
+        if (name == u"rules, with a rule") {
+            const QJsonObject rule = Rules::ruleRequest(store()->mailboxes.value(0).value(u"id"), QStringLiteral("from"),
+                                                        QStringLiteral("news@shop.example"), QStringLiteral("archive"),
+                                                        std::nullopt);
+            finish([](MailStore *s, QJsonObject r) -> QCoro::Task<void> { co_await Rules::saveRule(s, r, std::nullopt); }(
+                    store(), rule));
+            return open(QStringLiteral("rules"));
+        }
         if (name == u"sign-in") {
             signedOut = std::make_unique<Device>(fixture.service.origin());
             auto *screen = new SignIn(signedOut->store.get());
@@ -239,11 +306,22 @@ public:
         return nullptr;
     }
 
-    // Closes every screen open() may have left over the main window.
+    // Closes every screen open() may have left over the main window, and
+    // puts the main window back as start() left it.
     void closeAll()
     {
         extra.reset();
         signedOut.reset();
+        if (store()->preferences.contains(QStringLiteral("account_grouping"))) {
+            store()->preferences.remove(QStringLiteral("account_grouping"));
+            store()->announce();
+        }
+        if (home && store()->view != u"All inboxes")
+            home->pickView(QStringLiteral("All inboxes"));
+        if (home && store()->selectedId != messageId)
+            store()->openMessage(messageId);
+        if (home)
+            home->setReadingMode(false);
         for (int round = 0; round < 4; ++round) {
             bool closed = false;
             for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -270,4 +348,5 @@ public:
 
 private:
     std::unique_ptr<Device> signedOut;
+    AttachedFile attached;
 };

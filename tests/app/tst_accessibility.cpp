@@ -3,6 +3,7 @@
 #include "accessibletree.h"
 #include "screenwalk.h"
 
+#include <QDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -16,7 +17,7 @@ class TestAccessibility : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(walk.start(), qPrintable(walk.fixture.service.errorString()));
+        QVERIFY2(walk.start(qEnvironmentVariableIsSet("PELLMORA_DARK")), qPrintable(walk.fixture.service.errorString()));
     }
 
     void cleanup() { walk.closeAll(); }
@@ -36,6 +37,11 @@ private slots:
         QVERIFY2(shown, qPrintable(u"could not open "_s + screen));
         QTest::qWait(100);
         QVERIFY2(shown, qPrintable(screen + u" closed by itself"_s));
+        // With PELLMORA_SCREENSHOTS=dir every screen is saved there, at the usual text size.
+        if (const QString dir = qEnvironmentVariable("PELLMORA_SCREENSHOTS"); !dir.isEmpty()) {
+            QDir().mkpath(dir);
+            shown->window()->grab().save(dir + u"/usual-"_s + QString(screen).replace(u' ', u'-').remove(u',') + u".png"_s);
+        }
         const QStringList offenders = AccessibleTree::offenders(shown);
         for (const QString &offender : offenders)
             qWarning().noquote() << offender;

@@ -4,7 +4,9 @@
 #include "screenwalk.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -59,6 +61,10 @@ QList<Stop> tabThrough(QWidget *screen, QWidget *start, int most = 120)
         QWidget *stop = web ? web : focus;
         // The same place with the focus and without it.
         const QImage focused = around(stop);
+        if (const QString dir = qEnvironmentVariable("PELLMORA_SCREENSHOTS"); !dir.isEmpty()) {
+            QDir().mkpath(dir);
+            focused.save(u"%1/focus-%2-%3.png"_s.arg(dir, screen->objectName()).arg(i, 2, 10, QLatin1Char('0')));
+        }
         focus->clearFocus();
         QTest::qWait(10);
         const QImage unfocused = around(stop);
@@ -203,6 +209,38 @@ private slots:
                 hidden << stop.name;
         QVERIFY2(hidden.isEmpty(), qPrintable(u"no visible focus on "_s + hidden.join(u", "_s)));
         QCOMPARE(names(stops), expected);
+    }
+
+    // The dark theme shows the focus as well: its rings are the accent of the dark palette.
+    void focusShowsInTheDarkTheme_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("start");
+        for (const char *screen : {"main window", "compose", "accounts", "later picker", "language picker", "message window"})
+            QTest::newRow(screen) << QString::fromLatin1(screen)
+                                  << (qstrcmp(screen, "message window") == 0 ? u"tool:Delete"_s : QString());
+    }
+    void focusShowsInTheDarkTheme()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, start);
+        pellmoraTheme(true);
+        walk.openHome();
+        const auto light = qScopeGuard([this] {
+            walk.closeAll();
+            pellmoraTheme(false);
+            walk.openHome();
+        });
+        const QPointer<QWidget> shown = walk.open(screen);
+        QVERIFY2(shown, qPrintable(u"could not open "_s + screen));
+        QVERIFY(makeActive(shown->window()));
+        QWidget *first = start.isEmpty() ? QApplication::focusWidget() : shown->findChild<QWidget *>(start);
+        QVERIFY(first);
+        QStringList hidden;
+        for (const Stop &stop : tabThrough(shown, first))
+            if (!stop.shown)
+                hidden << stop.name;
+        QVERIFY2(hidden.isEmpty(), qPrintable(u"no visible focus on "_s + hidden.join(u", "_s)));
     }
 
     // Escape leaves every dialog, as its Cancel or Close would.
