@@ -112,8 +112,10 @@ void setRole(QWidget *widget, QAccessible::Role role)
     if (before.isValid() && before.toInt() == int(role))
         return;
     widget->setProperty(kRole, int(role));
-    // An interface made before the role was known is made again.
-    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget); made && made->role() != role) {
+    // An interface made before the role was known (a screen reader asks as
+    // soon as the widget is named) is made again.
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget);
+        made && !dynamic_cast<ControlInterface *>(made)) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
         QAccessible::queryAccessibleInterface(widget);
     }

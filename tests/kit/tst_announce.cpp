@@ -6,6 +6,7 @@
 
 #include "accessibility.h"
 #include "home/home.h"
+#include "home/sidebarparts.h"
 #include "notice.h"
 #include "plaintext.h"
 #include "theme.h"
@@ -115,6 +116,26 @@ private slots:
         store->announce();
         QTest::qWait(50);
         QCOMPARE(shownNotifications().size(), 2);
+    }
+
+    // With the bridge on, the toolkit makes a widget's interface as soon as
+    // it is named; a painted control still reads with its own role and state.
+    void paintedControlsKeepTheirState()
+    {
+        QWidget row;
+        auto *toggle = new FolderToggle(&row);
+        auto *header = new GroupHeader(&row);
+        header->setGroup(u"Work"_s, 2, true);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        toggle->setState(false, true);
+        QAccessibleInterface *folders = QAccessible::queryAccessibleInterface(toggle);
+        QCOMPARE(folders->role(), QAccessible::Button);
+        QVERIFY(folders->state().expandable && folders->state().expanded);
+        QAccessibleInterface *group = QAccessible::queryAccessibleInterface(header);
+        QCOMPARE(group->text(QAccessible::Name), u"Work"_s);
+        QVERIFY(group->state().expandable && group->state().collapsed);
+        QVERIFY(group->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     }
 
     // A form's error line is read out as it shows, with its own text.
