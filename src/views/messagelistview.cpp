@@ -93,13 +93,18 @@ void MessageListView::keyPressEvent(QKeyEvent *event)
     const int count = model()->rowCount();
     const int current = currentIndex().isValid() ? currentIndex().row() : -1;
     const int page = std::max(1, viewport()->height() / std::max(1, MessageRow::height()));
+    // The row the focus came to stands for the first message but does not
+    // open it: the first arrow does, as it would with nothing selected.
+    const bool waiting = current >= 0
+        && currentIndex().data(MessageListModel::KindRole).toInt() == ListRow::Message
+        && !currentIndex().data(MessageListModel::SelectedRole).toBool();
     int target = -1;
     switch (event->key()) {
     case Qt::Key_Down:
-        target = keyRow(current + 1, 1);
+        target = waiting ? current : keyRow(current + 1, 1);
         break;
     case Qt::Key_Up:
-        target = current < 0 ? keyRow(0, 1) : keyRow(current - 1, -1);
+        target = waiting ? current : current < 0 ? keyRow(0, 1) : keyRow(current - 1, -1);
         break;
     case Qt::Key_Home:
         target = keyRow(0, 1);
@@ -125,7 +130,7 @@ void MessageListView::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
-    if (target < 0 || target == current)
+    if (target < 0 || (target == current && !waiting))
         return;
     const QModelIndex index = model()->index(target, 0);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
