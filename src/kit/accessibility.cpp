@@ -87,38 +87,24 @@ private:
     }
 };
 
-QAccessibleInterface *controlFactory(const QString &, QObject *object)
-{
-    if (!object || !object->isWidgetType())
-        return nullptr;
-    const QVariant role = object->property(kRole);
-    if (!role.isValid())
-        return nullptr;
-    return new ControlInterface(static_cast<QWidget *>(object), QAccessible::Role(role.toInt()));
-}
-
 } // namespace
 
 namespace Accessibility {
 
 void setRole(QWidget *widget, QAccessible::Role role)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(controlFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
     const QVariant before = widget->property(kRole);
     if (before.isValid() && before.toInt() == int(role))
         return;
     widget->setProperty(kRole, int(role));
-    // An interface made before the role was known (a screen reader asks as
-    // soon as the widget is named) is made again.
-    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget);
-        made && !dynamic_cast<ControlInterface *>(made)) {
+    // The interface the toolkit made (a screen reader asks as soon as the
+    // widget is named) gives way to one that knows the role; it goes with the widget.
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget)) {
+        if (auto *ours = dynamic_cast<ControlInterface *>(made); ours && ours->role() == role)
+            return;
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-        QAccessible::queryAccessibleInterface(widget);
     }
+    QAccessible::registerAccessibleInterface(new ControlInterface(widget, role));
 }
 
 void setChecked(QWidget *widget, bool checked)
