@@ -5,6 +5,7 @@
 // of the Tab order and of large text go through all of them.
 
 #include "activewindow.h"
+#include "appearance.h"
 #include "attachedfile.h"
 #include "compose/compose.h"
 #include "home/accountdispatch.h"
@@ -40,6 +41,9 @@ public:
     std::unique_ptr<Device> device;
     std::unique_ptr<MailHome> home;
     std::unique_ptr<QWidget> extra; // a screen of its own: sign-in, a message window
+    // The walk's brightness, whatever the desktop's: a message window would
+    // otherwise set the theme of the whole application to the desktop's.
+    Appearance appearance;
     qint64 messageId = 0;
 
     static QStringList names()
@@ -63,6 +67,7 @@ public:
     // The service, a signed-in demo device and its main window.
     bool start(bool dark = false)
     {
+        appearance.setDark(dark);
         pellmoraTheme(dark);
         if (!fixture.service.isRunning() && !fixture.start())
             return false;
@@ -227,7 +232,7 @@ public:
                 return nullptr;
             auto windowStore = std::make_unique<MailStore>(std::make_unique<MemoryVault>(device->vault),
                                                            store()->options());
-            auto *window = new MessageWindowApp(*arguments, std::move(windowStore));
+            auto *window = new MessageWindowApp(*arguments, std::move(windowStore), &appearance);
             extra.reset(window);
             window->resize(900, 760);
             window->show();
