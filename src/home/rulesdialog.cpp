@@ -118,6 +118,8 @@ RulesDialog::RulesDialog(MailStore *store, QWidget *parent)
     column->addSpacing(14);
 
     auto *buttons = new QHBoxLayout;
+    // Apart as in the other dialogs, at any text size.
+    buttons->setSpacing(8);
     buttons->addStretch(1);
     auto *close = new QPushButton(tr("Close"), this);
     close->setObjectName(QStringLiteral("closeButton"));
