@@ -94,5 +94,5 @@ void pellmoraTheme(bool dark)
     }
     styled = true;
     QApplication::setPalette(toolkitPalette(palette(), dark));
-    app->setStyleSheet(scaledFontSizes(themeStyleSheet(palette(), dark)));
+    app->setStyleSheet(scaledTextBoxes(themeStyleSheet(palette(), dark)));
 }

@@ -43,11 +43,13 @@ int textWidth(int designWidth, const QWidget *over)
     return std::max(designWidth, std::min(wanted, over->window()->width() - 48));
 }
 
-QString scaledFontSizes(const QString &styleSheet)
+namespace {
+
+// Every "`key` Npx" of a style sheet at the desktop's text size.
+QString scaledLengths(const QString &styleSheet, const QString &key)
 {
     if (s_scale == 1)
         return styleSheet;
-    static const QString key = QStringLiteral("font-size:");
     QString out;
     out.reserve(styleSheet.size());
     qsizetype from = 0;
@@ -72,6 +74,18 @@ QString scaledFontSizes(const QString &styleSheet)
     }
     out += QStringView(styleSheet).sliced(from);
     return out;
+}
+
+} // namespace
+
+QString scaledFontSizes(const QString &styleSheet)
+{
+    return scaledLengths(styleSheet, QStringLiteral("font-size:"));
+}
+
+QString scaledTextBoxes(const QString &styleSheet)
+{
+    return scaledLengths(scaledFontSizes(styleSheet), QStringLiteral("min-height:"));
 }
 
 bool takeDesktopFont(const QFont &font)

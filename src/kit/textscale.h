@@ -22,6 +22,8 @@ qreal textSizedF(qreal designPixels);
 int textWidth(int designWidth, const QWidget *over);
 // Every "font-size: Npx" of a style sheet at the desktop's text size.
 QString scaledFontSizes(const QString &styleSheet);
+// The same, and every "min-height: Npx" too: for sheets whose heights hold a line of text.
+QString scaledTextBoxes(const QString &styleSheet);
 
 // Takes the desktop's font (its point or pixel size); true when the scale changed.
 bool takeDesktopFont(const QFont &font);
