@@ -53,6 +53,9 @@ QStringList cutTexts(QWidget *screen)
             const QSize need = button->sizeHint();
             if (need.height() > button->height() + 1 || need.width() > button->width() + 1)
                 cut << name(w) + QStringLiteral(": button smaller than its text");
+            // At the usual size a button is over 1.7 lines of its text high.
+            else if (button->inherits("QPushButton") && button->height() < button->fontMetrics().height() * 1.4)
+                cut << name(w) + QStringLiteral(": button pressed against its text");
             continue;
         }
         if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)) {
