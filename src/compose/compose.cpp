@@ -355,7 +355,7 @@ void Compose::sendWithUndo(int seconds)
     // From here the outbox has the message; this screen saves nothing more.
     m_sending = true;
     m_saveTimer.stop();
-    const quint64 entry = Outbox::of(m_store)->submit(m_saver, OutgoingMail{capture(), m_attachments}, seconds);
+    const quint64 entry = Outbox::of(m_store)->submit(m_saver, OutgoingMail{capture(), m_attachments}, seconds, m_title);
     SendingNotice::start(parentWidget(), m_store, entry, m_title);
     finish(QDialog::Accepted);
 }

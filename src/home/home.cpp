@@ -67,6 +67,8 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
     // Account colours must follow the mailbox list before any pane repaints.
     connect(store, &MailStore::changed, this, &MailHome::refresh);
     registerAccounts(store->mailboxes);
+    // Messages an earlier run held through their undo delay and did not send.
+    SendingNotice::attend(this, store);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
