@@ -10,6 +10,7 @@
 #include "draftsaver.h"
 #include "isotime.h"
 #include "outbox.h"
+#include "preferences.h"
 #include "signature.h"
 #include "syncmerge.h"
 #include "undosend.h"
@@ -29,6 +30,8 @@ namespace {
 const QString kSaveFailed = QStringLiteral("Could not save this draft on this device. Try again.");
 const QString kNeedsRecipient = QStringLiteral("Add a recipient and a message.");
 const QString kAttachFailed = QStringLiteral("Could not attach that file.");
+// How long Send waits for the preferences (and so the undo delay) to come.
+constexpr std::chrono::milliseconds kPreferencesBound{2000};
 
 // A preset's or draft's value as text: texts as they are, whole numbers
 // without a decimal point, anything else empty.
@@ -316,6 +319,21 @@ QCoro::Task<void> Compose::send(std::optional<QDateTime> at)
         setError(refusal);
         co_return;
     }
+    QPointer<Compose> self(this);
+    // Right after the start the preferences may not have come: a user who
+    // turned the undo delay off must not get the default one meanwhile.
+    if (!at && !m_store->preferencesRead) {
+        m_sending = true;
+        m_status = QStringLiteral("Sending…");
+        refreshState();
+        co_await Organizing::awaitPreferences(m_store, kPreferencesBound);
+        if (!self)
+            co_return;
+        m_sending = false;
+        m_status.clear();
+        if (!m_store || m_leaving)
+            co_return;
+    }
     if (const int delay = at ? 0 : Outbox::delaySeconds(*m_store); delay > 0 && parentWidget()) {
         sendWithUndo(delay);
         co_return;
@@ -326,7 +344,6 @@ QCoro::Task<void> Compose::send(std::optional<QDateTime> at)
     m_status = at ? QStringLiteral("Scheduling…") : QStringLiteral("Sending…");
     refreshState();
 
-    QPointer<Compose> self(this);
     const bool saved = co_await persistDraft(true);
     if (!self)
         co_return;

@@ -275,6 +275,50 @@ private Q_SLOTS:
 
     // Undo brings back recipients, text, formatting and files; nothing is
     // sent, also once the service's time for it has passed.
+    // Right after the start the preferences may still be on their way: Send
+    // waits a little for them, so a user who turned the delay off gets none
+    // and one who chose thirty seconds gets those; a service too slow to
+    // answer leaves the default.
+    void sendBeforeThePreferencesCame_data()
+    {
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<double>("stall");
+        QTest::addColumn<int>("applied");
+        QTest::newRow("off, a slow answer") << 0 << 0.6 << 0;
+        QTest::newRow("30, a slow answer") << 30 << 0.6 << 30;
+        QTest::newRow("off, no answer in time") << 0 << 6.0 << 10;
+    }
+    void sendBeforeThePreferencesCame()
+    {
+        QFETCH(int, chosen);
+        QFETCH(double, stall);
+        QFETCH(int, applied);
+        Desk desk(chosen);
+        // As at a start: nothing read yet, and the service slow to say.
+        desk.store().preferences = {};
+        desk.store().preferencesRead = false;
+        QVERIFY(desk.fixture.service.fault({{u"path"_s, kPrefs}, {u"stall"_s, stall}, {u"count"_s, 5}}));
+        const QString subject = u"Sent as the app starts"_s;
+        Compose *screen = desk.write(subject, false);
+        QVERIFY(screen);
+        QVERIFY(makeActive(screen));
+        QTest::keyClick(screen->editor(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(desk.composeGone(8000));
+        if (applied == 0) {
+            // Sent before the screen closed, with no notice to take it back.
+            QCOMPARE(desk.delivered(subject), 1);
+            QVERIFY(desk.noticeText() != u"Sending…"_s);
+        } else {
+            QTRY_COMPARE(desk.noticeText(), u"Sending…"_s);
+            QCOMPARE(desk.delivered(subject), 0);
+            const std::optional<quint64> entry = Outbox::of(&desk.store())->entryOfDraft(desk.listedDraft(subject)->idText());
+            QVERIFY(entry);
+            const qint64 left = QDateTime::currentDateTimeUtc().msecsTo(*Outbox::of(&desk.store())->dueAt(*entry));
+            QVERIFY2(left > (applied - 5) * 100 && left <= applied * 100, qPrintable(QString::number(left)));
+        }
+        desk.fixture.service.clearFaults();
+    }
+
     void undoBringsItBack_data()
     {
         QTest::addColumn<bool>("withFile");
