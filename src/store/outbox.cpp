@@ -470,9 +470,11 @@ QCoro::Task<void> Outbox::run(std::shared_ptr<Entry> e)
 
     e->enter(Entry::Scheduling);
     const DraftContent c = e->mail.content;
+    // The service sends it by its own clock: at the end of the delay here.
+    const QDateTime sendAt = m_store->http->onServiceClock(e->due);
     const std::optional<QString> failure =
             co_await m_store->send(c.mailboxId.value_or(QString()), c.to, c.subject, c.body, {}, c.bcc, c.cc, c.html,
-                                   e->draft, c.replyToId, e->due, MailStore::AfterSend::Nothing);
+                                   e->draft, c.replyToId, sendAt, MailStore::AfterSend::Nothing);
     if (!self)
         co_return;
     if (failure) {

@@ -393,6 +393,33 @@ private Q_SLOTS:
         QCOMPARE(desk.delivered(subject), 0);
     }
 
+    // The service's clock an hour ahead of this device's: the schedule is
+    // made on the service's clock (its answers' Date), so the message still
+    // waits out its delay there and Undo still takes it back.
+    void serviceClockAhead()
+    {
+        Desk desk(30);
+        desk.passServiceTime(3600);
+        finish(desk.store().sync());
+        const QString subject = u"Sent while the clocks disagree"_s;
+        Compose *screen = desk.write(subject, false);
+        QVERIFY(screen);
+        QVERIFY(desk.send(screen));
+        QTRY_VERIFY_WITH_TIMEOUT(desk.serviceDraft(subject).contains(u"send_at"_s), 5000);
+        const QDateTime at = QDateTime::fromString(desk.serviceDraft(subject).value(u"send_at"_s).toString(), Qt::ISODate);
+        const qint64 ahead = QDateTime::currentDateTimeUtc().secsTo(at);
+        QVERIFY2(ahead > 3590 && ahead < 3610, qPrintable(QString::number(ahead)));
+        QCOMPARE(desk.delivered(subject), 0);
+        QTest::mouseClick(desk.undoButton(), Qt::LeftButton);
+        Compose *back = desk.waitForCompose();
+        QVERIFY(back);
+        QCOMPARE(back->errorText(), QString());
+        desk.passServiceTime(120);
+        QTest::qWait(300);
+        QCOMPARE(desk.delivered(subject), 0);
+        delete back;
+    }
+
     // Without Undo it goes once: the recipient has one copy, Sent lists it
     // and Drafts no longer does.
     void sendsOnceAfterTheDelay_data()
