@@ -162,6 +162,21 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
 
     m_palette = new CommandPalette(this);
     connect(m_palette, &CommandPalette::chosen, this, &MailHome::runPaletteEntry);
+    // Open through a sync, it lists what the store allows now (once for a burst of changes).
+    connect(store, &MailStore::changed, m_palette, [this] {
+        if (!m_palette->isOpen() || std::exchange(m_paletteRefreshDue, true))
+            return;
+        QTimer::singleShot(0, m_palette, [this] {
+            m_paletteRefreshDue = false;
+            // Actions stay with the message they were listed for: none for
+            // one the selection moved to meanwhile.
+            QList<PaletteEntry> entries = paletteEntries();
+            entries.removeIf([this](const PaletteEntry &e) {
+                return e.kind == PaletteEntry::Kind::Action && e.messageId != m_paletteMessageId;
+            });
+            m_palette->refresh(std::move(entries));
+        });
+    });
 
     bindKeys();
     qApp->installEventFilter(this);
