@@ -7,6 +7,7 @@
 #include "logging.h"
 #include "syncmerge.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMutex>
 #include <QPointer>
@@ -24,18 +25,33 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kSaveFailed = QStringLiteral("Could not save this draft on this device. Try again.");
-const QString kNotStopped =
-        QStringLiteral("Sending may not have been stopped. Check Sent before you send this again.");
+QString saveFailedText()
+{
+    return QCoreApplication::translate("Outbox", "Could not save this draft on this device. Try again.");
+}
+QString notStoppedText()
+{
+    return QCoreApplication::translate("Outbox",
+                                       "Sending may not have been stopped. Check Sent before you send this again.");
+}
 // The service sends due drafts on a one-second beat.
 constexpr std::chrono::milliseconds kSettleMargin = 1500ms;
 constexpr int kSettleTries = 3;
 constexpr qint64 kLongestWaitMs = 3600 * 1000;
 // A message read back after a restart that could not reach the service tries again after this.
 constexpr std::chrono::milliseconds kRetryUnreached = 30s;
-const QString kChangedElsewhere = QStringLiteral("This draft changed on another device.");
-const QString kNotSent = QStringLiteral("Could not send");
-const QString kConnectionLost = QStringLiteral("Connection lost. Check Sent before retrying.");
+QString changedElsewhereText()
+{
+    return QCoreApplication::translate("Outbox", "This draft changed on another device.");
+}
+QString notSentText()
+{
+    return QCoreApplication::translate("Send", "Could not send");
+}
+QString connectionLostText()
+{
+    return QCoreApplication::translate("Send", "Connection lost. Check Sent before retrying.");
+}
 
 std::chrono::milliseconds &secondLength()
 {
@@ -443,7 +459,7 @@ QCoro::Task<Outbox::Resolved> Outbox::resolve(std::shared_ptr<Entry> e)
         e->draft = Record(current);
         co_return Resolved{Resolution::Ready, {}};
     }
-    co_return Resolved{Resolution::Refused, errorOr(*object, answer.status == 409 ? kChangedElsewhere : kNotSent)};
+    co_return Resolved{Resolution::Refused, errorOr(*object, answer.status == 409 ? changedElsewhereText() : notSentText())};
 }
 
 QCoro::Task<void> Outbox::run(std::shared_ptr<Entry> e)
@@ -454,7 +470,7 @@ QCoro::Task<void> Outbox::run(std::shared_ptr<Entry> e)
         co_return;
     e->draft = e->saver->draft();
     if (!saved || e->undoWanted) {
-        const QString error = saved ? QString() : kSaveFailed;
+        const QString error = saved ? QString() : saveFailedText();
         if (e->undoWanted) {
             e->undone = Undone{UndoOutcome::Returned, ReturnedMail{e->draft, e->mail, error}};
             finish(e);
@@ -526,7 +542,7 @@ QCoro::Task<void> Outbox::sendHeld(std::shared_ptr<Entry> e)
         if (e->keep == Entry::Kept)
             forget(e);
         else
-            giveBack(e, QStringLiteral("Sign in to %1 again to send this message.").arg(e->email));
+            giveBack(e, QCoreApplication::translate("Outbox", "Sign in to %1 again to send this message.").arg(e->email));
         co_return;
     }
     e->enter(Entry::Sending);
@@ -561,7 +577,7 @@ QCoro::Task<void> Outbox::sendHeld(std::shared_ptr<Entry> e)
             co_return;
         case Resolution::Unreachable:
             if (m_flushing) {
-                giveBack(e, kConnectionLost);
+                giveBack(e, connectionLostText());
                 co_return;
             }
             e->enter(Entry::Held);
@@ -657,7 +673,7 @@ QCoro::Task<void> Outbox::takeBack(std::shared_ptr<Entry> e)
         }
         if (!self)
             co_return;
-        e->undone = Undone{UndoOutcome::Returned, ReturnedMail{kept, e->mail, kNotStopped}};
+        e->undone = Undone{UndoOutcome::Returned, ReturnedMail{kept, e->mail, notStoppedText()}};
     }
     qCDebug(lcDrafts) << "outbox entry" << e->id << "taken back: status" << answer.status
                       << (reached ? "" : "(no answer)");

@@ -5,6 +5,7 @@
 #include "neverresume.h"
 #include "storecall.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -15,7 +16,10 @@
 
 namespace {
 const QString kPath = QStringLiteral("/api/native/preferences/");
-const QString kNotReached = QStringLiteral("Could not reach Pellmora. Try again.");
+QString notReachedText()
+{
+    return QCoreApplication::translate("Errors", "Could not reach Pellmora. Try again.");
+}
 
 // Ends a wait for the document once: at the load's end or at the bound,
 // whichever comes first, resuming the waiter from the event loop.
@@ -99,7 +103,7 @@ QCoro::Task<void> readCurrentPreferences(MailStore *store)
     co_await loadPreferences(store);
     co_await StopIfGone{self};
     if (!store->preferencesRead)
-        throw AccountError(kNotReached);
+        throw AccountError(notReachedText());
 }
 
 QCoro::Task<void> readPreferences(MailStore *store)
@@ -110,7 +114,7 @@ QCoro::Task<void> readPreferences(MailStore *store)
     co_await loadPreferences(store);
     co_await StopIfGone{self};
     if (!store->preferencesRead)
-        throw AccountError(kNotReached);
+        throw AccountError(notReachedText());
 }
 
 QCoro::Task<void> savePreferences(MailStore *store, QJsonObject changes)
@@ -118,7 +122,8 @@ QCoro::Task<void> savePreferences(MailStore *store, QJsonObject changes)
     QPointer<MailStore> self(store);
     // A list made from a document never read would replace the user's own.
     if (!store->preferencesRead && changesAList(changes))
-        throw StateError(QStringLiteral("Preferences were not read before a list was changed."));
+        throw StateError(
+            QCoreApplication::translate("Preferences", "Preferences were not read before a list was changed."));
     const quint64 generation = store->profileGeneration();
     const QJsonObject before = store->preferences;
     for (auto it = changes.constBegin(); it != changes.constEnd(); ++it)
