@@ -501,6 +501,8 @@ void BodyViewTest::deceptiveLinkAsksFirst()
     QVERIFY(viewer.clickLink(decided));
     QTRY_VERIFY_WITH_TIMEOUT(dialog() && dialog()->isVisible(), 10000);
     ConfirmDialog *open = dialog();
+    // The keys go to the question once it is the active window (slow under load).
+    QVERIFY(QTest::qWaitForWindowActive(open, 10000));
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : open, Qt::Key_Tab);
