@@ -1695,6 +1695,10 @@
         <source>Forward</source>
         <translation>Weiterleiten</translation>
     </message>
+    <message>
+        <source>New message</source>
+        <translation>Neue Nachricht</translation>
+    </message>
 </context>
 <context>
     <name>RuleEditor</name>

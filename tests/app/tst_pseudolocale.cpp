@@ -11,6 +11,7 @@
 
 #include "compose/compose.h"
 #include "compose/composetoolbar.h"
+#include "compose/replies.h"
 #include "compose/signaturedialog.h"
 #include "entry.h"
 #include "home/accountsdialog.h"
@@ -326,7 +327,7 @@ private Q_SLOTS:
     void screens_data()
     {
         QTest::addColumn<QString>("screen");
-        for (const char *screen : {"home", "reader", "no results", "drafts", "account menu", "compose", "link",
+        for (const char *screen : {"home", "reader", "no results", "drafts", "account menu", "compose", "compose to address", "link",
                                    "accounts", "preferences", "rules", "new rule", "account groups", "add account",
                                    "move", "later", "language", "signature", "unsynced drafts", "palette", "switch",
                                    "narrow", "message window", "sign-in", "reader (dark)", "compose (dark)",
@@ -370,6 +371,10 @@ private Q_SLOTS:
                 QVERIFY(QTest::qWaitForWindowExposed(link));
                 picture = link;
             }
+        } else if (screen == u"compose to address") {
+            // As an address in the reader, the palette or a mailto: link opens it.
+            home->compose(std::nullopt, newMessagePreset(f.store->email, {}));
+            picture = shown<Compose>(home, u"compose"_s);
         } else if (screen == u"accounts") {
             home->accounts();
             picture = shown<AccountsDialog>(home, u"accountsDialog"_s);
