@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMaxWidth = 820;
@@ -268,6 +270,7 @@ QWidget *Compose::addressRow(const QString &label, QWidget *field, QWidget *trai
     name->setFixedWidth(kLabelColumn);
     name->setFont(homeFont(13));
     name->setProperty("tone", QStringLiteral("sub"));
+    name->setProperty("fieldLabel", true);
     row->addWidget(name);
     row->addWidget(field, 1);
     if (trailing)
@@ -360,6 +363,15 @@ QWidget *Compose::buildFields()
     flow->setContentsMargins(20, 8, 16, 8);
     m_chips->hide();
     column->addWidget(m_chips);
+
+    // The field names share one column, widened for a language whose names are longer.
+    QList<QLabel *> labels = fields->findChildren<QLabel *>();
+    labels.removeIf([](const QLabel *label) { return !label->property("fieldLabel").toBool(); });
+    int labelColumn = 0;
+    for (const QLabel *label : std::as_const(labels))
+        labelColumn = std::max({labelColumn, label->minimumWidth(), label->sizeHint().width()});
+    for (QLabel *label : std::as_const(labels))
+        label->setFixedWidth(labelColumn);
     return fields;
 }
 
