@@ -87,6 +87,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    // The field keeps the keyboard: Tab does not reach the screen behind.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void place();

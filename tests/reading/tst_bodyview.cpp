@@ -501,12 +501,19 @@ void BodyViewTest::deceptiveLinkAsksFirst()
     QVERIFY(viewer.clickLink(decided));
     QTRY_VERIFY_WITH_TIMEOUT(dialog() && dialog()->isVisible(), 10000);
     ConfirmDialog *open = dialog();
+    // Without a window manager the page's own focus handling may activate the
+    // window under the dialog again (a window manager keeps a modal dialog
+    // active): the keys go to the dialog only while it is the active window.
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
+            if (!open->isActiveWindow()) {
+                open->activateWindow();
+                return false;
+            }
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : open, Qt::Key_Tab);
             return open->confirmButton()->hasFocus();
         }(),
-        5000);
+        10000);
     QTest::keyClick(open->confirmButton(), Qt::Key_Space);
     QTRY_COMPARE_WITH_TIMEOUT(viewer.opened, QList<QUrl>{QUrl(u"https://evil.example/x"_s)}, 10000);
 
