@@ -1545,6 +1545,14 @@
         <source>Sending may not have been stopped. Check Sent before you send this again.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>This draft changed on another device.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sign in to %1 again to send this message.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PaletteModel</name>

@@ -297,6 +297,28 @@ void CommandPalette::open(QList<PaletteEntry> entries)
     m_field->setFocus(Qt::ShortcutFocusReason);
 }
 
+void CommandPalette::refresh(QList<PaletteEntry> entries)
+{
+    if (!isVisible())
+        return;
+    const QModelIndex current = m_list->currentIndex();
+    std::optional<PaletteEntry> was;
+    if (current.isValid())
+        was = m_model->entryAt(current.row());
+    m_model->setEntries(std::move(entries));
+    filter(m_field->text());
+    if (!was)
+        return;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const PaletteEntry &e = m_model->entryAt(row);
+        if (e.kind == was->kind && e.label == was->label && e.value == was->value && e.mailboxId == was->mailboxId) {
+            m_list->setCurrentIndex(m_model->index(row));
+            m_list->scrollTo(m_model->index(row));
+            return;
+        }
+    }
+}
+
 void CommandPalette::dismiss()
 {
     if (!isVisible())

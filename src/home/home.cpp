@@ -75,6 +75,8 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
     // Account colours must follow the mailbox list before any pane repaints.
     connect(store, &MailStore::changed, this, &MailHome::refresh);
     registerAccounts(store->mailboxes);
+    // Messages an earlier run held through their undo delay and did not send.
+    SendingNotice::attend(this, store);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -169,6 +171,21 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
 
     m_palette = new CommandPalette(this);
     connect(m_palette, &CommandPalette::chosen, this, &MailHome::runPaletteEntry);
+    // Open through a sync, it lists what the store allows now (once for a burst of changes).
+    connect(store, &MailStore::changed, m_palette, [this] {
+        if (!m_palette->isOpen() || std::exchange(m_paletteRefreshDue, true))
+            return;
+        QTimer::singleShot(0, m_palette, [this] {
+            m_paletteRefreshDue = false;
+            // Actions stay with the message they were listed for: none for
+            // one the selection moved to meanwhile.
+            QList<PaletteEntry> entries = paletteEntries();
+            entries.removeIf([this](const PaletteEntry &e) {
+                return e.kind == PaletteEntry::Kind::Action && e.messageId != m_paletteMessageId;
+            });
+            m_palette->refresh(std::move(entries));
+        });
+    });
 
     bindKeys();
     qApp->installEventFilter(this);

@@ -163,10 +163,11 @@ QString wrappableAddress(const QUrl &url)
     return out;
 }
 
-// A host for a sentence, cut when a hostile one runs long.
+// A host for a sentence, cut when a hostile one runs long: its end, the
+// name that owns it, stays.
 QString shortHost(const QString &host)
 {
-    return host.size() > 80 ? host.left(79) + u'\u2026' : host;
+    return host.size() > 80 ? u'\u2026' + host.right(79) : host;
 }
 
 } // namespace
