@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "jsonwriter.h"
 #include "recordbytes.h"
+#include "recordslab.h"
 
 #include <QIODevice>
 
@@ -286,22 +287,38 @@ std::optional<CacheLists> openCacheLists(QByteArray file, const QByteArray &key,
     int tail = 0;
     if (EVP_DecryptFinal_ex(ctx.get(), data + kCacheHeaderSize + length, &tail) != 1)
         return std::nullopt;
+    const RecordSlab::Scope slab;
+    return readCacheLists(std::move(file), kCacheHeaderSize, indexMessage, {});
+}
+
+std::optional<CacheLists> readCacheLists(QByteArray bytes, qsizetype base, const MessageIndex &indexMessage,
+                                         const JsonScan::Arrival &arrival)
+{
     std::vector<RecordBytes::List> lists(3);
     lists[0].name = QStringLiteral("boxes");
     lists[1].name = QStringLiteral("messages");
     lists[1].index = indexMessage;
     lists[2].name = QStringLiteral("drafts");
-    if (!RecordBytes::read(file, kCacheHeaderSize, lists)) {
+    // The records keep the bytes: no room to spare behind them.
+    if (!arrival && bytes.capacity() > bytes.size() + bytes.size() / 8 + 64)
+        bytes.squeeze();
+    // A handle of our own for the fallback below: nothing writes through
+    // it, so the bytes are shared, not copied.
+    QByteArray whole = bytes;
+    if (!RecordBytes::readArriving(std::move(bytes), base, lists, arrival)) {
         // The scan is stricter than the JSON reader in a few corners no writer
         // of ours produces (a byte-order mark, "1." as a number); such a text
-        // is read as before, whole.
+        // is read as before, whole. Bytes that never arrived are no text.
+        if (arrival && arrival(whole.size() - base) != whole.size() - base)
+            return std::nullopt;
+        lists.clear();
         QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(QByteArrayView(file).sliced(kCacheHeaderSize).toByteArray(), &error);
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArrayView(whole).sliced(base).toByteArray(), &error);
         if (error.error != QJsonParseError::NoError || !document.isObject())
             return std::nullopt;
         return snapshotLists(document.object());
     }
-    file = QByteArray();
+    whole = QByteArray();
     for (const RecordBytes::List &list : lists)
         if (list.shape == RecordBytes::Shape::Other || !list.onlyObjects)
             return std::nullopt;

@@ -1,6 +1,7 @@
 #include "messagefacts.h"
 
 #include "isotime.h"
+#include "recordslab.h"
 #include "search.h"
 
 #include <typeinfo>
@@ -38,20 +39,20 @@ MessageFacts::MessageFacts(const Record &message)
 void MessageIndexer::operator()(const Record &message, QByteArrayView text,
                                 const std::vector<JsonScan::Member> &members)
 {
-    auto facts = std::make_unique<MessageFacts>();
+    auto facts = RecordSlab::make<MessageFacts>();
     facts->received = message.readTime(u"received_at").value_or(0);
     facts->inboxFolder = true;
     // Later members of a name win, as in the built object.
     for (const JsonScan::Member &member : members) {
-        const QByteArray key = JsonScan::keyBytes(member);
         const char first = text[member.valueBegin];
-        const auto isBool = [&](bool wanted) { return first == (wanted ? 't' : 'f'); };
-        if (key == "snoozed_until") {
+        switch (member.tag) {
+        case RecordKeys::kSnoozedUntil:
             facts->hasSnoozeValue = first != 'n';
             facts->snoozed.reset();
             if (first == '"')
                 facts->snoozed = JsonScan::timeAt(text, member.valueBegin, member.valueEnd);
-        } else if (key == "folder") {
+            break;
+        case RecordKeys::kFolder:
             facts->inboxFolder = first == 'n';
             facts->sentFolder = false;
             if (first == '"') {
@@ -65,26 +66,34 @@ void MessageIndexer::operator()(const Record &message, QByteArrayView text,
                     facts->sentFolder = name == u"sent";
                 }
             }
-        } else if (key == "is_read") {
-            facts->readFalse = isBool(false);
-        } else if (key == "flagged") {
-            facts->flagged = isBool(true);
-        } else if (key == "has_attachments") {
-            facts->attachments = isBool(true);
-        } else if (key == "address") {
+            break;
+        case RecordKeys::kIsRead:
+            facts->readFalse = first == 'f';
+            break;
+        case RecordKeys::kFlagged:
+            facts->flagged = first == 't';
+            break;
+        case RecordKeys::kHasAttachments:
+            facts->attachments = first == 't';
+            break;
+        case RecordKeys::kAddress: {
             facts->address.clear();
             if (first != '"')
-                continue;
+                break;
             QByteArrayView inner;
             if (!JsonScan::plainStringAt(text, member.valueBegin, member.valueEnd, inner)) {
                 facts->address = JsonScan::stringAt(text, member.valueBegin, member.valueEnd);
-                continue;
+                break;
             }
             const QByteArray raw = QByteArray::fromRawData(inner.data(), inner.size());
             auto it = m_addresses.constFind(raw);
             if (it == m_addresses.constEnd())
                 it = m_addresses.insert(QByteArray(inner.data(), inner.size()), QString::fromUtf8(inner));
             facts->address = *it;
+            break;
+        }
+        default:
+            break;
         }
     }
     message.setMemo(std::move(facts));

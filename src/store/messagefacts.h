@@ -16,17 +16,18 @@
 // clock (snoozed or not) are made from these on every call.
 struct MessageFacts final : RecordMemo
 {
-    qint64 received = 0;             // "received_at"; 0 (the epoch) when it does not parse
-    std::optional<qint64> snoozed;   // "snoozed_until" when it parses
-    QString address;
-    std::unique_ptr<Haystack> haystack; // built the first time the record is searched (see search.h)
-    SearchSpans spans;                  // where search texts lie in its bytes (see search.h)
+    // The flags first: they fill the room the base leaves (one per message).
     bool hasSnoozeValue = false;     // "snoozed_until" is present and not null
     bool inboxFolder = false;        // "folder" missing or "inbox"
     bool sentFolder = false;
     bool readFalse = false;          // "is_read" exactly false
     bool flagged = false;
     bool attachments = false;
+    qint64 received = 0;             // "received_at"; 0 (the epoch) when it does not parse
+    std::optional<qint64> snoozed;   // "snoozed_until" when it parses
+    QString address;
+    std::unique_ptr<Haystack> haystack; // built the first time the record is searched (see search.h)
+    SearchSpans spans;                  // where search texts lie in its bytes (see search.h)
 
     explicit MessageFacts(const Record &message);
     MessageFacts() = default;
