@@ -80,7 +80,7 @@ ListContent ListContent::of(const MailStore &store, const QDateTime &now)
     int unread = 0;
     if (drafts) {
         for (const Record &draft : std::as_const(c.items))
-            c.rows.append(ListRow{ListRow::Draft, draft, QString(), draft.revision()});
+            c.rows.append(ListRow::of(ListRow::Draft, draft));
     } else {
         const bool snoozedView = !store.liveFolder && store.view == u"Snoozed";
         static const QString comingBack = QStringLiteral("Coming back");
@@ -94,17 +94,17 @@ ListContent ListContent::of(const MailStore &store, const QDateTime &now)
             const QString &label = snoozedView ? comingBack : groups.label(f.sortTime(nowMs));
             // Labels are shared constants, so comparing addresses compares texts.
             if (previous != &label) {
-                c.rows.append(ListRow{ListRow::Header, Record(), label});
+                c.rows.append(ListRow::header(label));
                 previous = &label;
             }
-            c.rows.append(ListRow{ListRow::Message, message, QString(), message.revision()});
+            c.rows.append(ListRow::of(ListRow::Message, message));
         }
         if (searchAllAllowed(store) && !c.items.isEmpty())
-            c.rows.append(ListRow{ListRow::SearchAll, Record(), QString()});
+            c.rows.append(ListRow::of(ListRow::SearchAll));
     }
 
     if (store.liveFolder && (!store.liveNext.isEmpty() || store.liveLoading) && !c.items.isEmpty()) {
-        c.rows.append(ListRow{ListRow::LoadMore, Record(), QString()});
+        c.rows.append(ListRow::of(ListRow::LoadMore));
         c.loadingMore = store.liveLoading;
     }
 

@@ -6,6 +6,20 @@
 
 #include <typeinfo>
 
+SharedText::SharedText(const QString &text)
+{
+    if (!text.isEmpty()) {
+        m_block = new Block;
+        m_block->text = text;
+    }
+}
+
+const QString &SharedText::text() const
+{
+    static const QString none;
+    return m_block ? m_block->text : none;
+}
+
 MessageFacts::MessageFacts(const Record &message)
 {
     // Members one by one: a record read from bytes need not build its object.
@@ -20,7 +34,7 @@ MessageFacts::MessageFacts(const Record &message)
     const QJsonValue snoozeValue = json.value(u"snoozed_until");
     hasSnoozeValue = !snoozeValue.isNull() && !snoozeValue.isUndefined();
     if (snoozeValue.isString())
-        snoozed = parseTimeMs(snoozeValue.toString());
+        setSnoozed(parseTimeMs(snoozeValue.toString()));
     const QJsonValue folder = json.value(u"folder");
     if (folder.isNull() || folder.isUndefined()) {
         inboxFolder = true;
@@ -33,7 +47,7 @@ MessageFacts::MessageFacts(const Record &message)
     readFalse = read.isBool() && !read.toBool();
     flagged = json.value(u"flagged").toBool(false);
     attachments = json.value(u"has_attachments").toBool(false);
-    address = json.value(u"address").toString();
+    address = SharedText(json.value(u"address").toString());
 }
 
 void MessageIndexer::operator()(const Record &message, QByteArrayView text,
@@ -48,9 +62,9 @@ void MessageIndexer::operator()(const Record &message, QByteArrayView text,
         switch (member.tag) {
         case RecordKeys::kSnoozedUntil:
             facts->hasSnoozeValue = first != 'n';
-            facts->snoozed.reset();
+            facts->setSnoozed(std::nullopt);
             if (first == '"')
-                facts->snoozed = JsonScan::timeAt(text, member.valueBegin, member.valueEnd);
+                facts->setSnoozed(JsonScan::timeAt(text, member.valueBegin, member.valueEnd));
             break;
         case RecordKeys::kFolder:
             facts->inboxFolder = first == 'n';
@@ -77,18 +91,18 @@ void MessageIndexer::operator()(const Record &message, QByteArrayView text,
             facts->attachments = first == 't';
             break;
         case RecordKeys::kAddress: {
-            facts->address.clear();
+            facts->address = SharedText();
             if (first != '"')
                 break;
             QByteArrayView inner;
             if (!JsonScan::plainStringAt(text, member.valueBegin, member.valueEnd, inner)) {
-                facts->address = JsonScan::stringAt(text, member.valueBegin, member.valueEnd);
+                facts->address = SharedText(JsonScan::stringAt(text, member.valueBegin, member.valueEnd));
                 break;
             }
             const QByteArray raw = QByteArray::fromRawData(inner.data(), inner.size());
             auto it = m_addresses.constFind(raw);
             if (it == m_addresses.constEnd())
-                it = m_addresses.insert(QByteArray(inner.data(), inner.size()), QString::fromUtf8(inner));
+                it = m_addresses.insert(QByteArray(inner.data(), inner.size()), SharedText(QString::fromUtf8(inner)));
             facts->address = *it;
             break;
         }

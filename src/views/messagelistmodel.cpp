@@ -41,7 +41,7 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         switch (r.kind) {
         case ListRow::Header:
-            return r.label;
+            return r.label();
         case ListRow::Message:
             return parsePerson(r.record.text(u"sender")).displayName() + QStringLiteral(": ")
                 + r.record.text(u"subject");
@@ -95,8 +95,7 @@ void MessageListModel::refresh()
     m_day = today;
     m_searchText = m_store->searchText;
     // Everything but the rows first, so data() answers for the new state
-    // while the rows change.
-    m_content.items = std::move(next.items);
+    // while the rows change. The items are in the rows already: not kept twice.
     m_content.title = std::move(next.title);
     m_content.subtitle = std::move(next.subtitle);
     m_content.showAccount = next.showAccount;

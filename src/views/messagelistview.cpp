@@ -176,7 +176,7 @@ void MessageListView::holdAnchor()
     m_anchor.valid = true;
     m_anchor.row = top.row();
     m_anchor.record = row.record;
-    m_anchor.label = row.label;
+    m_anchor.heading = row.heading;
     m_anchor.kind = row.kind;
     m_anchor.top = visualRect(top).top();
 }
@@ -190,7 +190,8 @@ void MessageListView::restoreAnchor()
     m_anchor = Anchor();
     if (!list)
         return;
-    const ListRow wanted{ListRow::Kind(anchor.kind), anchor.record, anchor.label};
+    ListRow wanted = ListRow::of(ListRow::Kind(anchor.kind), anchor.record);
+    wanted.heading = anchor.heading;
     // Search outward from the old position, so a header label that repeats
     // is found where it was.
     const int count = list->rowCount();

@@ -59,7 +59,7 @@ private:
         bool valid = false;
         int row = -1;
         Record record;
-        QString label;
+        const QString *heading = nullptr;
         int kind = -1;
         int top = 0;
     } m_anchor;
