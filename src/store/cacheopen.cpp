@@ -106,6 +106,9 @@ CacheFileOpen openCacheFile(const QString &path, const QByteArray &key, const Me
     std::atomic<qsizetype> arrived{0};
     Verdict verdict = Verdict::Reading;
     std::optional<CacheLists> lists;
+    // The reader writes into these bytes until it ends, even when the
+    // records are dropped before (a text that does not read): held here.
+    const QByteArray held = bytes;
     {
         std::jthread reader([&] { verdict = readAndDecrypt(file, data, out.size, key, arrived); });
         const JsonScan::Arrival arrival = [&arrived, total](qsizetype at) -> qsizetype {

@@ -72,9 +72,9 @@ struct ListVisitor
     std::function<void()> restart;
 };
 // Text that arrives while it is scanned (read and decrypted meanwhile):
-// arrival(at) waits until the bytes before `at` are there (or all of them,
-// when `at` is past the end) and gives how many are, or -1 when the rest
-// will not come.
+// arrival(at) waits for more of it, up to `at` where it can (all of it when
+// `at` is past the end), and gives how many bytes have arrived, or -1 when
+// the rest will not come.
 using Arrival = std::function<qsizetype(qsizetype at)>;
 // With `top`, the members of the top-level object are recorded too. With
 // `arrival`, `text` is the whole extent, of which only what has arrived is

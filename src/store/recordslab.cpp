@@ -22,6 +22,7 @@ struct Header
 constexpr std::size_t kFirst = (sizeof(Header) + kAlign - 1) & ~(kAlign - 1);
 
 thread_local Scope *t_scope = nullptr;
+std::atomic<std::ptrdiff_t> g_blocks{0};
 
 Header *headerOf(void *memory)
 {
@@ -33,6 +34,7 @@ void drop(Header *header)
     if (header->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         header->~Header();
         std::free(header);
+        g_blocks.fetch_sub(1, std::memory_order_relaxed);
     }
 }
 
@@ -64,6 +66,7 @@ void *allocate(std::size_t size)
         if (scope->m_block)
             drop(static_cast<Header *>(scope->m_block));
         new (block) Header{{1}};
+        g_blocks.fetch_add(1, std::memory_order_relaxed);
         scope->m_block = block;
         scope->m_used = kFirst;
     }
@@ -77,6 +80,11 @@ void *allocate(std::size_t size)
 void release(void *memory)
 {
     drop(headerOf(memory));
+}
+
+std::ptrdiff_t blocksInUse()
+{
+    return g_blocks.load(std::memory_order_relaxed);
 }
 
 } // namespace RecordSlab

@@ -33,6 +33,8 @@ private:
 void *allocate(std::size_t size);
 // Gives back memory allocate() handed out.
 void release(void *memory);
+// Blocks not yet freed, for tests.
+std::ptrdiff_t blocksInUse();
 
 // An object in this thread's slab when a scope is open, else on the heap;
 // T records which (see RecordMemo), so that deleting it frees it rightly.
