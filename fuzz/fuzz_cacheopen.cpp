@@ -93,12 +93,9 @@ void open(const QByteArray &file, int piece)
             file, fixedKey(), [&indexed](const Record &, QByteArrayView, const std::vector<JsonScan::Member> &) {
                 ++indexed;
             });
-    check(lists.has_value() == whole.has_value());
+    sameLists(lists, whole);
     if (!lists)
         return;
-    sameRecords(lists->boxes, whole->boxes);
-    sameRecords(lists->messages, whole->messages);
-    sameRecords(lists->drafts, whole->drafts);
 
     // Whatever opened must be written (unchanged records as their bytes) and
     // opened again by the whole-text reader unchanged.
