@@ -153,6 +153,14 @@ void MessageListView::paintEvent(QPaintEvent *event)
     QListView::paintEvent(event);
 }
 
+void MessageListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    // A row's height follows its kind alone, which a change in place never
+    // alters: the rows are repainted, not laid out again (QListView lays out
+    // every row, and repaints all it shows, on any change).
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void MessageListView::updateSpinner()
 {
     auto *list = qobject_cast<MessageListModel *>(model());
