@@ -14,6 +14,7 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -228,37 +229,36 @@ bool sealCacheInto(QIODevice &file, const QByteArray &key, const CacheSnapshot &
         return false;
     if (file.write(header) != header.size())
         return false;
-    // One small buffer, reused: the ciphertext goes to the file as it is made.
+    // One small buffer, reused: the text's pieces (a record each, mostly)
+    // are gathered in it and sealed where they lie in one call per buffer,
+    // and the ciphertext goes to the file as it is made.
     constexpr qsizetype kChunk = 256 * 1024;
     QByteArray out(kChunk + 64, Qt::Uninitialized);
     qsizetype pending = 0;
     bool ok = true;
     const auto flush = [&] {
-        if (pending && file.write(out.constData(), pending) != pending)
+        int length = 0;
+        if (ok && pending
+            && (EVP_EncryptUpdate(ctx.get(), bytes(out), &length, bytes(out), int(pending)) != 1 || length != pending
+                || file.write(out.constData(), pending) != pending))
             ok = false;
         pending = 0;
     };
     snapshot.write([&](QByteArrayView piece) {
         while (ok && !piece.isEmpty()) {
             const qsizetype take = std::min(piece.size(), kChunk - pending);
-            int length = 0;
-            if (EVP_EncryptUpdate(ctx.get(), bytes(out) + pending, &length,
-                                  reinterpret_cast<const uchar *>(piece.data()), int(take)) != 1) {
-                ok = false;
-                return;
-            }
-            pending += length;
+            std::memcpy(out.data() + pending, piece.data(), size_t(take));
+            pending += take;
             piece = piece.sliced(take);
             if (pending >= kChunk)
                 flush();
         }
     });
-    int tail = 0;
-    if (!ok || EVP_EncryptFinal_ex(ctx.get(), bytes(out) + pending, &tail) != 1)
-        return false;
-    pending += tail;
     flush();
-    if (!ok || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kCacheTagSize, bytes(header) + kCacheNonceSize) != 1)
+    int tail = 0;
+    if (!ok || EVP_EncryptFinal_ex(ctx.get(), bytes(out), &tail) != 1 || tail != 0)
+        return false;
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kCacheTagSize, bytes(header) + kCacheNonceSize) != 1)
         return false;
     const qint64 end = file.pos();
     return file.seek(kCacheNonceSize) && file.write(header.constData() + kCacheNonceSize, kCacheTagSize) == kCacheTagSize

@@ -275,10 +275,15 @@ private Q_SLOTS:
         for (int id = 6000; id > 0; --id)
             device->messages.append(Record(QJsonObject{{u"id"_s, id}, {u"subject"_s, u"Message %1"_s.arg(id)},
                                                        {u"body"_s, body}, {u"is_read"_s, id % 3 == 0}}));
+        // One record longer than the writer's buffer.
+        const QString huge = u"0123456789abcdef"_s.repeated(40 * 1024);
+        device->messages[2000].set(u"body"_s, huge);
         const QList<qint64> ids = idsOf(device->messages);
         finish(device->saveCache());
         QByteArray file = readAll(device->cacheFile());
         QVERIFY(file.size() > 3 * 1024 * 1024);
+        QCOMPARE(decryptIndependently(file, device.cacheKey()),
+                 oldWriterText(device->mailboxes, device->messages, device->drafts));
         if (damage == u"first")
             file[100] = char(file[100] ^ 0x20);
         else if (damage == u"middle")
@@ -298,6 +303,7 @@ private Q_SLOTS:
         QCOMPARE(device->status, QString());
         QCOMPARE(idsOf(device->messages), ids);
         QCOMPARE(device->messages[3000].text(u"body"), body);
+        QCOMPARE(device->messages[2000].text(u"body"), huge);
         QVERIFY(device->messages[0].isTrue(u"is_read") && device->messages[1].isFalse(u"is_read"));
         QCOMPARE(device->visible().size(), 6000);
     }
