@@ -17,6 +17,7 @@
 #include "theme.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QTimer>
@@ -26,7 +27,10 @@
 
 namespace {
 
-const QString kNotReached = QStringLiteral("Could not reach Pellmora. Try again.");
+QString notReachedText()
+{
+    return QCoreApplication::translate("Errors", "Could not reach Pellmora. Try again.");
+}
 
 } // namespace
 
@@ -217,7 +221,7 @@ QCoro::Task<void> MessageWindowApp::act(QString action)
     } catch (const ReconnectNeeded &error) {
         failure = error.message();
     } catch (...) {
-        failure = kNotReached;
+        failure = notReachedText();
     }
     if (life.expired())
         co_return;

@@ -20,6 +20,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kColumnWidth = 420;
@@ -94,7 +96,7 @@ QWidget *SignIn::buildColumn()
     layout->addWidget(mark);
     layout->addSpacing(18);
 
-    auto *title = centredLabel(column, QStringLiteral("title"), QStringLiteral("Welcome to Pellmora"));
+    auto *title = centredLabel(column, QStringLiteral("title"), tr("Welcome to Pellmora"));
     QFont titleFont = title->font();
     titleFont.setPixelSize(28);
     titleFont.setWeight(QFont::ExtraBold);
@@ -102,14 +104,14 @@ QWidget *SignIn::buildColumn()
     layout->addWidget(title);
     layout->addSpacing(6);
     layout->addWidget(
-        centredLabel(column, QStringLiteral("subtitle"), QStringLiteral("All your mail, in one place."), QStringLiteral("sub")));
+        centredLabel(column, QStringLiteral("subtitle"), tr("All your mail, in one place."), QStringLiteral("sub")));
     layout->addSpacing(28);
 
-    m_address = new TextField(QStringLiteral("Email"), column);
+    m_address = new TextField(tr("Email"), column);
     m_address->setObjectName(QStringLiteral("addressField"));
     m_address->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     layout->addWidget(m_address);
-    auto *note = plainLabel(QStringLiteral("Your @%1 address or your recovery email").arg(host), column);
+    auto *note = plainLabel(tr("Your @%1 address or your recovery email").arg(host), column);
     note->setObjectName(QStringLiteral("addressNote"));
     note->setProperty("tone", QStringLiteral("sub"));
     note->setWordWrap(true);
@@ -120,7 +122,7 @@ QWidget *SignIn::buildColumn()
     layout->addWidget(note);
     layout->addSpacing(12);
 
-    m_password = new TextField(QStringLiteral("Password"), column);
+    m_password = new TextField(tr("Password"), column);
     m_password->setObjectName(QStringLiteral("passwordField"));
     m_password->setEchoMode(QLineEdit::Password);
     layout->addWidget(m_password);
@@ -135,9 +137,9 @@ QWidget *SignIn::buildColumn()
     layout->addWidget(m_status);
     layout->addSpacing(18);
 
-    m_signIn = new QPushButton(QStringLiteral("Sign in"), column);
+    m_signIn = new QPushButton(tr("Sign in"), column);
     m_signIn->setObjectName(QStringLiteral("signInButton"));
-    m_signIn->setAccessibleName(QStringLiteral("Sign in"));
+    m_signIn->setAccessibleName(tr("Sign in"));
     m_signIn->setProperty("kind", QStringLiteral("filled"));
     m_signIn->setMinimumHeight(42);
     m_signIn->setCursor(Qt::PointingHandCursor);
@@ -150,14 +152,14 @@ QWidget *SignIn::buildColumn()
     layout->addWidget(m_signIn);
     layout->addSpacing(10);
 
-    auto *create = textButton(QStringLiteral("createAccountButton"), QStringLiteral("Create a Pellmora account"));
+    auto *create = textButton(QStringLiteral("createAccountButton"), tr("Create a Pellmora account"));
     connect(create, &QPushButton::clicked, this, [this] { openPage(QStringLiteral("/signup/")); });
     layout->addWidget(create);
-    auto *forgot = textButton(QStringLiteral("forgotPasswordButton"), QStringLiteral("Forgot password?"));
+    auto *forgot = textButton(QStringLiteral("forgotPasswordButton"), tr("Forgot password?"));
     connect(forgot, &QPushButton::clicked, this, [this] { openPage(QStringLiteral("/password-reset/")); });
     layout->addWidget(forgot);
 
-    m_serverSettings = textButton(QStringLiteral("serverSettingsButton"), QStringLiteral("Server settings"));
+    m_serverSettings = textButton(QStringLiteral("serverSettingsButton"), tr("Server settings"));
     connect(m_serverSettings, &QPushButton::clicked, this, &SignIn::toggleServerSettings);
     layout->addWidget(m_serverSettings);
 
@@ -165,36 +167,36 @@ QWidget *SignIn::buildColumn()
     m_serverBox = new QWidget(column);
     auto *serverLayout = new QVBoxLayout(m_serverBox);
     serverLayout->setContentsMargins(0, 2, 0, 10);
-    m_server = new TextField(QStringLiteral("Server URL"), m_serverBox);
+    m_server = new TextField(tr("Server URL"), m_serverBox);
     m_server->setObjectName(QStringLiteral("serverField"));
     m_server->setHint(origins.production);
     m_server->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
     serverLayout->addWidget(m_server);
     layout->addWidget(m_serverBox);
 
-    m_switch = textButton(QStringLiteral("switchButton"), QStringLiteral("Switch to %1").arg(host));
+    m_switch = textButton(QStringLiteral("switchButton"), tr("Switch to %1").arg(host));
     m_switch->setIcon(glyphIcon(Glyph::Swap, brand()));
     connect(m_switch, &QPushButton::clicked, this, &SignIn::switchServer);
     layout->addWidget(m_switch);
 
-    m_savedDemo = textButton(QStringLiteral("savedDemoButton"), QStringLiteral("Open saved local demo"));
+    m_savedDemo = textButton(QStringLiteral("savedDemoButton"), tr("Open saved local demo"));
     m_savedDemo->setIcon(glyphIcon(Glyph::History, brand()));
     connect(m_savedDemo, &QPushButton::clicked, this, [this] { openSavedDemo(); });
     layout->addWidget(m_savedDemo);
 
-    m_remove = textButton(QStringLiteral("removeLocalDataButton"), QStringLiteral("Remove saved mail from this device"));
+    m_remove = textButton(QStringLiteral("removeLocalDataButton"), tr("Remove saved mail from this device"));
     connect(m_remove, &QPushButton::clicked, this, &SignIn::askRemoveLocalData);
     layout->addWidget(m_remove);
 
     layout->addSpacing(28);
     auto *footnote = centredLabel(column, QStringLiteral("footnote"),
-                                  QStringLiteral("Your connected accounts follow you across devices."), QStringLiteral("faint"));
+                                  tr("Your connected accounts follow you across devices."), QStringLiteral("faint"));
     layout->addWidget(footnote);
     layout->addSpacing(6);
-    auto *privacy = textButton(QStringLiteral("privacyButton"), QStringLiteral("Privacy policy"));
+    auto *privacy = textButton(QStringLiteral("privacyButton"), tr("Privacy policy"));
     connect(privacy, &QPushButton::clicked, this, [this] { openPage(QStringLiteral("/privacy/")); });
     layout->addWidget(privacy);
-    auto *deletion = textButton(QStringLiteral("deletionInfoButton"), QStringLiteral("Account deletion information"));
+    auto *deletion = textButton(QStringLiteral("deletionInfoButton"), tr("Account deletion information"));
     connect(deletion, &QPushButton::clicked, this, [this] { openPage(QStringLiteral("/account/deletion-info/")); });
     layout->addWidget(deletion);
 
@@ -203,6 +205,13 @@ QWidget *SignIn::buildColumn()
     connect(m_address, &QLineEdit::returnPressed, m_password, qOverload<>(&QWidget::setFocus));
     connect(m_password, &QLineEdit::returnPressed, this, &SignIn::submit);
     connect(m_signIn, &QPushButton::clicked, this, &SignIn::submit);
+
+    // A button's label is never cut: a longer translation widens the column.
+    column->ensurePolished();
+    int widest = 0;
+    for (const QPushButton *button : column->findChildren<QPushButton *>())
+        widest = std::max(widest, button->sizeHint().width());
+    column->setMaximumWidth(std::max(kColumnWidth, widest + 2 * kMargin));
     return column;
 }
 
@@ -238,7 +247,7 @@ void SignIn::refresh()
     m_status->setVisible(!store.status.isEmpty());
 
     m_signIn->setEnabled(!store.syncing);
-    m_signIn->setText(store.syncing ? QString() : QStringLiteral("Sign in"));
+    m_signIn->setText(store.syncing ? QString() : tr("Sign in"));
     m_ring->setVisible(store.syncing);
 
     const bool legacy = store.isLegacyServer();
@@ -291,10 +300,10 @@ void SignIn::switchServer()
 void SignIn::askRemoveLocalData()
 {
     QPointer<SignIn> self(this);
-    ConfirmDialog::ask(this, QStringLiteral("Remove data from this device?"),
-                       QStringLiteral("This deletes saved messages and offline drafts from this device. "
-                                      "Drafts that have not synced cannot be recovered."),
-                       QStringLiteral("Cancel"), QStringLiteral("Remove local data"), ConfirmDialog::Destructive,
+    ConfirmDialog::ask(this, tr("Remove data from this device?"),
+                       tr("This deletes saved messages and offline drafts from this device. "
+                          "Drafts that have not synced cannot be recovered."),
+                       tr("Cancel"), tr("Remove local data"), ConfirmDialog::Destructive,
                        [self] {
                            if (self)
                                self->removeLocalData();

@@ -1,5 +1,6 @@
 #include "attaching.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -9,9 +10,18 @@
 
 namespace {
 
-const QString kTooMany = QStringLiteral("You can attach up to 10 files.");
-const QString kTooLarge = QStringLiteral("Attachments can be up to 20 MB in total.");
-const QString kUnreadable = QStringLiteral("Could not attach that file.");
+QString tooManyText()
+{
+    return QCoreApplication::translate("Compose", "You can attach up to 10 files.");
+}
+QString tooLargeText()
+{
+    return QCoreApplication::translate("Compose", "Attachments can be up to 20 MB in total.");
+}
+QString unreadableText()
+{
+    return QCoreApplication::translate("Compose", "Could not attach that file.");
+}
 
 struct TypeEntry
 {
@@ -96,27 +106,27 @@ AttachResult attachFiles(const QList<MailStore::Attachment> &present, const QLis
     qsizetype count = present.size();
     for (const PickedFile &picked : files) {
         if (count >= kMaxAttachments) {
-            result.error = kTooMany;
+            result.error = tooManyText();
             break;
         }
         QFile file;
         // Never more than the room left is read, whatever the file grew to.
         if (!openRegular(file, picked.path)) {
-            result.error = kUnreadable;
+            result.error = unreadableText();
             break;
         }
         const qint64 size = picked.reportedSize > 0 ? picked.reportedSize : file.size();
         if (total + size > kMaxAttachmentBytes) {
-            result.error = kTooLarge;
+            result.error = tooLargeText();
             continue;
         }
         QByteArray bytes = file.read(kMaxAttachmentBytes - total + 1);
         if (file.error() != QFileDevice::NoError) {
-            result.error = kUnreadable;
+            result.error = unreadableText();
             break;
         }
         if (total + bytes.size() > kMaxAttachmentBytes) {
-            result.error = kTooLarge;
+            result.error = tooLargeText();
             continue;
         }
         const QString name = QFileInfo(picked.path).fileName();

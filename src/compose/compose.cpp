@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTextCursor>
@@ -26,9 +27,18 @@
 
 namespace {
 
-const QString kSaveFailed = QStringLiteral("Could not save this draft on this device. Try again.");
-const QString kNeedsRecipient = QStringLiteral("Add a recipient and a message.");
-const QString kAttachFailed = QStringLiteral("Could not attach that file.");
+QString saveFailedText()
+{
+    return QCoreApplication::translate("Compose", "Could not save this draft on this device. Try again.");
+}
+QString needsRecipientText()
+{
+    return QCoreApplication::translate("Compose", "Add a recipient and a message.");
+}
+QString attachFailedText()
+{
+    return QCoreApplication::translate("Compose", "Could not attach that file.");
+}
 
 // A preset's or draft's value as text: texts as they are, whole numbers
 // without a decimal point, anything else empty.
@@ -44,7 +54,8 @@ QString valueText(const QJsonValue &value)
 Compose::FilePicker &filePicker()
 {
     static Compose::FilePicker picker = [](QWidget *parent) -> std::optional<QStringList> {
-        const QStringList paths = QFileDialog::getOpenFileNames(parent, QStringLiteral("Attach files"));
+        const QStringList paths =
+            QFileDialog::getOpenFileNames(parent, QCoreApplication::translate("Compose", "Attach files"));
         if (paths.isEmpty())
             return std::nullopt;
         return paths;
@@ -57,15 +68,15 @@ Compose::FilePicker &filePicker()
 QString sendRefusal(const QString &to, const QString &cc, const QString &bcc, const QString &plainBody)
 {
     if (to.trimmed().isEmpty() || plainBody.trimmed().isEmpty())
-        return kNeedsRecipient;
+        return needsRecipientText();
     const QString wrong = firstNonAddress({to, cc, bcc});
     if (wrong.isEmpty())
         return {};
     qsizetype shown = qMin(wrong.size(), qsizetype(60));
     if (shown < wrong.size() && wrong[shown - 1].isHighSurrogate())
         --shown;
-    return u'“' + wrong.left(shown) + (shown < wrong.size() ? QStringLiteral("…") : QString())
-            + QStringLiteral("” is not an email address.");
+    return QCoreApplication::translate("Compose", "“%1” is not an email address.")
+        .arg(wrong.left(shown) + (shown < wrong.size() ? QStringLiteral("…") : QString()));
 }
 
 } // namespace
@@ -89,7 +100,7 @@ Compose::Compose(QWidget *parent, MailStore *store, std::optional<Record> draft,
     else if (!store->mailboxes.isEmpty())
         m_from = store->mailboxes.first().idText();
     const QString title = m_preset.value(u"title").toString();
-    m_title = !title.isEmpty() ? title : m_draft ? QStringLiteral("Draft") : QStringLiteral("New message");
+    m_title = !title.isEmpty() ? title : m_draft ? tr("Draft") : tr("New message");
 
     build();
     m_to->setText(valueText(start.value(u"recipient")));
@@ -100,7 +111,7 @@ Compose::Compose(QWidget *parent, MailStore *store, std::optional<Record> draft,
     m_bccRow->setVisible(!m_bcc->text().isEmpty());
     startingDocument();
     if (m_draft)
-        m_status = QStringLiteral("Draft");
+        m_status = tr("Draft");
     m_autoSave = AutoSave(snapshot());
     m_openingHead = headSnapshot();
     m_openingBodyLength = plainBodyLength(*m_editor->document());
@@ -229,9 +240,9 @@ QCoro::Task<bool> Compose::persistDraft(bool upload)
         m_autoSave.saved(edits);
         // While sending, the title keeps saying so.
         if (!m_sending)
-            setStatus(QStringLiteral("Draft saved at ") + TimeText::clock(QDateTime::currentDateTime()));
+            setStatus(tr("Draft saved at %1").arg(TimeText::clock(QDateTime::currentDateTime())));
     } else {
-        setError(kSaveFailed);
+        setError(saveFailedText());
     }
     co_return ok;
 }
@@ -323,7 +334,7 @@ QCoro::Task<void> Compose::send(std::optional<QDateTime> at)
     m_sending = true;
     m_saveTimer.stop();
     m_error.clear();
-    m_status = at ? QStringLiteral("Scheduling…") : QStringLiteral("Sending…");
+    m_status = at ? tr("Scheduling…") : tr("Sending…");
     refreshState();
 
     QPointer<Compose> self(this);
@@ -344,7 +355,7 @@ QCoro::Task<void> Compose::send(std::optional<QDateTime> at)
         co_return;
     m_sending = false;
     m_error = failure.value_or(QString());
-    m_status = failure ? QString() : at ? QStringLiteral("Scheduled") : QStringLiteral("Sent");
+    m_status = failure ? QString() : at ? tr("Scheduled") : tr("Sent");
     refreshState();
     if (!failure)
         finish(QDialog::Accepted);
@@ -380,7 +391,7 @@ QCoro::Task<void> Compose::sendLater()
         co_return;
     }
     QPointer<Compose> self(this);
-    const std::optional<QDateTime> when = co_await pickLater(this, QStringLiteral("Send later"));
+    const std::optional<QDateTime> when = co_await pickLater(this, tr("Send later"));
     if (!self || !when)
         co_return;
     co_await send(*when);
@@ -403,7 +414,7 @@ QCoro::Task<void> Compose::attach()
     if (!self)
         co_return;
     if (failed) {
-        m_error = kAttachFailed;
+        m_error = attachFailedText();
     } else if (paths) {
         AttachResult result = attachFiles(m_attachments, pickedFiles(*paths));
         m_attachments.append(result.added);

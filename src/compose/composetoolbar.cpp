@@ -7,6 +7,7 @@
 #include "plaintext.h"
 #include "theme.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +22,11 @@
 
 namespace {
 
-const QString kBadLink = QStringLiteral("Enter an address that starts with https://, http:// or mailto:.");
+QString badLinkText()
+{
+    return QCoreApplication::translate("ComposeToolbar",
+                                       "Enter an address that starts with https://, http:// or mailto:.");
+}
 
 QFrame *divider(QWidget *parent)
 {
@@ -43,19 +48,19 @@ ComposeToolbar::ComposeToolbar(QTextEdit *editor, QWidget *parent)
     row->setContentsMargins(18, 4, 18, 4);
     row->setSpacing(2);
 
-    m_undo = button(QStringLiteral("undoButton"), int(ComposeGlyph::Undo), QStringLiteral("Undo"));
-    m_redo = button(QStringLiteral("redoButton"), int(ComposeGlyph::Redo), QStringLiteral("Redo"));
-    m_bold = button(QStringLiteral("boldButton"), int(ComposeGlyph::Bold), QStringLiteral("Bold"), true);
-    m_italic = button(QStringLiteral("italicButton"), int(ComposeGlyph::Italic), QStringLiteral("Italic"), true);
-    m_underline = button(QStringLiteral("underlineButton"), int(ComposeGlyph::Underline), QStringLiteral("Underline"), true);
-    m_strike = button(QStringLiteral("strikeButton"), int(ComposeGlyph::Strike), QStringLiteral("Strike-through"), true);
+    m_undo = button(QStringLiteral("undoButton"), int(ComposeGlyph::Undo), tr("Undo"));
+    m_redo = button(QStringLiteral("redoButton"), int(ComposeGlyph::Redo), tr("Redo"));
+    m_bold = button(QStringLiteral("boldButton"), int(ComposeGlyph::Bold), tr("Bold"), true);
+    m_italic = button(QStringLiteral("italicButton"), int(ComposeGlyph::Italic), tr("Italic"), true);
+    m_underline = button(QStringLiteral("underlineButton"), int(ComposeGlyph::Underline), tr("Underline"), true);
+    m_strike = button(QStringLiteral("strikeButton"), int(ComposeGlyph::Strike), tr("Strike-through"), true);
     QToolButton *clear = button(QStringLiteral("clearFormatButton"), int(ComposeGlyph::ClearFormat),
-                                QStringLiteral("Clear formatting"));
+                                tr("Clear formatting"));
     QToolButton *numbered = button(QStringLiteral("numberedListButton"), int(ComposeGlyph::NumberedList),
-                                   QStringLiteral("Numbered list"));
+                                   tr("Numbered list"));
     QToolButton *bulleted = button(QStringLiteral("bulletedListButton"), int(ComposeGlyph::BulletedList),
-                                   QStringLiteral("Bulleted list"));
-    QToolButton *link = button(QStringLiteral("linkButton"), int(ComposeGlyph::Link), QStringLiteral("Link"));
+                                   tr("Bulleted list"));
+    QToolButton *link = button(QStringLiteral("linkButton"), int(ComposeGlyph::Link), tr("Link"));
 
     for (QWidget *w : {static_cast<QWidget *>(m_undo), static_cast<QWidget *>(m_redo), static_cast<QWidget *>(m_bold),
                        static_cast<QWidget *>(m_italic), static_cast<QWidget *>(m_underline),
@@ -238,14 +243,14 @@ LinkDialog::LinkDialog(const QString &start, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("linkDialog"));
-    setWindowTitle(QStringLiteral("Link"));
+    setWindowTitle(tr("Link"));
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumWidth(400);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(10);
-    auto *title = new QLabel(QStringLiteral("Web address"), this);
+    auto *title = new QLabel(tr("Web address"), this);
     title->setFont(homeFont(16, QFont::DemiBold));
     column->addWidget(title);
     m_field = new QLineEdit(start, this);
@@ -256,10 +261,10 @@ LinkDialog::LinkDialog(const QString &start, QWidget *parent)
     column->addWidget(m_error);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *cancel = new QPushButton(tr("Cancel"), this);
     cancel->setObjectName(QStringLiteral("linkCancel"));
     cancel->setProperty("kind", QStringLiteral("text"));
-    auto *add = new QPushButton(QStringLiteral("Add link"), this);
+    auto *add = new QPushButton(tr("Add link"), this);
     add->setObjectName(QStringLiteral("linkApply"));
     add->setProperty("kind", QStringLiteral("filled"));
     add->setDefault(true);
@@ -276,7 +281,7 @@ void LinkDialog::apply()
 {
     const std::optional<QString> address = linkAddress(m_field->text());
     if (!address) {
-        setPlainText(m_error, kBadLink);
+        setPlainText(m_error, badLinkText());
         m_error->show();
         return;
     }

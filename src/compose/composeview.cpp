@@ -18,6 +18,7 @@
 #include "windowshade.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -38,8 +39,14 @@ constexpr int kMarginFrom = 720;
 constexpr int kMargin = 32;
 constexpr int kLabelColumn = 64;
 
-const QString kLaterTip = QStringLiteral("Send later");
-const QString kLaterBlockedTip = QStringLiteral("Messages with attachments cannot be scheduled yet");
+QString laterTipText()
+{
+    return QCoreApplication::translate("Compose", "Send later");
+}
+QString laterBlockedTipText()
+{
+    return QCoreApplication::translate("Compose", "Messages with attachments cannot be scheduled yet");
+}
 
 // The shade behind the screen, which also keeps the screen sized and centred
 // on the window when the window changes size.
@@ -184,7 +191,7 @@ QWidget *Compose::buildTitleBar()
     row->setContentsMargins(16, 10, 12, 10);
     row->setSpacing(4);
 
-    m_send = new QPushButton(QStringLiteral("Send"), bar);
+    m_send = new QPushButton(tr("Send"), bar);
     m_send->setObjectName(QStringLiteral("sendButton"));
     m_send->setProperty("kind", QStringLiteral("filled"));
     m_send->setIcon(glyphIcon(Glyph::Send, onBrand()));
@@ -202,12 +209,13 @@ QWidget *Compose::buildTitleBar()
     row->addWidget(m_send);
     row->addSpacing(4);
 
-    m_sendLater = titleButton(QStringLiteral("sendLaterButton"), composeIcon(ComposeGlyph::SendLater, sub()), kLaterTip, bar);
+    m_sendLater = titleButton(QStringLiteral("sendLaterButton"), composeIcon(ComposeGlyph::SendLater, sub()),
+                              laterTipText(), bar);
     row->addWidget(m_sendLater);
     auto *attachBox = new QWidget(bar);
     attachBox->setFixedSize(34, 34);
     m_attach = titleButton(QStringLiteral("attachButton"), composeIcon(ComposeGlyph::Attach, sub()),
-                           QStringLiteral("Attach files"), attachBox);
+                           tr("Attach files"), attachBox);
     m_attachRing = new ProgressRing(18, attachBox);
     m_attachRing->setObjectName(QStringLiteral("attachRing"));
     m_attachRing->setGeometry(8, 8, 18, 18);
@@ -228,8 +236,8 @@ QWidget *Compose::buildTitleBar()
     row->addStretch(1);
 
     m_saveClose = titleButton(QStringLiteral("saveCloseButton"), composeIcon(ComposeGlyph::Save, sub()),
-                              QStringLiteral("Save draft and close"), bar);
-    m_close = titleButton(QStringLiteral("closeButton"), glyphIcon(Glyph::Close, sub()), QStringLiteral("Close"), bar);
+                              tr("Save draft and close"), bar);
+    m_close = titleButton(QStringLiteral("closeButton"), glyphIcon(Glyph::Close, sub()), tr("Close"), bar);
     row->addWidget(m_saveClose);
     row->addWidget(m_close);
 
@@ -280,9 +288,9 @@ QWidget *Compose::buildFields()
     m_fromChooser->setObjectName(QStringLiteral("fromChooser"));
     m_fromChooser->setFont(homeFont(14));
     m_fromChooser->setIconSize(QSize(10, 10));
-    m_fromChooser->setPlaceholderText(QStringLiteral("No mailbox connected"));
+    m_fromChooser->setPlaceholderText(tr("No mailbox connected"));
     fillFromChooser();
-    column->addWidget(addressRow(QStringLiteral("From"), m_fromChooser));
+    column->addWidget(addressRow(tr("From"), m_fromChooser));
     connect(m_fromChooser, &QComboBox::currentIndexChanged, this, &Compose::fromChosen);
 
     m_scheduleNotice = new QFrame(fields);
@@ -296,8 +304,8 @@ QWidget *Compose::buildFields()
     noticeRow->addWidget(noticeIcon, 0, Qt::AlignTop);
     QString noticeText;
     if (const std::optional<QDateTime> at = scheduledAt())
-        noticeText = QStringLiteral("Scheduled for ") + laterLabel(*at)
-                     + QStringLiteral(". Changing it cancels the schedule; send or schedule again when done.");
+        noticeText = tr("Scheduled for %1. Changing it cancels the schedule; send or schedule again when done.")
+                         .arg(laterLabel(*at));
     auto *noticeLabel = plainLabel(noticeText, m_scheduleNotice);
     noticeLabel->setObjectName(QStringLiteral("scheduleText"));
     noticeLabel->setWordWrap(true);
@@ -313,7 +321,7 @@ QWidget *Compose::buildFields()
         return input;
     };
     m_to = field(QStringLiteral("toField"));
-    m_to->setPlaceholderText(QStringLiteral("name@example.com, …"));
+    m_to->setPlaceholderText(tr("name@example.com, …"));
     const auto textButton = [fields](const QString &text, const QString &name) {
         auto *button = new QPushButton(text, fields);
         button->setObjectName(name);
@@ -325,16 +333,16 @@ QWidget *Compose::buildFields()
     auto *toTrailRow = new QHBoxLayout(toTrail);
     toTrailRow->setContentsMargins(0, 0, 0, 0);
     toTrailRow->setSpacing(0);
-    m_showCc = textButton(QStringLiteral("Cc"), QStringLiteral("showCcButton"));
-    m_showBcc = textButton(QStringLiteral("Bcc"), QStringLiteral("showBccButton"));
+    m_showCc = textButton(tr("Cc"), QStringLiteral("showCcButton"));
+    m_showBcc = textButton(tr("Bcc"), QStringLiteral("showBccButton"));
     toTrailRow->addWidget(m_showCc);
     toTrailRow->addWidget(m_showBcc);
-    column->addWidget(addressRow(QStringLiteral("To"), m_to, toTrail));
+    column->addWidget(addressRow(tr("To"), m_to, toTrail));
     m_cc = field(QStringLiteral("ccField"));
-    m_ccRow = addressRow(QStringLiteral("Cc"), m_cc);
+    m_ccRow = addressRow(tr("Cc"), m_cc);
     column->addWidget(m_ccRow);
     m_bcc = field(QStringLiteral("bccField"));
-    m_bccRow = addressRow(QStringLiteral("Bcc"), m_bcc);
+    m_bccRow = addressRow(tr("Bcc"), m_bcc);
     column->addWidget(m_bccRow);
     connect(m_showCc, &QPushButton::clicked, this, [this] { showRow(true); });
     connect(m_showBcc, &QPushButton::clicked, this, [this] { showRow(false); });
@@ -342,9 +350,9 @@ QWidget *Compose::buildFields()
     m_subject = new QLineEdit(fields);
     m_subject->setObjectName(QStringLiteral("subjectField"));
     m_subject->setProperty("kind", QStringLiteral("floating"));
-    m_subject->setPlaceholderText(QStringLiteral("Add a subject"));
+    m_subject->setPlaceholderText(tr("Add a subject"));
     m_subject->setFont(homeFont(14, QFont::Medium));
-    column->addWidget(addressRow(QStringLiteral("Subject"), m_subject));
+    column->addWidget(addressRow(tr("Subject"), m_subject));
 
     m_chips = new QWidget(fields);
     m_chips->setObjectName(QStringLiteral("attachmentChips"));
@@ -418,7 +426,7 @@ void Compose::refreshState()
     m_send->setIcon(m_sending ? QIcon() : glyphIcon(Glyph::Send, onBrand()));
     m_sendRing->setVisible(m_sending);
     m_sendLater->setEnabled(canSend && m_attachments.isEmpty());
-    m_sendLater->setToolTip(m_attachments.isEmpty() ? kLaterTip : kLaterBlockedTip);
+    m_sendLater->setToolTip(m_attachments.isEmpty() ? laterTipText() : laterBlockedTipText());
     m_attach->setEnabled(!m_sending && !m_attaching);
     m_attach->setVisible(!m_attaching);
     m_attachRing->setVisible(m_attaching);

@@ -6,6 +6,7 @@
 #include "listtime.h"
 #include "person.h"
 
+#include <QCoreApplication>
 #include <QVariant>
 
 namespace {
@@ -39,15 +40,6 @@ bool isAsciiLetter(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
-}
-
-// fullTime with its first " at " as a single space: "Today 14:05".
-QString quoteTime(QStringView text, const QDateTime &now)
-{
-    QString time = fullTime(text, now);
-    if (const qsizetype at = time.indexOf(QStringLiteral(" at ")); at >= 0)
-        time.replace(at, 4, QStringLiteral(" "));
-    return time;
 }
 
 } // namespace
@@ -102,10 +94,12 @@ QString replySubject(QStringView prefix, QStringView subject)
 QString quotedOriginal(const Record &message, const QDateTime &now)
 {
     QString quote = QStringLiteral("\n\n") + QString(32, u'_');
-    quote += QStringLiteral("\nFrom: ") + message.text(u"sender");
-    quote += QStringLiteral("\nSent: ") + quoteTime(message.text(u"received_at"), now);
-    quote += QStringLiteral("\nTo: ") + message.text(u"recipients");
-    quote += QStringLiteral("\nSubject: ") + message.text(u"subject");
+    //: The header of a quoted message, in the reply's text.
+    quote += u'\n' + QCoreApplication::translate("Replies", "From: %1").arg(message.text(u"sender"));
+    const QString sent = fullTime(message.text(u"received_at"), now, false);
+    quote += u'\n' + QCoreApplication::translate("Replies", "Sent: %1").arg(sent);
+    quote += u'\n' + QCoreApplication::translate("Replies", "To: %1").arg(message.text(u"recipients"));
+    quote += u'\n' + QCoreApplication::translate("Replies", "Subject: %1").arg(message.text(u"subject"));
     quote += QStringLiteral("\n\n") + message.text(u"body");
     return quote;
 }
@@ -115,9 +109,10 @@ QJsonObject responsePreset(const MailStore &store, const Record &message, QStrin
 {
     const bool forward = action != u"reply" && action != u"reply_all";
     QJsonObject preset;
-    preset.insert(QStringLiteral("title"), action == u"reply"       ? QStringLiteral("Reply")
-                                           : action == u"reply_all" ? QStringLiteral("Reply all")
-                                                                    : QStringLiteral("Forward"));
+    preset.insert(QStringLiteral("title"), action == u"reply" ? QCoreApplication::translate("Replies", "Reply")
+                                           : action == u"reply_all"
+                                               ? QCoreApplication::translate("Replies", "Reply all")
+                                               : QCoreApplication::translate("Replies", "Forward"));
     preset.insert(QStringLiteral("mailbox_id"), message.value(u"mailbox_id"));
     ReplyRecipients people;
     if (!forward)

@@ -7,6 +7,7 @@
 #include "signature.h"
 #include "views/emptylist.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,7 +30,10 @@ constexpr int kMinLines = 4;
 constexpr int kMaxLines = 8;
 constexpr int kWidth = 480;
 
-const QString kSaveFailed = QStringLiteral("Could not save. Try again.");
+QString saveFailedText()
+{
+    return QCoreApplication::translate("SignatureDialog", "Could not save. Try again.");
+}
 
 // A free function: the dialog may be closed (and deleted) while the service answers.
 QCoro::Task<void> saveInBackground(QPointer<SignatureDialog> dialog, MailStore *store, Record mailbox, QString text,
@@ -41,7 +45,7 @@ QCoro::Task<void> saveInBackground(QPointer<SignatureDialog> dialog, MailStore *
     } catch (const AccountError &refused) {
         failure = refused.message();
     } catch (...) {
-        failure = kSaveFailed;
+        failure = saveFailedText();
     }
     if (dialog)
         done(failure);
@@ -106,7 +110,7 @@ SignatureDialog::SignatureDialog(MailStore *store, Record mailbox, QWidget *pare
     , m_mailbox(std::move(mailbox))
 {
     setObjectName(QStringLiteral("signatureDialog"));
-    const QString title = QStringLiteral("Signature for ") + m_mailbox.text(u"address");
+    const QString title = tr("Signature for %1").arg(m_mailbox.text(u"address"));
     setWindowTitle(title);
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -124,7 +128,7 @@ SignatureDialog::SignatureDialog(MailStore *store, Record mailbox, QWidget *pare
     column->addWidget(heading);
     column->addSpacing(6);
 
-    auto *note = plainLabel(QStringLiteral("Added under new messages and replies you send from this account."), this);
+    auto *note = plainLabel(tr("Added under new messages and replies you send from this account."), this);
     note->setObjectName(QStringLiteral("signatureNote"));
     note->setWordWrap(true);
     note->setProperty("tone", QStringLiteral("sub"));
@@ -133,7 +137,7 @@ SignatureDialog::SignatureDialog(MailStore *store, Record mailbox, QWidget *pare
 
     m_field = new LimitedField(this);
     m_field->setObjectName(QStringLiteral("signatureField"));
-    m_field->setPlaceholderText(QStringLiteral("Name\nCompany · phone"));
+    m_field->setPlaceholderText(tr("Name\nCompany · phone"));
     m_field->setTabChangesFocus(true);
     m_field->document()->setDocumentMargin(8);
     m_field->setPlainText(m_mailbox.text(u"signature"));
@@ -155,10 +159,10 @@ SignatureDialog::SignatureDialog(MailStore *store, Record mailbox, QWidget *pare
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel = new QPushButton(tr("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_cancel->setProperty("kind", QStringLiteral("text"));
-    m_save = new QPushButton(QStringLiteral("Save"), this);
+    m_save = new QPushButton(tr("Save"), this);
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setProperty("kind", QStringLiteral("filled"));
     // The field takes Return for new lines; Save is clicked or reached by Tab.
@@ -166,9 +170,9 @@ SignatureDialog::SignatureDialog(MailStore *store, Record mailbox, QWidget *pare
     m_cancel->setAutoDefault(false);
     // As wide as "Saving…" from the start, so the buttons never move.
     m_save->ensurePolished();
-    m_save->setText(QStringLiteral("Saving…"));
+    m_save->setText(tr("Saving…"));
     m_save->setMinimumWidth(m_save->sizeHint().width());
-    m_save->setText(QStringLiteral("Save"));
+    m_save->setText(tr("Save"));
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
     column->addLayout(buttons);
@@ -234,7 +238,7 @@ void SignatureDialog::setSaving(bool saving)
     m_saving = saving;
     m_cancel->setEnabled(!saving);
     m_save->setEnabled(!saving);
-    m_save->setText(saving ? QStringLiteral("Saving…") : QStringLiteral("Save"));
+    m_save->setText(saving ? tr("Saving…") : tr("Save"));
     // What is typed while the request is out would not be saved.
     m_field->setReadOnly(saving);
 }

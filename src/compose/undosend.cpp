@@ -4,6 +4,7 @@
 #include "notice.h"
 #include "outbox.h"
 
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QTimer>
@@ -13,10 +14,22 @@
 
 namespace {
 
-const QString kSending = QStringLiteral("Sending…");
-const QString kUndo = QStringLiteral("Undo");
-const QString kAlreadySent = QStringLiteral("Too late to undo: the message was sent.");
-const QString kOnItsWay = QStringLiteral("Too late to undo: the message is on its way.");
+QString sendingText()
+{
+    return QCoreApplication::translate("SendingNotice", "Sending…");
+}
+QString undoText()
+{
+    return QCoreApplication::translate("SendingNotice", "Undo");
+}
+QString alreadySentText()
+{
+    return QCoreApplication::translate("SendingNotice", "Too late to undo: the message was sent.");
+}
+QString onItsWayText()
+{
+    return QCoreApplication::translate("SendingNotice", "Too late to undo: the message is on its way.");
+}
 const QString kUndoKeyName = QStringLiteral("undoSendKey");
 
 QList<SendingNotice *> noticesOf(QWidget *window)
@@ -68,7 +81,7 @@ void SendingNotice::showBar()
     }
     const int left = int(std::max<qint64>(1, QDateTime::currentDateTimeUtc().msecsTo(m_offerEnds)));
     QPointer<SendingNotice> self(this);
-    m_bar = showTimedNotice(m_window, kSending, left, kUndo, [self] {
+    m_bar = showTimedNotice(m_window, sendingText(), left, undoText(), [self] {
         if (self)
             self->undo();
     });
@@ -100,10 +113,10 @@ QCoro::Task<void> SendingNotice::undo()
         bringBack(*undone.mail);
         break;
     case Outbox::UndoOutcome::AlreadySent:
-        showNotice(m_window, kAlreadySent, NoticeKind::Failure);
+        showNotice(m_window, alreadySentText(), NoticeKind::Failure);
         break;
     case Outbox::UndoOutcome::TooLate:
-        showNotice(m_window, kOnItsWay, NoticeKind::Failure);
+        showNotice(m_window, onItsWayText(), NoticeKind::Failure);
         break;
     }
     deleteLater();

@@ -4,6 +4,7 @@
 #include "neverresume.h"
 #include "storecall.h"
 
+#include <QCoreApplication>
 #include <QJsonValue>
 #include <QPointer>
 #include <QSet>
@@ -38,7 +39,7 @@ QString providerGroup(const Record &mailbox)
         return QStringLiteral("Microsoft");
     if (provider == u"google")
         return QStringLiteral("Google");
-    return QStringLiteral("Other (IMAP)");
+    return QCoreApplication::translate("AccountGroups", "Other (IMAP)");
 }
 
 bool caseLess(const QString &a, const QString &b)
@@ -67,7 +68,7 @@ QList<AccountGroup> groupAccounts(const RecordList &mailboxes, QStringView group
 
     if (grouping == u"provider") {
         for (const QString name : {QStringLiteral("Pellmora"), QStringLiteral("Microsoft"), QStringLiteral("Google"),
-                                   QStringLiteral("Other (IMAP)")}) {
+                                   QCoreApplication::translate("AccountGroups", "Other (IMAP)")}) {
             AccountGroup group{name, {}};
             for (const Record &mailbox : std::as_const(kept))
                 if (providerGroup(mailbox) == name)
@@ -90,7 +91,7 @@ QList<AccountGroup> groupAccounts(const RecordList &mailboxes, QStringView group
         std::stable_sort(names.begin(), names.end(), caseLess);
         names.append(QString());
         for (const QString &name : std::as_const(names)) {
-            AccountGroup group{name.isEmpty() ? QStringLiteral("Ungrouped") : name, {}};
+            AccountGroup group{name.isEmpty() ? QCoreApplication::translate("AccountGroups", "Ungrouped") : name, {}};
             for (const Record &mailbox : std::as_const(kept))
                 if (textOf(mailbox, u"group") == name)
                     group.boxes.append(mailbox);

@@ -7,6 +7,7 @@
 #include "notice.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QPointer>
 
@@ -50,7 +51,7 @@ QCoro::Task<void> removeNow(QPointer<QWidget> home, MailStore *store, Record mai
     } catch (...) {
     }
     if (home)
-        showNotice(home, address + QStringLiteral(" was removed"));
+        showNotice(home, QCoreApplication::translate("AccountRemoval", "%1 was removed").arg(address));
 }
 
 } // namespace
@@ -68,13 +69,15 @@ void removeAccount(QWidget *home, MailStore *store, const Record &mailbox)
 {
     QPointer<QWidget> screen(home);
     const QString address = mailbox.text(u"address");
-    ConfirmDialog::ask(home, QStringLiteral("Remove ") + address + QStringLiteral("?"),
-                       QStringLiteral("Its mail is removed from Pellmora on all your devices. The mailbox itself and its"
-                                      " messages stay with your email provider."),
-                       QStringLiteral("Cancel"), QStringLiteral("Remove"), ConfirmDialog::Destructive,
-                       [screen, store, mailbox] {
-                           if (screen)
-                               closeDialogsAbove(screen);
-                           removeNow(screen, store, mailbox);
-                       });
+    ConfirmDialog::ask(
+        home, QCoreApplication::translate("AccountRemoval", "Remove %1?").arg(address),
+        QCoreApplication::translate("AccountRemoval", "Its mail is removed from Pellmora on all your "
+                                                      "devices. The mailbox itself and its messages stay "
+                                                      "with your email provider."),
+        QCoreApplication::translate("AccountRemoval", "Cancel"),
+        QCoreApplication::translate("AccountRemoval", "Remove"), ConfirmDialog::Destructive, [screen, store, mailbox] {
+            if (screen)
+                closeDialogsAbove(screen);
+            removeNow(screen, store, mailbox);
+        });
 }

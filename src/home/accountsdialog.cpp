@@ -55,8 +55,10 @@ protected:
         p.setFont(font);
         p.setPen(m_accent ? brand() : ink());
         const int right = m_trailing ? width() - 40 : width() - 12;
-        p.drawText(QRect(46, 0, right - 46, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetrics(font).elidedText(text(), Qt::ElideRight, right - 46));
+        // A label too long for one line (a longer translation) takes two.
+        const QRect box(46, 0, right - 46, height());
+        const bool fits = QFontMetrics(font).horizontalAdvance(text()) <= box.width();
+        p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft | (fits ? Qt::TextSingleLine : Qt::TextWordWrap), text());
         if (m_trailing)
             p.drawPixmap(QPointF(width() - 30, (height() - 16) / 2.0),
                          glyphPixmap(*m_trailing, 16, faint(), devicePixelRatioF()));
@@ -90,12 +92,12 @@ QFrame *divider(QWidget *parent)
 QString AccountsDialog::providerLabel(const QString &provider)
 {
     if (provider == u"microsoft")
-        return QStringLiteral("Outlook · Microsoft account");
+        return tr("Outlook · Microsoft account");
     if (provider == u"google")
         return QStringLiteral("Gmail");
     if (provider == u"pellmora")
-        return QStringLiteral("Pellmora mailbox");
-    return QStringLiteral("IMAP mailbox");
+        return tr("Pellmora mailbox");
+    return tr("IMAP mailbox");
 }
 
 AccountsDialog::AccountsDialog(MailStore *store, QWidget *parent)
@@ -103,7 +105,7 @@ AccountsDialog::AccountsDialog(MailStore *store, QWidget *parent)
     , m_store(store)
 {
     setObjectName(QStringLiteral("accountsDialog"));
-    setWindowTitle(QStringLiteral("Accounts"));
+    setWindowTitle(tr("Accounts"));
     setModal(true);
     setFixedWidth(460);
 
@@ -111,7 +113,7 @@ AccountsDialog::AccountsDialog(MailStore *store, QWidget *parent)
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(0);
 
-    auto *title = new QLabel(QStringLiteral("Accounts"), this);
+    auto *title = new QLabel(tr("Accounts"), this);
     title->setFont(homeFont(18, QFont::Bold));
     column->addWidget(title);
     column->addSpacing(12);
@@ -130,7 +132,7 @@ AccountsDialog::AccountsDialog(MailStore *store, QWidget *parent)
     list->addWidget(divider(content));
     list->addSpacing(6);
 
-    auto *add = new TileButton(Glyph::Add, QStringLiteral("Add an email account"), std::nullopt, true, content);
+    auto *add = new TileButton(Glyph::Add, tr("Add an email account"), std::nullopt, true, content);
     add->setObjectName(QStringLiteral("addEmailAccount"));
     connect(add, &QAbstractButton::clicked, this, [this] {
         close();
@@ -138,11 +140,11 @@ AccountsDialog::AccountsDialog(MailStore *store, QWidget *parent)
     });
     list->addWidget(add);
     const ServiceOrigins &origins = store->origins();
-    list->addWidget(linkTile(int(Glyph::Person), QStringLiteral("Manage or delete your Pellmora account"),
+    list->addWidget(linkTile(int(Glyph::Person), tr("Manage or delete your Pellmora account"),
                              store->server + QStringLiteral("/account/delete/")));
-    list->addWidget(linkTile(int(Glyph::Shield), QStringLiteral("Privacy policy"),
+    list->addWidget(linkTile(int(Glyph::Shield), tr("Privacy policy"),
                              origins.productionPage(QStringLiteral("/privacy/"))));
-    list->addWidget(linkTile(int(Glyph::Info), QStringLiteral("Account deletion information"),
+    list->addWidget(linkTile(int(Glyph::Info), tr("Account deletion information"),
                              origins.productionPage(QStringLiteral("/account/deletion-info/"))));
     list->addStretch(1);
     scroll->setWidget(content);
@@ -155,7 +157,7 @@ AccountsDialog::AccountsDialog(MailStore *store, QWidget *parent)
     column->addSpacing(14);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *closeButton = new QPushButton(QStringLiteral("Close"), this);
+    auto *closeButton = new QPushButton(tr("Close"), this);
     closeButton->setObjectName(QStringLiteral("closeAccounts"));
     closeButton->setProperty("kind", QStringLiteral("text"));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
@@ -194,7 +196,7 @@ QWidget *AccountsDialog::mailboxRow(const Record &mailbox)
     text->addWidget(second);
     layout->addLayout(text, 1);
 
-    auto *signature = new IconButton(Glyph::Pen, QStringLiteral("Signature"), 18, 32, row);
+    auto *signature = new IconButton(Glyph::Pen, tr("Signature"), 18, 32, row);
     signature->setObjectName(QStringLiteral("signatureButton"));
     connect(signature, &QAbstractButton::clicked, this, [this, mailbox] {
         (new SignatureDialog(m_store, mailbox, this))->open();
@@ -202,7 +204,7 @@ QWidget *AccountsDialog::mailboxRow(const Record &mailbox)
     layout->addWidget(signature);
 
     if (provider != u"pellmora" && mailbox.isFalse(u"can_modify")) {
-        auto *allow = new QPushButton(QStringLiteral("Allow changes"), row);
+        auto *allow = new QPushButton(tr("Allow changes"), row);
         allow->setObjectName(QStringLiteral("allowChangesButton"));
         allow->setProperty("kind", QStringLiteral("text"));
         connect(allow, &QPushButton::clicked, this, [this, mailbox] {
@@ -213,7 +215,7 @@ QWidget *AccountsDialog::mailboxRow(const Record &mailbox)
         layout->addWidget(allow);
     }
     if (provider != u"pellmora") {
-        auto *remove = new IconButton(Glyph::Delete, QStringLiteral("Remove from Pellmora"), 18, 32, row);
+        auto *remove = new IconButton(Glyph::Delete, tr("Remove from Pellmora"), 18, 32, row);
         remove->setObjectName(QStringLiteral("removeMailboxButton"));
         connect(remove, &QAbstractButton::clicked, this, [this, mailbox] {
         if (onRemove)

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,8 +32,14 @@
 
 namespace {
 
-const QString kTimedOut = QStringLiteral("The connection timed out. Check your internet and try again.");
-const QString kNotReached = QStringLiteral("Pellmora could not be reached. Try again.");
+QString timedOutText()
+{
+    return QCoreApplication::translate("AddAccount", "The connection timed out. Check your internet and try again.");
+}
+QString notReachedText()
+{
+    return QCoreApplication::translate("Errors", "Pellmora could not be reached. Try again.");
+}
 
 QPixmap chevron(bool up, qreal ratio)
 {
@@ -54,7 +61,7 @@ AddAccount::AddAccount(MailStore *store, QWidget *parent)
     , m_store(store)
 {
     setObjectName(QStringLiteral("addAccount"));
-    setWindowTitle(QStringLiteral("Add an email account"));
+    setWindowTitle(tr("Add an email account"));
     setModal(true);
 
     auto *outer = new QVBoxLayout(this);
@@ -84,7 +91,7 @@ AddAccount::AddAccount(MailStore *store, QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    m_back = new QPushButton(QStringLiteral("Back"), content);
+    m_back = new QPushButton(tr("Back"), content);
     m_back->setObjectName(QStringLiteral("backButton"));
     m_back->setProperty("kind", QStringLiteral("text"));
     connect(m_back, &QPushButton::clicked, this, [this] {
@@ -95,7 +102,7 @@ AddAccount::AddAccount(MailStore *store, QWidget *parent)
     });
     buttons->addWidget(m_back);
     buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), content);
+    m_cancel = new QPushButton(tr("Cancel"), content);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_cancel->setProperty("kind", QStringLiteral("text"));
     connect(m_cancel, &QPushButton::clicked, this, &AddAccount::reject);
@@ -136,10 +143,10 @@ QWidget *AddAccount::buildEmailPage()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(pageTitle(QStringLiteral("Add an email account"),
-                                QStringLiteral("Its mail appears in Pellmora on all your devices."), page));
+    column->addWidget(pageTitle(tr("Add an email account"),
+                                tr("Its mail appears in Pellmora on all your devices."), page));
     column->addSpacing(18);
-    m_address = field(QStringLiteral("Email address"), page, QStringLiteral("addressField"));
+    m_address = field(tr("Email address"), page, QStringLiteral("addressField"));
     m_address->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     connect(m_address, &QLineEdit::returnPressed, this, [this] {
         if (!m_busy)
@@ -152,9 +159,10 @@ QWidget *AddAccount::buildEmailPage()
     flow->setContentsMargins(0, 0, 0, 0);
     for (const ProviderChoice &choice : providerChoices()) {
         const QString name = QString::fromLatin1(choice.name);
-        auto *chip = new ProviderChip(name, QColor(QLatin1String(choice.colour)), chips);
+        auto *chip =
+            new ProviderChip(name == u"Other" ? tr(choice.name) : name, QColor(QLatin1String(choice.colour)), chips);
         chip->setObjectName(QStringLiteral("chip:") + name);
-        chip->setToolTip(QString::fromLatin1(choice.tooltip));
+        chip->setToolTip(tr(choice.tooltip));
         connect(chip, &QAbstractButton::clicked, this, [this, name] { pickProvider(name); });
         flow->addWidget(chip);
     }
@@ -168,14 +176,14 @@ QWidget *AddAccount::buildPasswordPage()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(pageTitle(QString(), QStringLiteral("Enter the password for this mailbox."), page, &m_passwordTitle));
+    column->addWidget(pageTitle(QString(), tr("Enter the password for this mailbox."), page, &m_passwordTitle));
     column->addSpacing(14);
     m_help = new HelpBox(page);
     connect(m_help, &HelpBox::linkClicked, this, [](const QString &address) { openInBrowser(QUrl(address)); });
     column->addWidget(m_help);
     column->addSpacing(10);
 
-    m_password = field(QStringLiteral("Password or app password"), page, QStringLiteral("passwordField"));
+    m_password = field(tr("Password or app password"), page, QStringLiteral("passwordField"));
     m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     m_eye = m_password->addAction(eyeIcon(false, sub()), QLineEdit::TrailingPosition);
     m_eye->setObjectName(QStringLiteral("passwordEye"));
@@ -187,7 +195,7 @@ QWidget *AddAccount::buildPasswordPage()
     column->addWidget(m_password);
     column->addSpacing(6);
 
-    m_settingsToggle = new QPushButton(QStringLiteral("Server settings"), page);
+    m_settingsToggle = new QPushButton(tr("Server settings"), page);
     m_settingsToggle->setObjectName(QStringLiteral("serverSettingsToggle"));
     m_settingsToggle->setProperty("kind", QStringLiteral("text"));
     connect(m_settingsToggle, &QPushButton::clicked, this, [this] { setSettingsShown(!m_settingsShown); });
@@ -198,26 +206,26 @@ QWidget *AddAccount::buildPasswordPage()
     auto *settings = new QVBoxLayout(m_settings);
     settings->setContentsMargins(0, 4, 0, 0);
     settings->setSpacing(8);
-    m_username = field(QStringLiteral("Username"), m_settings, QStringLiteral("usernameField"));
+    m_username = field(tr("Username"), m_settings, QStringLiteral("usernameField"));
     settings->addWidget(m_username);
     const auto serverRow = [this, settings](TextField *&host, TextField *&port, const QString &hostLabel,
                                             const QString &hostName, const QString &portName) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
         host = field(hostLabel, m_settings, hostName);
-        port = field(QStringLiteral("Port"), m_settings, portName);
+        port = field(tr("Port"), m_settings, portName);
         port->setInputMethodHints(Qt::ImhDigitsOnly);
         row->addWidget(host, 3);
         row->addWidget(port, 1);
         settings->addLayout(row);
     };
-    serverRow(m_imapHost, m_imapPort, QStringLiteral("IMAP server"), QStringLiteral("imapHostField"),
+    serverRow(m_imapHost, m_imapPort, tr("IMAP server"), QStringLiteral("imapHostField"),
               QStringLiteral("imapPortField"));
-    serverRow(m_smtpHost, m_smtpPort, QStringLiteral("SMTP server"), QStringLiteral("smtpHostField"),
+    serverRow(m_smtpHost, m_smtpPort, tr("SMTP server"), QStringLiteral("smtpHostField"),
               QStringLiteral("smtpPortField"));
     m_imapPort->setText(QStringLiteral("993"));
     m_smtpPort->setText(QStringLiteral("587"));
-    m_smtpSsl = new QCheckBox(QStringLiteral("SMTP uses SSL (usually port 465)"), m_settings);
+    m_smtpSsl = new QCheckBox(tr("SMTP uses SSL (usually port 465)"), m_settings);
     m_smtpSsl->setObjectName(QStringLiteral("smtpSslBox"));
     settings->addWidget(m_smtpSsl);
     column->addWidget(m_settings);
@@ -236,7 +244,7 @@ QWidget *AddAccount::buildBrowserPage()
     icon->setPixmap(glyphPixmap(Glyph::OpenInNew, 40, brand(), devicePixelRatioF()));
     column->addWidget(icon);
     QLabel *title = nullptr;
-    column->addWidget(pageTitle(QStringLiteral("Finish in your browser"), QString(), page, &title));
+    column->addWidget(pageTitle(tr("Finish in your browser"), QString(), page, &title));
     m_browserLine = title->parentWidget()->findChild<QLabel *>(QStringLiteral("pageLine"));
     m_browserLine->setObjectName(QStringLiteral("browserLine"));
     column->addStretch(1);
@@ -263,18 +271,18 @@ void AddAccount::setStep(Step step)
     for (QWidget *page : {m_emailPage, m_passwordPage, m_browserPage})
         page->setSizePolicy(QSizePolicy::Preferred, page == m_pages->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     m_back->setVisible(step == Step::Password);
-    m_main->setText(m_busy ? QString() : step == Step::Email ? QStringLiteral("Continue")
-                                       : step == Step::Password ? QStringLiteral("Connect")
-                                                                : QStringLiteral("Done"));
+    m_main->setText(m_busy ? QString() : step == Step::Email ? tr("Continue")
+                                       : step == Step::Password ? tr("Connect")
+                                                                : tr("Done"));
     if (step == Step::Password) {
         m_passwordTitle->setText(m_address->text().trimmed());
         m_password->setFocus(Qt::OtherFocusReason);
     } else if (step == Step::Email) {
         m_address->setFocus(Qt::OtherFocusReason);
     } else {
-        m_browserLine->setText(QStringLiteral("Sign in to ") + m_providerName
-                               + QStringLiteral(" and allow Pellmora to read and send your mail. Then come back here;"
-                                                " the account appears automatically."));
+        m_browserLine->setText(tr("Sign in to %1 and allow Pellmora to read and send your mail. Then come back here; "
+                                  "the account appears automatically.")
+                                   .arg(m_providerName));
     }
     adjustSize();
 }
@@ -311,7 +319,7 @@ void AddAccount::setPasswordHidden(bool hidden)
     m_passwordHidden = hidden;
     m_password->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
     m_eye->setIcon(eyeIcon(!hidden, sub()));
-    m_eye->setToolTip(hidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
+    m_eye->setToolTip(hidden ? tr("Show password") : tr("Hide password"));
     m_eye->setText(m_eye->toolTip());
 }
 
@@ -372,9 +380,9 @@ void AddAccount::run(std::function<QCoro::Task<void>()> task)
         } catch (const AccountError &e) {
             error = e.message();
         } catch (const TimedOut &) {
-            error = kTimedOut;
+            error = timedOutText();
         } catch (...) {
-            error = kNotReached;
+            error = notReachedText();
         }
         if (!self)
             co_return;
@@ -390,7 +398,7 @@ QCoro::Task<void> AddAccount::continueTask()
     MailStore *store = m_store;
     const QString address = m_address->text().trimmed();
     if (!isPlausibleAddress(address))
-        throw AccountError(QStringLiteral("Enter a valid email address."));
+        throw AccountError(tr("Enter a valid email address."));
     const QJsonObject found = co_await MailboxApi::discoverMailbox(store, address);
     if (!self)
         co_return;
@@ -401,7 +409,7 @@ QCoro::Task<void> AddAccount::continueTask()
         co_return;
     }
     if (found.value(u"oauth").isBool() && !found.value(u"oauth").toBool())
-        throw AccountError(QStringLiteral("This sign-in is not available right now."));
+        throw AccountError(tr("This sign-in is not available right now."));
     if (provider == u"google") {
         const bool yes = co_await confirmGoogle(found.value(u"disclosure").toString());
         if (!self || !yes)
@@ -421,7 +429,7 @@ QCoro::Task<void> AddAccount::connectTask()
     QPointer<AddAccount> self(this);
     MailStore *store = m_store;
     if (m_password->text().isEmpty())
-        throw AccountError(QStringLiteral("Enter the password for this mailbox."));
+        throw AccountError(tr("Enter the password for this mailbox."));
     ImapForm form;
     form.address = m_address->text();
     form.username = m_username->text();
@@ -440,7 +448,7 @@ QCoro::Task<void> AddAccount::connectTask()
     m_busy = false;
     accept();
     if (window)
-        showNotice(window, address + QStringLiteral(" is connected. Its mail appears in a minute."));
+        showNotice(window, tr("%1 is connected. Its mail appears in a minute.").arg(address));
 }
 
 QCoro::Task<bool> AddAccount::confirmGoogle(QString disclosure)
@@ -448,12 +456,12 @@ QCoro::Task<bool> AddAccount::confirmGoogle(QString disclosure)
     QPointer<AddAccount> self(this);
     auto *dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("googleDisclosure"));
-    dialog->setWindowTitle(QStringLiteral("Connect Gmail"));
+    dialog->setWindowTitle(tr("Connect Gmail"));
     dialog->setWindowModality(Qt::WindowModal);
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(12);
-    auto *title = plainLabel(QStringLiteral("Connect Gmail"), dialog);
+    auto *title = plainLabel(tr("Connect Gmail"), dialog);
     title->setFont(homeFont(19, QFont::Bold));
     column->addWidget(title);
     auto *text = plainLabel(disclosure, dialog);
@@ -464,10 +472,10 @@ QCoro::Task<bool> AddAccount::confirmGoogle(QString disclosure)
     column->addWidget(text);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *no = new QPushButton(QStringLiteral("Cancel"), dialog);
+    auto *no = new QPushButton(tr("Cancel"), dialog);
     no->setObjectName(QStringLiteral("cancelButton"));
     no->setProperty("kind", QStringLiteral("text"));
-    auto *yes = new QPushButton(QStringLiteral("Continue to Google"), dialog);
+    auto *yes = new QPushButton(tr("Continue to Google"), dialog);
     yes->setObjectName(QStringLiteral("confirmButton"));
     yes->setProperty("kind", QStringLiteral("filled"));
     buttons->addWidget(no);

@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 // Far longer than a help page's address.
 constexpr qsizetype kMaxHelpAddress = 2048;
@@ -51,7 +53,10 @@ void ProviderChip::paintEvent(QPaintEvent *)
     p.drawEllipse(badge);
     p.setPen(Qt::white);
     p.setFont(homeFont(11, QFont::Bold));
-    p.drawText(badge, Qt::AlignCenter, text().left(1));
+    // The name's first letter, past any mark a translation starts with.
+    const QString name = text();
+    const auto letter = std::find_if(name.cbegin(), name.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+    p.drawText(badge, Qt::AlignCenter, letter == name.cend() ? QString() : QString(*letter));
     p.setPen(ink());
     p.setFont(homeFont(13, QFont::Medium));
     p.drawText(QRectF(34, 0, width() - 34, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
@@ -72,11 +77,13 @@ void ProviderChip::leaveEvent(QEvent *event)
 const QList<ProviderChoice> &providerChoices()
 {
     static const QList<ProviderChoice> choices = {
-        {"Outlook", "Outlook.com, Hotmail, Live", "#0F6CBD", "@outlook.com"},
-        {"Gmail", "Sign in with Google", "#D93025", "@gmail.com"},
-        {"iCloud", "iCloud Mail", "#3A82F7", "@icloud.com"},
-        {"Yahoo", "Yahoo Mail", "#6001D2", "@yahoo.com"},
-        {"Other", "Any IMAP mailbox, including your own domain", "#5A6A73", ""},
+        // Names of providers stay as they are; "Other" and the tips are translated.
+        {"Outlook", QT_TRANSLATE_NOOP("AddAccount", "Outlook.com, Hotmail, Live"), "#0F6CBD", "@outlook.com"},
+        {"Gmail", QT_TRANSLATE_NOOP("AddAccount", "Sign in with Google"), "#D93025", "@gmail.com"},
+        {"iCloud", QT_TRANSLATE_NOOP("AddAccount", "iCloud Mail"), "#3A82F7", "@icloud.com"},
+        {"Yahoo", QT_TRANSLATE_NOOP("AddAccount", "Yahoo Mail"), "#6001D2", "@yahoo.com"},
+        {QT_TRANSLATE_NOOP("AddAccount", "Other"),
+         QT_TRANSLATE_NOOP("AddAccount", "Any IMAP mailbox, including your own domain"), "#5A6A73", ""},
     };
     return choices;
 }
@@ -99,7 +106,7 @@ HelpBox::HelpBox(QWidget *parent)
     m_text->setWordWrap(true);
     m_text->setFont(homeFont(13));
     column->addWidget(m_text);
-    m_link = new QPushButton(QStringLiteral("Create an app password"), this);
+    m_link = new QPushButton(tr("Create an app password"), this);
     m_link->setObjectName(QStringLiteral("helpLink"));
     m_link->setProperty("kind", QStringLiteral("text"));
     m_link->setCursor(Qt::PointingHandCursor);

@@ -129,6 +129,8 @@ void PaletteModel::setEntries(QList<PaletteEntry> entries)
 {
     beginResetModel();
     m_entries = std::move(entries);
+    //: A palette entry: its label, what it is.
+    m_labelAndDetail = tr("%1, %2");
     m_texts.clear();
     m_texts.reserve(m_entries.size());
     for (const PaletteEntry &entry : std::as_const(m_entries))
@@ -190,7 +192,7 @@ QVariant PaletteModel::data(const QModelIndex &index, int role) const
         return {};
     const PaletteEntry &entry = entryAt(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return entry.detail.isEmpty() ? entry.label : entry.label + QStringLiteral(", ") + entry.detail;
+        return entry.detail.isEmpty() ? entry.label : m_labelAndDetail.arg(entry.label, entry.detail);
     return {};
 }
 
@@ -219,8 +221,8 @@ CommandPalette::CommandPalette(QWidget *host)
     column->setSpacing(0);
     m_field = new QLineEdit(m_panel);
     m_field->setObjectName(QStringLiteral("paletteField"));
-    m_field->setPlaceholderText(QStringLiteral("Type a command, a view, an account or a folder"));
-    m_field->setAccessibleName(QStringLiteral("Command palette"));
+    m_field->setPlaceholderText(tr("Type a command, a view, an account or a folder"));
+    m_field->setAccessibleName(tr("Command palette"));
     m_field->setFixedHeight(kFieldHeight);
     m_field->setMaxLength(200);
     column->addWidget(m_field);
@@ -240,7 +242,7 @@ CommandPalette::CommandPalette(QWidget *host)
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     column->addWidget(m_list, 1);
-    m_empty = new QLabel(QStringLiteral("Nothing matches."), m_panel);
+    m_empty = new QLabel(tr("Nothing matches."), m_panel);
     m_empty->setObjectName(QStringLiteral("paletteEmpty"));
     m_empty->setProperty("tone", QStringLiteral("sub"));
     m_empty->setContentsMargins(18, 10, 18, 10);

@@ -58,6 +58,7 @@ private:
     QList<Fuzzy::Text> m_texts; // label and detail, prepared once per opening
     QList<int> m_rows;          // indexes into m_entries
     QString m_query;
+    QString m_labelAndDetail; // translated once per opening: the view asks every row
 };
 
 // The command palette (Ctrl+K) over the home screen: a field above the list

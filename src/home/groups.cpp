@@ -13,6 +13,7 @@
 #include "views/accountcolors.h"
 #include "errors.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,8 +27,14 @@
 
 namespace {
 
-const QString kNewGroup = QStringLiteral("New group…");
-const QString kNoGroup = QStringLiteral("No group");
+QString newGroupText()
+{
+    return QCoreApplication::translate("AccountGroupsDialog", "New group…");
+}
+QString noGroupText()
+{
+    return QCoreApplication::translate("AccountGroupsDialog", "No group");
+}
 
 // A round dot in an account's colour.
 class Dot : public QWidget
@@ -91,9 +98,9 @@ QCoro::Task<std::optional<Pick>> askGroup(QWidget *parent, QString title, QStrin
     };
     for (const QString &name : std::as_const(groups))
         option(name, Pick{Pick::Group, name}, false);
-    option(kNewGroup, Pick{Pick::NewGroup, {}}, true);
+    option(newGroupText(), Pick{Pick::NewGroup, {}}, true);
     if (hasGroup)
-        option(kNoGroup, Pick{Pick::NoGroup, {}}, false);
+        option(noGroupText(), Pick{Pick::NoGroup, {}}, false);
     dialog->setMinimumWidth(300);
     co_await awaitDialog(dialog);
     co_return *picked;
@@ -103,25 +110,25 @@ QCoro::Task<std::optional<QString>> askNewGroup(QWidget *parent)
 {
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("newGroup"));
-    dialog->setWindowTitle(QStringLiteral("New group"));
+    dialog->setWindowTitle(AccountGroupsDialog::tr("New group"));
     dialog->setWindowModality(Qt::WindowModal);
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(14);
-    auto *heading = new QLabel(QStringLiteral("New group"), dialog);
+    auto *heading = new QLabel(AccountGroupsDialog::tr("New group"), dialog);
     heading->setFont(homeFont(18, QFont::Bold));
     column->addWidget(heading);
     auto *field = new QLineEdit(dialog);
     field->setObjectName(QStringLiteral("groupName"));
-    field->setPlaceholderText(QStringLiteral("e.g. Work, Family"));
+    field->setPlaceholderText(AccountGroupsDialog::tr("e.g. Work, Family"));
     field->setMaxLength(60);
     column->addWidget(field);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    auto *cancel = new QPushButton(AccountGroupsDialog::tr("Cancel"), dialog);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setProperty("kind", QStringLiteral("text"));
-    auto *create = new QPushButton(QStringLiteral("Create"), dialog);
+    auto *create = new QPushButton(AccountGroupsDialog::tr("Create"), dialog);
     create->setObjectName(QStringLiteral("createButton"));
     create->setProperty("kind", QStringLiteral("filled"));
     buttons->addWidget(cancel);
@@ -183,9 +190,9 @@ QCoro::Task<void> chooseGroup(QPointer<AccountGroupsDialog> dialog, MailStore *s
 QStringList groupOptions(const MailStore &store, const Record &mailbox)
 {
     QStringList options = Organizing::accountGroups(store);
-    options.append(kNewGroup);
+    options.append(newGroupText());
     if (!mailbox.text(u"group").isEmpty())
-        options.append(kNoGroup);
+        options.append(noGroupText());
     return options;
 }
 
@@ -194,13 +201,13 @@ AccountGroupsDialog::AccountGroupsDialog(MailStore *store, QWidget *parent)
     , m_store(store)
 {
     setObjectName(QStringLiteral("accountGroupsDialog"));
-    setWindowTitle(QStringLiteral("Account groups"));
+    setWindowTitle(tr("Account groups"));
     setModal(true);
     setFixedSize(460, 480);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(0);
-    auto *title = new QLabel(QStringLiteral("Account groups"), this);
+    auto *title = new QLabel(tr("Account groups"), this);
     title->setFont(homeFont(18, QFont::Bold));
     column->addWidget(title);
     column->addSpacing(12);
@@ -211,7 +218,7 @@ AccountGroupsDialog::AccountGroupsDialog(MailStore *store, QWidget *parent)
     column->addSpacing(12);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *done = new QPushButton(QStringLiteral("Done"), this);
+    auto *done = new QPushButton(tr("Done"), this);
     done->setObjectName(QStringLiteral("doneButton"));
     done->setProperty("kind", QStringLiteral("text"));
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
@@ -245,7 +252,8 @@ void AccountGroupsDialog::refresh()
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->addWidget(label, 1);
         const QString group = mailbox.text(u"group");
-        auto *button = new QPushButton(group.isEmpty() ? QStringLiteral("Add to group") : QString(group).replace(u'&', QStringLiteral("&&")), row);
+        auto *button = new QPushButton(
+            group.isEmpty() ? tr("Add to group") : QString(group).replace(u'&', QStringLiteral("&&")), row);
         button->setObjectName(QStringLiteral("groupButton"));
         button->setProperty("kind", QStringLiteral("text"));
         button->setMaximumWidth(180);

@@ -28,6 +28,7 @@
 #include "views/messagelistpane.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
@@ -38,14 +39,17 @@
 
 namespace {
 
-const QString kWindowFailed = QStringLiteral("Could not open the message in a window.");
+QString windowFailedText()
+{
+    return QCoreApplication::translate("MailHome", "Could not open the message in a window.");
+}
 constexpr qsizetype kRecentSearches = 8;
 
 QCoro::Task<void> openInWindow(QPointer<MailHome> home, qint64 id)
 {
     const bool opened = co_await MessageWindows::openInWindow(home->store(), id);
     if (home && !opened)
-        showNotice(home, kWindowFailed, NoticeKind::Failure);
+        showNotice(home, windowFailedText(), NoticeKind::Failure);
 }
 
 QFrame *paneDivider(QWidget *parent)
@@ -115,7 +119,7 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
     m_compactSearch->hide();
     m_search->attach(m_compactSearch);
 
-    m_newMail = new QPushButton(QStringLiteral("New mail"), this);
+    m_newMail = new QPushButton(tr("New mail"), this);
     m_newMail->setObjectName(QStringLiteral("newMailFab"));
     m_newMail->setProperty("kind", QStringLiteral("filled"));
     m_newMail->setIcon(glyphIcon(Glyph::Pen, onBrand()));
@@ -459,7 +463,7 @@ void MailHome::accounts()
     };
     connect(dialog, &AccountsDialog::addAccountRequested, this, [this] { AccountScreens::addAccount(this, m_store); });
     connect(dialog, &AccountsDialog::pageFailed, this,
-            [this] { showNotice(this, QStringLiteral("Could not open the page."), NoticeKind::Failure); });
+            [this] { showNotice(this, tr("Could not open the page."), NoticeKind::Failure); });
     dialog->open();
 }
 

@@ -52,8 +52,8 @@ LegacyBanner::LegacyBanner(MailStore *store, QWidget *parent)
 
 void LegacyBanner::refresh()
 {
-    m_text->setText(QStringLiteral("This app is still using ") + m_store->server + QStringLiteral("."));
-    m_switch->setText(QStringLiteral("Switch to ") + m_store->origins().productionHost());
+    m_text->setText(tr("This app is still using %1.").arg(m_store->server));
+    m_switch->setText(tr("Switch to %1").arg(m_store->origins().productionHost()));
     setVisible(m_store->isLegacyServer());
 }
 

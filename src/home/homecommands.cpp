@@ -48,13 +48,15 @@ QCoro::Task<void> moveAndTell(QPointer<MailHome> home, MailStore *store, Record 
             co_return;
         QString text;
         if (action == QStringLiteral("archive"))
-            text = QStringLiteral("Archived");
+            text = MailHome::tr("Archived");
         else if (action == QStringLiteral("delete"))
-            text = QStringLiteral("Moved to Trash");
+            text = MailHome::tr("Moved to Trash");
+        else if (folderName.isEmpty())
+            text = MailHome::tr("Moved to folder");
         else
-            text = QStringLiteral("Moved to ") + (folderName.isEmpty() ? QStringLiteral("folder") : folderName);
+            text = MailHome::tr("Moved to %1").arg(folderName);
         if (token) {
-            showNotice(home, text, NoticeKind::Undo, QStringLiteral("Undo"), [home, store, token = *token] {
+            showNotice(home, text, NoticeKind::Undo, MailHome::tr("Undo"), [home, store, token = *token] {
                 if (home)
                     undoMove(home, store, token);
             });
@@ -89,7 +91,7 @@ QCoro::Task<void> liveMoveAndTell(QPointer<MailHome> home, MailStore *store, qin
         if (home)
             queueNotice(home,
                         accountErrorOr(std::current_exception(),
-                                       QStringLiteral("Could not move the message to the inbox. Try again.")),
+                                       MailHome::tr("Could not move the message to the inbox. Try again.")),
                         NoticeKind::Failure);
     }
 }
@@ -100,7 +102,7 @@ QCoro::Task<void> startReconnect(QPointer<MailHome> home, MailStore *store, Reco
         co_await MailboxApi::reconnect(store, std::move(mailbox));
         // As long as a failure would stay (4 s).
         if (home)
-            showNotice(home, QStringLiteral("Finish in your browser, then come back here."), NoticeKind::Failure);
+            showNotice(home, MailHome::tr("Finish in your browser, then come back here."), NoticeKind::Failure);
     } catch (...) {
         if (home)
             showNotice(home, failureText(std::current_exception()), NoticeKind::Failure);
@@ -113,7 +115,7 @@ QCoro::Task<void> unsnooze(QPointer<MailHome> home, MailStore *store, qint64 id)
         co_await Snoozing::snooze(store, id, std::nullopt);
     } catch (...) {
         if (home)
-            showNotice(home, accountErrorOr(std::current_exception(), QStringLiteral("Could not snooze. Try again.")),
+            showNotice(home, accountErrorOr(std::current_exception(), MailHome::tr("Could not snooze. Try again.")),
                        NoticeKind::Failure);
     }
 }
@@ -122,7 +124,7 @@ QCoro::Task<void> snoozeAndTell(QPointer<MailHome> home, MailStore *store, qint6
 {
     std::optional<QDateTime> until;
     if (action == QStringLiteral("snooze")) {
-        until = co_await pickLater(home, QStringLiteral("Snooze until"));
+        until = co_await pickLater(home, MailHome::tr("Snooze until"));
         if (!until || !home)
             co_return;
     }
@@ -131,16 +133,16 @@ QCoro::Task<void> snoozeAndTell(QPointer<MailHome> home, MailStore *store, qint6
         if (!home)
             co_return;
         if (until)
-            showNotice(home, QStringLiteral("Snoozed until ") + laterLabel(*until), NoticeKind::Undo,
-                       QStringLiteral("Undo"), [home, store, id] {
+            showNotice(home, MailHome::tr("Snoozed until %1").arg(laterLabel(*until)), NoticeKind::Undo,
+                       MailHome::tr("Undo"), [home, store, id] {
                            if (home)
                                unsnooze(home, store, id);
                        });
         else
-            showNotice(home, QStringLiteral("Back in your inbox"), NoticeKind::Undo);
+            showNotice(home, MailHome::tr("Back in your inbox"), NoticeKind::Undo);
     } catch (...) {
         if (home)
-            showNotice(home, accountErrorOr(std::current_exception(), QStringLiteral("Could not snooze. Try again.")),
+            showNotice(home, accountErrorOr(std::current_exception(), MailHome::tr("Could not snooze. Try again.")),
                        NoticeKind::Failure);
     }
 }
@@ -155,7 +157,7 @@ void MailHome::act(const Record &message, const QString &action, std::optional<Q
     // own requests; the rest of the actions do not apply there.
     if (LiveFolders::inArchive(*m_store)) {
         if (action == u"inbox")
-            liveMoveAndTell(QPointer<MailHome>(this), m_store, id, action, true, QStringLiteral("Moved to Inbox"));
+            liveMoveAndTell(QPointer<MailHome>(this), m_store, id, action, true, tr("Moved to Inbox"));
         return;
     }
     if (message.isTrue(u"live")) {
@@ -163,9 +165,9 @@ void MailHome::act(const Record &message, const QString &action, std::optional<Q
         if (!moves)
             return;
         // Named now: the view may change before the service answers.
-        const QString done = action == u"delete"             ? QStringLiteral("Moved to Trash")
-                : LiveFolders::inCombinedJunk(*m_store) ? QStringLiteral("Not junk · moved to Inbox")
-                                                         : QStringLiteral("Moved to Inbox");
+        const QString done = action == u"delete"             ? tr("Moved to Trash")
+                : LiveFolders::inCombinedJunk(*m_store) ? tr("Not junk · moved to Inbox")
+                                                         : tr("Moved to Inbox");
         liveMoveAndTell(QPointer<MailHome>(this), m_store, id, action, false, done);
         return;
     }
@@ -184,15 +186,16 @@ void MailHome::moveMessage(const Record &message)
 
 void MailHome::askReconnect(const Record &mailbox)
 {
-    const QString address = mailbox.text(u"address").isEmpty() ? QStringLiteral("this account") : mailbox.text(u"address");
+    const QString address = mailbox.text(u"address").isEmpty() ? tr("this account") : mailbox.text(u"address");
     const QString provider = mailbox.text(u"provider") == u"google" ? QStringLiteral("Google") : QStringLiteral("Microsoft");
-    const QString text = address + QStringLiteral(" was connected with read and send access only. To archive, delete, move"
-                                                  " and keep read status in step with ")
-            + provider + QStringLiteral(", sign in once more and allow Pellmora to manage your mail.");
+    //: An account connected without the rights to change mail: its address, its provider.
+    const QString text = tr("%1 was connected with read and send access only. To archive, delete, move and keep read "
+                            "status in step with %2, sign in once more and allow Pellmora to manage your mail.")
+                             .arg(address, provider);
     QPointer<MailHome> self(this);
     MailStore *store = m_store;
-    auto *dialog = ConfirmDialog::ask(this, QStringLiteral("Allow Pellmora to manage this mailbox"), text,
-                                      QStringLiteral("Not now"), QStringLiteral("Continue to ") + provider,
+    auto *dialog = ConfirmDialog::ask(this, tr("Allow Pellmora to manage this mailbox"), text,
+                                      tr("Not now"), tr("Continue to %1").arg(provider),
                                       ConfirmDialog::Normal, [self, store, mailbox] {
                                           if (self)
                                               startReconnect(self, store, mailbox);

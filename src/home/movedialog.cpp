@@ -40,7 +40,7 @@ MoveDialog::MoveDialog(MailStore *store, QJsonValue mailboxId, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("moveDialog"));
-    setWindowTitle(QStringLiteral("Move to folder"));
+    setWindowTitle(tr("Move to folder"));
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(380, 420);
@@ -48,7 +48,7 @@ MoveDialog::MoveDialog(MailStore *store, QJsonValue mailboxId, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 22, 0, 16);
     column->setSpacing(0);
-    auto *title = new QLabel(QStringLiteral("Move to folder"), this);
+    auto *title = new QLabel(tr("Move to folder"), this);
     title->setFont(homeFont(19, QFont::DemiBold));
     title->setContentsMargins(24, 0, 24, 12);
     column->addWidget(title);
@@ -91,7 +91,7 @@ MoveDialog::MoveDialog(MailStore *store, QJsonValue mailboxId, QWidget *parent)
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(24, 0, 24, 0);
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *cancel = new QPushButton(tr("Cancel"), this);
     cancel->setObjectName(QStringLiteral("moveCancel"));
     cancel->setProperty("kind", QStringLiteral("text"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -105,7 +105,7 @@ void MoveDialog::showFolders(const RecordList &folders)
 {
     m_folders = folders;
     if (folders.isEmpty()) {
-        setPlainText(m_message, QStringLiteral("This account has no folders."));
+        setPlainText(m_message, tr("This account has no folders."));
         m_pages->setCurrentWidget(m_message);
         return;
     }

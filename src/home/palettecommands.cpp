@@ -7,6 +7,7 @@
 #include "compose/contacts.h"
 #include "compose/replies.h"
 #include "compose/undosend.h"
+#include "listcontent.h"
 #include "livefolders.h"
 #include "mailstore.h"
 #include "reading/readertools.h"
@@ -94,37 +95,37 @@ QList<PaletteEntry> MailHome::paletteEntries() const
     }
 
     if (SendingNotice::offersUndo(window()))
-        entries.append(entry(Kind::Command, QStringLiteral("Undo send"), QStringLiteral("undo_send"), {},
+        entries.append(entry(Kind::Command, tr("Undo send"), QStringLiteral("undo_send"), {},
                              keysText(QKeySequence(QKeySequence::Undo))));
-    entries.append(entry(Kind::Command, QStringLiteral("New mail"), QStringLiteral("compose"), {},
+    entries.append(entry(Kind::Command, tr("New mail"), QStringLiteral("compose"), {},
                          keysText(QKeySequence(Qt::CTRL | Qt::Key_N))));
-    entries.append(entry(Kind::Command, QStringLiteral("Search mail"), QStringLiteral("search"), {},
+    entries.append(entry(Kind::Command, tr("Search mail"), QStringLiteral("search"), {},
                          keysText(QKeySequence(Qt::CTRL | Qt::Key_F))));
-    entries.append(entry(Kind::Command, QStringLiteral("Sync now"), QStringLiteral("sync")));
-    entries.append(entry(Kind::Command, QStringLiteral("Accounts"), QStringLiteral("accounts")));
-    entries.append(entry(Kind::Command, QStringLiteral("Connect another account"), QStringLiteral("add_account")));
-    entries.append(entry(Kind::Command, QStringLiteral("Edit my groups"), QStringLiteral("edit_groups")));
-    entries.append(entry(Kind::Command, QStringLiteral("Rules"), QStringLiteral("rules")));
-    entries.append(entry(Kind::Command, QStringLiteral("Preferences"), QStringLiteral("preferences"), {},
+    entries.append(entry(Kind::Command, tr("Sync now"), QStringLiteral("sync")));
+    entries.append(entry(Kind::Command, tr("Accounts"), QStringLiteral("accounts")));
+    entries.append(entry(Kind::Command, tr("Connect another account"), QStringLiteral("add_account")));
+    entries.append(entry(Kind::Command, tr("Edit my groups"), QStringLiteral("edit_groups")));
+    entries.append(entry(Kind::Command, tr("Rules"), QStringLiteral("rules")));
+    entries.append(entry(Kind::Command, tr("Preferences"), QStringLiteral("preferences"), {},
                          keysText(QKeySequence(Qt::CTRL | Qt::Key_Comma))));
-    entries.append(entry(Kind::Command, QStringLiteral("Sign out"), QStringLiteral("sign_out")));
+    entries.append(entry(Kind::Command, tr("Sign out"), QStringLiteral("sign_out")));
 
     const bool snoozed = Snoozing::snoozedCount(*m_store) > 0;
     for (const char *view : kViews) {
         const QString name = QString::fromLatin1(view);
         if (name == u"Snoozed" && !snoozed)
             continue;
-        entries.append(entry(Kind::View, name, name, QStringLiteral("View")));
+        entries.append(entry(Kind::View, viewTitle(name), name, tr("View")));
     }
 
     for (const QString &search : m_recentSearches)
-        entries.append(entry(Kind::Search, search, search, QStringLiteral("Recent search")));
+        entries.append(entry(Kind::Search, search, search, tr("Recent search")));
 
     const QList<Contact> contacts = Contacts::contacts(*m_store);
     for (qsizetype i = 0; i < std::min(kContacts, contacts.size()); ++i) {
         const Contact &contact = contacts[i];
         entries.append(entry(Kind::Contact,
-                             QStringLiteral("New mail to ") + (contact.name.isEmpty() ? contact.address : contact.name),
+                             tr("New mail to %1").arg(contact.name.isEmpty() ? contact.address : contact.name),
                              contactText(contact), contact.name.isEmpty() ? QString() : contact.address));
     }
 
@@ -132,12 +133,12 @@ QList<PaletteEntry> MailHome::paletteEntries() const
         const QString label = mailbox.text(u"label");
         const QString address = mailbox.text(u"address");
         if (!address.isEmpty())
-            entries.append(entry(Kind::Account, address, address, label.isEmpty() ? QStringLiteral("Account") : label));
+            entries.append(entry(Kind::Account, address, address, label.isEmpty() ? tr("Account") : label));
     }
     for (const AccountGroup &group : groupAccounts(m_store->mailboxes, Organizing::accountGrouping(*m_store), {}))
         if (!group.name.isEmpty())
             entries.append(entry(Kind::Group, group.name, group.name,
-                                 QStringLiteral("Group · %1 accounts").arg(group.boxes.size())));
+                                 tr("Group · %n accounts", nullptr, int(group.boxes.size()))));
     // Folders of the accounts whose folder list has been read.
     for (const Record &mailbox : m_store->mailboxes) {
         const std::optional<qint64> id = mailbox.integer(u"id");

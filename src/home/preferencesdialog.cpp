@@ -9,6 +9,7 @@
 #include "remotepictures.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -17,13 +18,18 @@
 
 namespace {
 
-const QString kNotSaved = QStringLiteral("Could not save this preference. Try again.");
+QString notSavedText()
+{
+    return QCoreApplication::translate("PreferencesDialog", "Could not save this preference. Try again.");
+}
 
 QList<PreferencesDialog::Choice> undoSendChoices()
 {
     QList<PreferencesDialog::Choice> choices;
     for (const int seconds : Outbox::delayChoices())
-        choices.append({seconds == 0 ? QStringLiteral("Off") : QStringLiteral("%1 seconds").arg(seconds), seconds});
+        choices.append(
+            {seconds == 0 ? PreferencesDialog::tr("Off") : PreferencesDialog::tr("%n seconds", nullptr, seconds),
+             seconds});
     return choices;
 }
 
@@ -42,18 +48,18 @@ PreferencesDialog::PreferencesDialog(MailStore *store, QWidget *parent)
     , m_store(store)
 {
     setObjectName(QStringLiteral("preferencesDialog"));
-    setWindowTitle(QStringLiteral("Preferences"));
+    setWindowTitle(tr("Preferences"));
     setModal(true);
     setFixedWidth(460);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(0);
-    auto *title = new QLabel(QStringLiteral("Preferences"), this);
+    auto *title = new QLabel(tr("Preferences"), this);
     title->setFont(homeFont(18, QFont::Bold));
     column->addWidget(title);
     column->addSpacing(6);
-    auto *where = new QLabel(QStringLiteral("Kept with your Pellmora account, on every device."), this);
+    auto *where = new QLabel(tr("Kept with your Pellmora account, on every device."), this);
     where->setFont(homeFont(12.5));
     where->setProperty("tone", QStringLiteral("sub"));
     column->addWidget(where);
@@ -62,13 +68,13 @@ PreferencesDialog::PreferencesDialog(MailStore *store, QWidget *parent)
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(14);
     column->addLayout(m_rows);
-    addChoiceRow(QStringLiteral("undo_send_seconds"), QStringLiteral("Undo send"),
-                 QStringLiteral("How long a sent message can be taken back."), undoSendChoices(),
+    addChoiceRow(QStringLiteral("undo_send_seconds"), tr("Undo send"),
+                 tr("How long a sent message can be taken back."), undoSendChoices(),
                  Outbox::kDefaultDelaySeconds);
-    addChoiceRow(RemotePictures::kModeKey.toString(), QStringLiteral("Remote pictures"),
-                 QStringLiteral("Pictures mail fetches from the web can tell the sender you read it. "
-                                "\"Ask\" shows them only when you choose, or for senders you allow."),
-                 {{QStringLiteral("Load"), QStringLiteral("load")}, {QStringLiteral("Ask"), QStringLiteral("ask")}},
+    addChoiceRow(RemotePictures::kModeKey.toString(), tr("Remote pictures"),
+                 tr("Pictures mail fetches from the web can tell the sender you read it. "
+                    "\"Ask\" shows them only when you choose, or for senders you allow."),
+                 {{tr("Load"), QStringLiteral("load")}, {tr("Ask"), QStringLiteral("ask")}},
                  QStringLiteral("load"));
 
     column->addSpacing(10);
@@ -77,7 +83,7 @@ PreferencesDialog::PreferencesDialog(MailStore *store, QWidget *parent)
     column->addSpacing(14);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *close = new QPushButton(QStringLiteral("Close"), this);
+    auto *close = new QPushButton(tr("Close"), this);
     close->setObjectName(QStringLiteral("closePreferences"));
     close->setProperty("kind", QStringLiteral("text"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -165,7 +171,7 @@ QCoro::Task<void> PreferencesDialog::save(QString key, QJsonValue value)
     } catch (const AccountError &error) {
         failure = error.message();
     } catch (...) {
-        failure = kNotSaved;
+        failure = notSavedText();
     }
     if (!self || failure.isEmpty())
         co_return;

@@ -61,7 +61,7 @@ QCoro::Task<void> saveRule(QPointer<RuleEditor> editor, MailStore *store, QJsonO
     } catch (const AccountError &e) {
         error = e.message();
     } catch (...) {
-        error = QStringLiteral("Could not save. Try again.");
+        error = RuleEditor::tr("Could not save. Try again.");
     }
     if (editor)
         done(saved, error);
@@ -76,7 +76,7 @@ RuleEditor::RuleEditor(MailStore *store, std::optional<Record> rule, QWidget *pa
 {
     const bool editing = m_rule && m_rule->has(u"id");
     setObjectName(QStringLiteral("ruleEditor"));
-    setWindowTitle(editing ? QStringLiteral("Edit rule") : QStringLiteral("New rule"));
+    setWindowTitle(editing ? tr("Edit rule") : tr("New rule"));
     setModal(true);
     setFixedWidth(440 + 48);
 
@@ -111,7 +111,7 @@ RuleEditor::RuleEditor(MailStore *store, std::optional<Record> rule, QWidget *pa
 
     m_accountBox = new QComboBox;
     m_accountBox->setObjectName(QStringLiteral("accountBox"));
-    m_accountBox->addItem(QStringLiteral("All accounts"), QJsonValue(QJsonValue::Null).toVariant());
+    m_accountBox->addItem(tr("All accounts"), QJsonValue(QJsonValue::Null).toVariant());
     for (const Record &mailbox : std::as_const(store->mailboxes))
         m_accountBox->addItem(mailbox.text(u"address"), mailbox.value(u"id").toVariant());
     {
@@ -128,7 +128,7 @@ RuleEditor::RuleEditor(MailStore *store, std::optional<Record> rule, QWidget *pa
         m_folder.reset();
         loadFolders();
     });
-    addRow(QStringLiteral("Account"), m_accountBox);
+    addRow(tr("Account"), m_accountBox);
 
     m_fieldBox = new QComboBox;
     m_fieldBox->setObjectName(QStringLiteral("fieldBox"));
@@ -136,13 +136,13 @@ RuleEditor::RuleEditor(MailStore *store, std::optional<Record> rule, QWidget *pa
         m_fieldBox->addItem(label, value);
     m_fieldBox->setCurrentIndex(std::max(0, m_fieldBox->findData(m_field)));
     connect(m_fieldBox, &QComboBox::activated, this, [this](int index) { m_field = m_fieldBox->itemData(index).toString(); });
-    addRow(QStringLiteral("When"), m_fieldBox);
+    addRow(tr("When"), m_fieldBox);
 
     m_contains = new QLineEdit;
     m_contains->setObjectName(QStringLiteral("containsField"));
-    m_contains->setPlaceholderText(QStringLiteral("news@shop.com, invoice…"));
+    m_contains->setPlaceholderText(tr("news@shop.com, invoice…"));
     m_contains->setText(m_rule ? m_rule->value(u"contains").toVariant().toString() : QString());
-    addRow(QStringLiteral("contains"), m_contains);
+    addRow(tr("contains"), m_contains);
 
     m_actionBox = new QComboBox;
     m_actionBox->setObjectName(QStringLiteral("actionBox"));
@@ -153,7 +153,7 @@ RuleEditor::RuleEditor(MailStore *store, std::optional<Record> rule, QWidget *pa
         m_action = m_actionBox->itemData(index).toString();
         loadFolders();
     });
-    addRow(QStringLiteral("Then"), m_actionBox);
+    addRow(tr("Then"), m_actionBox);
 
     auto *folderCell = new QWidget;
     auto *folderLine = new QVBoxLayout(folderCell);
@@ -165,15 +165,15 @@ RuleEditor::RuleEditor(MailStore *store, std::optional<Record> rule, QWidget *pa
     folderLine->addWidget(m_folderNote);
     m_folderBox = new QComboBox(folderCell);
     m_folderBox->setObjectName(QStringLiteral("folderBox"));
-    m_folderBox->setPlaceholderText(QStringLiteral("Choose a folder"));
+    m_folderBox->setPlaceholderText(tr("Choose a folder"));
     connect(m_folderBox, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && index < m_folderList.size())
             m_folder = m_folderList[index];
     });
     folderLine->addWidget(m_folderBox);
-    m_folderRow = addRow(QStringLiteral("Folder"), folderCell);
+    m_folderRow = addRow(tr("Folder"), folderCell);
 
-    m_deleteNote = plainLabel(QStringLiteral("Matching mail goes to the account’s Trash, never deleted for good."), this);
+    m_deleteNote = plainLabel(tr("Matching mail goes to the account’s Trash, never deleted for good."), this);
     m_deleteNote->setObjectName(QStringLiteral("deleteNote"));
     m_deleteNote->setProperty("tone", QStringLiteral("sub"));
     m_deleteNote->setFont(homeFont(12.5));
@@ -185,11 +185,11 @@ RuleEditor::RuleEditor(MailStore *store, std::optional<Record> rule, QWidget *pa
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel = new QPushButton(tr("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_cancel->setProperty("kind", QStringLiteral("text"));
     connect(m_cancel, &QPushButton::clicked, this, &RuleEditor::reject);
-    m_save = new QPushButton(QStringLiteral("Save"), this);
+    m_save = new QPushButton(tr("Save"), this);
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setProperty("kind", QStringLiteral("filled"));
     connect(m_save, &QPushButton::clicked, this, &RuleEditor::save);
@@ -243,13 +243,13 @@ void RuleEditor::updateRows()
     const bool move = m_action == u"move";
     m_folderRow->setVisible(move);
     if (m_account.isNull()) {
-        m_folderNote->setText(QStringLiteral("Choose one account first: folders belong to an account."));
+        m_folderNote->setText(tr("Choose one account first: folders belong to an account."));
         m_folderNote->setProperty("tone", QStringLiteral("error"));
     } else if (m_folders == Folders::Loading) {
-        m_folderNote->setText(QStringLiteral("Loading folders…"));
+        m_folderNote->setText(tr("Loading folders…"));
         m_folderNote->setProperty("tone", QStringLiteral("sub"));
     } else if (m_folders == Folders::Failed) {
-        m_folderNote->setText(QStringLiteral("Could not load folders."));
+        m_folderNote->setText(tr("Could not load folders."));
         m_folderNote->setProperty("tone", QStringLiteral("sub"));
     }
     m_folderNote->style()->unpolish(m_folderNote);
@@ -269,7 +269,7 @@ void RuleEditor::save()
     m_error->hide();
     m_cancel->setEnabled(false);
     m_save->setEnabled(false);
-    m_save->setText(QStringLiteral("Saving…"));
+    m_save->setText(tr("Saving…"));
     const QJsonObject request = Rules::ruleRequest(m_account, m_field, m_contains->text(), m_action, m_folder);
     const std::optional<qint64> id = m_rule ? m_rule->id() : std::nullopt;
     QPointer<RuleEditor> self(this);
@@ -284,7 +284,7 @@ void RuleEditor::save()
         }
         self->m_cancel->setEnabled(true);
         self->m_save->setEnabled(true);
-        self->m_save->setText(QStringLiteral("Save"));
+        self->m_save->setText(tr("Save"));
         self->m_error->setText(error);
         self->m_error->show();
         self->adjustSize();

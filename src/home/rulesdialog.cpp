@@ -33,7 +33,7 @@ QCoro::Task<void> loadInto(QPointer<RulesDialog> dialog, MailStore *store,
     } catch (const AccountError &e) {
         error = e.message();
     } catch (...) {
-        error = QStringLiteral("Could not load your rules.");
+        error = RulesDialog::tr("Could not load your rules.");
     }
     if (dialog)
         done(rules, error);
@@ -48,7 +48,7 @@ QCoro::Task<void> guarded(QPointer<RulesDialog> dialog, std::function<QCoro::Tas
     } catch (const AccountError &e) {
         error = e.message();
     } catch (...) {
-        error = QStringLiteral("Try again.");
+        error = RulesDialog::tr("Try again.");
     }
     if (dialog)
         done(error);
@@ -61,13 +61,13 @@ RulesDialog::RulesDialog(MailStore *store, QWidget *parent)
     , m_store(store)
 {
     setObjectName(QStringLiteral("rulesDialog"));
-    setWindowTitle(QStringLiteral("Rules"));
+    setWindowTitle(tr("Rules"));
     setModal(true);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(0);
-    auto *title = new QLabel(QStringLiteral("Rules"), this);
+    auto *title = new QLabel(tr("Rules"), this);
     title->setFont(homeFont(18, QFont::Bold));
     column->addWidget(title);
     column->addSpacing(10);
@@ -86,8 +86,8 @@ RulesDialog::RulesDialog(MailStore *store, QWidget *parent)
     auto *bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(8);
-    auto *intro = new QLabel(QStringLiteral("Rules act on new mail as it arrives, even when the app is closed. Apply now"
-                                            " runs a rule on what is already in your inbox."),
+    auto *intro = new QLabel(tr("Rules act on new mail as it arrives, even when the app is closed. Apply now runs a "
+                                "rule on what is already in your inbox."),
                              body);
     intro->setWordWrap(true);
     intro->setFont(homeFont(12.5));
@@ -102,7 +102,7 @@ RulesDialog::RulesDialog(MailStore *store, QWidget *parent)
     m_noticeLabel->setObjectName(QStringLiteral("rulesNotice"));
     m_noticeLabel->setProperty("tone", QStringLiteral("brand"));
     bodyColumn->addWidget(m_noticeLabel);
-    m_empty = new QLabel(QStringLiteral("No rules yet."), body);
+    m_empty = new QLabel(tr("No rules yet."), body);
     m_empty->setObjectName(QStringLiteral("noRules"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setProperty("tone", QStringLiteral("sub"));
@@ -118,11 +118,11 @@ RulesDialog::RulesDialog(MailStore *store, QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *close = new QPushButton(QStringLiteral("Close"), this);
+    auto *close = new QPushButton(tr("Close"), this);
     close->setObjectName(QStringLiteral("closeButton"));
     close->setProperty("kind", QStringLiteral("text"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    auto *add = new QPushButton(QStringLiteral("New rule"), this);
+    auto *add = new QPushButton(tr("New rule"), this);
     add->setObjectName(QStringLiteral("newRuleButton"));
     add->setProperty("kind", QStringLiteral("filled"));
     add->setIcon(glyphIcon(Glyph::Add, onBrand()));
@@ -207,7 +207,7 @@ void RulesDialog::rebuild()
             guard([self, store, id]() -> QCoro::Task<void> {
                 const int acted = co_await Rules::runRule(store, id.value_or(0));
                 if (self)
-                    self->m_notice = QStringLiteral("Applied to %1 message%2.").arg(acted).arg(acted == 1 ? QString() : QStringLiteral("s"));
+                    self->m_notice = tr("Applied to %n message(s).", nullptr, acted);
             });
         });
         connect(row, &RuleRow::deleteRequested, this, [this, store, id] {

@@ -45,7 +45,7 @@ RuleRow::RuleRow(const QString &lineText, qint64 hits, bool enabled, QWidget *pa
     row->setSpacing(12);
     auto *toggle = new Switch(this);
     toggle->setObjectName(QStringLiteral("ruleSwitch"));
-    toggle->setAccessibleName(QStringLiteral("Rule on"));
+    toggle->setAccessibleName(tr("Rule on"));
     // The switch shows the stored value until the service answers and the list reloads.
     toggle->setCheckable(false);
     toggle->setProperty("on", enabled);
@@ -60,19 +60,19 @@ RuleRow::RuleRow(const QString &lineText, qint64 hits, bool enabled, QWidget *pa
     title->setFont(homeFont(13.5));
     setPlainToolTip(title, lineText);
     text->addWidget(title);
-    auto *used = new QLabel(QStringLiteral("Used %1 times").arg(hits), this);
+    auto *used = new QLabel(tr("Used %n times", nullptr, int(hits)), this);
     used->setObjectName(QStringLiteral("ruleHits"));
     used->setFont(homeFont(12));
     used->setProperty("tone", QStringLiteral("sub"));
     text->addWidget(used);
     row->addLayout(text, 1);
 
-    auto *apply = new QPushButton(QStringLiteral("Apply now"), this);
+    auto *apply = new QPushButton(tr("Apply now"), this);
     apply->setObjectName(QStringLiteral("applyButton"));
     apply->setProperty("kind", QStringLiteral("text"));
     connect(apply, &QPushButton::clicked, this, &RuleRow::applyRequested);
     row->addWidget(apply);
-    auto *remove = new IconButton(Glyph::Delete, QStringLiteral("Delete rule"), 18, 32, this);
+    auto *remove = new IconButton(Glyph::Delete, tr("Delete rule"), 18, 32, this);
     remove->setObjectName(QStringLiteral("deleteRuleButton"));
     connect(remove, &QAbstractButton::clicked, this, &RuleRow::deleteRequested);
     row->addWidget(remove);

@@ -9,9 +9,9 @@
 
 SearchField::SearchField(Tone tone, QWidget *parent)
     : QLineEdit(parent)
-    , m_clear(new QAction(QStringLiteral("Clear search"), this))
+    , m_clear(new QAction(tr("Clear search"), this))
 {
-    setPlaceholderText(QStringLiteral("Search mail"));
+    setPlaceholderText(tr("Search mail"));
     setFont(homeFont(14));
     setClearButtonEnabled(false);
     const bool dark = tone == Dark;

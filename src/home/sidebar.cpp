@@ -14,6 +14,7 @@
 #include "messageactions.h"
 
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -30,17 +31,21 @@ struct ViewSpec
     const char *hint;
 };
 
+// The label is the view's name (the store's, in English) and its source text.
 const ViewSpec kViews[] = {
-    {"All inboxes", Glyph::Inbox, nullptr},
-    {"Unread", Glyph::MarkUnread, nullptr},
-    {"Flagged", Glyph::Flag, nullptr},
-    {"Sent", Glyph::Send, nullptr},
-    {"Snoozed", Glyph::Snooze, nullptr},
-    {"Drafts", Glyph::Drafts, nullptr},
-    {"Trash", Glyph::Delete, nullptr},
-    {"Junk", Glyph::Junk, "Mail your providers filtered as junk or spam"},
-    {"Archive", Glyph::Archive, "Mail archived by you, your rules or your AI assistant"},
-    {"Rules", Glyph::Rule, "Sort, flag or file new mail automatically"},
+    {QT_TRANSLATE_NOOP("Views", "All inboxes"), Glyph::Inbox, nullptr},
+    {QT_TRANSLATE_NOOP("Views", "Unread"), Glyph::MarkUnread, nullptr},
+    {QT_TRANSLATE_NOOP("Views", "Flagged"), Glyph::Flag, nullptr},
+    {QT_TRANSLATE_NOOP("Views", "Sent"), Glyph::Send, nullptr},
+    {QT_TRANSLATE_NOOP("Views", "Snoozed"), Glyph::Snooze, nullptr},
+    {QT_TRANSLATE_NOOP("Views", "Drafts"), Glyph::Drafts, nullptr},
+    {QT_TRANSLATE_NOOP("Views", "Trash"), Glyph::Delete, nullptr},
+    {QT_TRANSLATE_NOOP("Views", "Junk"), Glyph::Junk,
+     QT_TRANSLATE_NOOP("Sidebar", "Mail your providers filtered as junk or spam")},
+    {QT_TRANSLATE_NOOP("Views", "Archive"), Glyph::Archive,
+     QT_TRANSLATE_NOOP("Sidebar", "Mail archived by you, your rules or your AI assistant")},
+    {QT_TRANSLATE_NOOP("Views", "Rules"), Glyph::Rule,
+     QT_TRANSLATE_NOOP("Sidebar", "Sort, flag or file new mail automatically")},
 };
 
 QString mailboxKey(const Record &mailbox)
@@ -63,7 +68,7 @@ Sidebar::Sidebar(MailStore *store, SidebarState *state, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *compose = new QPushButton(QStringLiteral("New mail"), this);
+    auto *compose = new QPushButton(tr("New mail"), this);
     compose->setObjectName(QStringLiteral("newMailButton"));
     compose->setProperty("kind", QStringLiteral("filled"));
     compose->setIcon(glyphIcon(Glyph::PenSquare, onBrand()));
@@ -89,14 +94,14 @@ Sidebar::Sidebar(MailStore *store, SidebarState *state, QWidget *parent)
     list->setContentsMargins(0, 0, 0, 12);
     list->setSpacing(1);
 
-    list->addWidget(new SectionLabel(QStringLiteral("Favourites"), content));
+    list->addWidget(new SectionLabel(tr("Favourites"), content));
     for (const ViewSpec &spec : kViews) {
         const QString label = QString::fromLatin1(spec.label);
-        auto *item = new NavItem(label, content);
+        auto *item = new NavItem(QCoreApplication::translate("Views", spec.label), content);
         item->setObjectName(QStringLiteral("nav:") + label);
         item->setIcon(spec.icon, spec.icon == Glyph::Flag ? std::optional(Glyph::FlagFilled) : std::nullopt);
         if (spec.hint)
-            item->setHint(QString::fromLatin1(spec.hint));
+            item->setHint(tr(spec.hint));
         list->addWidget(item);
         m_views.insert(label, item);
         if (label == u"Rules") {
@@ -107,12 +112,12 @@ Sidebar::Sidebar(MailStore *store, SidebarState *state, QWidget *parent)
     }
     list->addSpacing(10);
 
-    auto *accountsLabel = new SectionLabel(QStringLiteral("Accounts"), content);
-    auto *grouping = new IconButton(Glyph::GroupList, QStringLiteral("Group accounts"), 16, 26, accountsLabel);
+    auto *accountsLabel = new SectionLabel(tr("Accounts"), content);
+    auto *grouping = new IconButton(Glyph::GroupList, tr("Group accounts"), 16, 26, accountsLabel);
     grouping->setObjectName(QStringLiteral("groupingButton"));
     connect(grouping, &QAbstractButton::clicked, this, &Sidebar::showGroupingMenu);
     m_groupingButton = grouping;
-    auto *add = new IconButton(Glyph::Add, QStringLiteral("Connect another account"), 16, 26, accountsLabel);
+    auto *add = new IconButton(Glyph::Add, tr("Connect another account"), 16, 26, accountsLabel);
     add->setObjectName(QStringLiteral("addAccountButton"));
     connect(add, &QAbstractButton::clicked, this, &Sidebar::addAccountRequested);
     accountsLabel->addTrailing(grouping);
@@ -140,7 +145,7 @@ Sidebar::Sidebar(MailStore *store, SidebarState *state, QWidget *parent)
     m_accountsLayout->setSpacing(1);
     list->addWidget(m_accounts);
 
-    m_noMatch = new QLabel(QStringLiteral("No account matches"), content);
+    m_noMatch = new QLabel(tr("No account matches"), content);
     m_noMatch->setObjectName(QStringLiteral("noAccountMatch"));
     m_noMatch->setFont(homeFont(12.5));
     m_noMatch->setProperty("tone", QStringLiteral("sub"));
@@ -299,7 +304,8 @@ void Sidebar::addAccountEntries(const Record &mailbox, QList<QWidget *> &wanted,
     const QString label = mailbox.text(u"label");
     row->setLabel(address);
     row->setDot(accountColor(address));
-    row->setHint(label.isEmpty() ? address : label + QStringLiteral(" · ") + address);
+    //: An account's row: its label, its address.
+    row->setHint(label.isEmpty() ? address : tr("%1 · %2").arg(label, address));
     row->setError(mailbox.text(u"last_error"));
     row->setCount(m_counts.unreadOf(address), false);
     row->setSelected(m_store->view == address);
@@ -356,17 +362,18 @@ void Sidebar::showGroupingMenu()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     auto *choices = new QActionGroup(menu);
     const QString current = Organizing::accountGrouping(*m_store);
-    const std::pair<const char *, const char *> entries[] = {
-        {"No groups", "none"}, {"By provider", "provider"}, {"My groups", "custom"}};
+    const std::pair<const char *, const char *> entries[] = {{QT_TR_NOOP("No groups"), "none"},
+                                                             {QT_TR_NOOP("By provider"), "provider"},
+                                                             {QT_TR_NOOP("My groups"), "custom"}};
     for (const auto &[label, value] : entries) {
-        QAction *action = menu->addAction(QString::fromLatin1(label));
+        QAction *action = menu->addAction(tr(label));
         action->setCheckable(true);
         action->setChecked(current == QLatin1String(value));
         action->setData(QString::fromLatin1(value));
         choices->addAction(action);
     }
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Edit my groups…"))->setData(QStringLiteral("edit"));
+    menu->addAction(tr("Edit my groups…"))->setData(QStringLiteral("edit"));
     connect(menu, &QMenu::triggered, this, [this](QAction *action) { chooseGrouping(action->data().toString()); });
     menu->popup(m_groupingButton->mapToGlobal(QPoint(0, m_groupingButton->height())));
 }

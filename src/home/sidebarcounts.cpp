@@ -3,6 +3,7 @@
 #include "mailstore.h"
 #include "messagefacts.h"
 
+#include <QCoreApplication>
 #include <QJsonValue>
 
 #include <cmath>
@@ -51,8 +52,9 @@ SidebarCounts SidebarCounts::of(const MailStore &store, const QDateTime &now)
 SyncStatusLine SyncStatusLine::of(const MailStore &store)
 {
     if (store.offline)
-        return {Offline, QStringLiteral("Offline · saved mail")};
+        return {Offline, QCoreApplication::translate("SyncStatusLine", "Offline · saved mail")};
     if (store.syncing)
-        return {Updating, QStringLiteral("Updating…")};
-    return {UpToDate, QStringLiteral("Up to date · %1 accounts").arg(store.mailboxes.size())};
+        return {Updating, QCoreApplication::translate("SyncStatusLine", "Updating…")};
+    return {UpToDate, QCoreApplication::translate("SyncStatusLine", "Up to date · %n accounts", nullptr,
+                                                  int(store.mailboxes.size()))};
 }

@@ -1,6 +1,7 @@
 #include "sidebarparts.h"
 
 #include "homewidgets.h"
+#include "plaintext.h"
 #include "progressring.h"
 #include "theme.h"
 #include "views/avatar.h"
@@ -107,10 +108,10 @@ void GroupHeader::mouseReleaseEvent(QMouseEvent *event)
 
 AccountFilterField::AccountFilterField(QWidget *parent)
     : QLineEdit(parent)
-    , m_clear(new QAction(glyphIcon(Glyph::Close, sub()), QStringLiteral("Clear"), this))
+    , m_clear(new QAction(glyphIcon(Glyph::Close, sub()), tr("Clear"), this))
 {
     setObjectName(QStringLiteral("accountFilter"));
-    setPlaceholderText(QStringLiteral("Find account"));
+    setPlaceholderText(tr("Find account"));
     setFont(homeFont(13));
     setStyleSheet(QStringLiteral("QLineEdit#accountFilter { padding: 3px 4px; border-radius: 6px; border: 1px solid %1;"
                                  " background: %2; }"
@@ -130,7 +131,7 @@ AccountFilterField::AccountFilterField(QWidget *parent)
 SyncStatusBar::SyncStatusBar(QWidget *parent)
     : QWidget(parent)
     , m_icon(new QLabel(this))
-    , m_text(new ElidedLabel(this))
+    , m_text(plainLabel(QString(), this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(20, 10, 14, 12);
@@ -139,7 +140,9 @@ SyncStatusBar::SyncStatusBar(QWidget *parent)
     m_text->setObjectName(QStringLiteral("syncStatus"));
     m_text->setFont(homeFont(12));
     m_text->setProperty("tone", QStringLiteral("sub"));
-    layout->addWidget(m_icon);
+    // A longer translation takes a second line rather than losing its end.
+    m_text->setWordWrap(true);
+    layout->addWidget(m_icon, 0, Qt::AlignTop);
     layout->addWidget(m_text, 1);
 }
 
@@ -167,7 +170,7 @@ FolderToggle::FolderToggle(QWidget *parent)
     setFixedSize(kToggleSize, kToggleSize);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    setAccessibleName(QStringLiteral("Folders"));
+    setAccessibleName(tr("Folders"));
     m_ring->setStrokeWidth(1.5);
     m_ring->move((kToggleSize - 14) / 2, (kToggleSize - 14) / 2);
     m_ring->hide();

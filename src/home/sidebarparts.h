@@ -70,7 +70,7 @@ public:
 
 private:
     QLabel *m_icon;
-    ElidedLabel *m_text;
+    QLabel *m_text;
 };
 
 // The fold arrow after an account: down while its folders are hidden, up

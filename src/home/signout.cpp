@@ -44,18 +44,18 @@ UnsyncedDraftsDialog::UnsyncedDraftsDialog(int count, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("unsyncedDraftsDialog"));
-    setWindowTitle(QStringLiteral("Unsynced drafts"));
+    setWindowTitle(tr("Unsynced drafts"));
     setModal(true);
     setMinimumWidth(440);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(10);
-    auto *title = new QLabel(QStringLiteral("Unsynced drafts"), this);
+    auto *title = new QLabel(tr("Unsynced drafts"), this);
     title->setFont(homeFont(18, QFont::Bold));
     column->addWidget(title);
     auto *text = new QLabel(
-        QStringLiteral("%1 draft(s) are only on this device. Signing out will erase them from this device.").arg(count),
+        tr("%n draft(s) are only on this device. Signing out will erase them from this device.", nullptr, count),
         this);
     text->setObjectName(QStringLiteral("unsyncedDraftsText"));
     text->setWordWrap(true);
@@ -78,9 +78,9 @@ UnsyncedDraftsDialog::UnsyncedDraftsDialog(int count, QWidget *parent)
         buttons->addWidget(push);
         return push;
     };
-    button(QStringLiteral("Cancel"), "cancelSignOut", "text", Cancel);
-    button(QStringLiteral("Sync first"), "syncFirst", nullptr, SyncFirst);
-    button(QStringLiteral("Discard and sign out"), "discardAndSignOut", "danger", Discard)->setDefault(false);
+    button(tr("Cancel"), "cancelSignOut", "text", Cancel);
+    button(tr("Sync first"), "syncFirst", nullptr, SyncFirst);
+    button(tr("Discard and sign out"), "discardAndSignOut", "danger", Discard)->setDefault(false);
     column->addLayout(buttons);
 }
 

@@ -12,6 +12,7 @@
 #include "views/emptylist.h"
 #include "person.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -32,7 +33,7 @@ QWidget *menuHeader(const QString &address, QWidget *parent)
     row->addWidget(new Avatar(QString(), address, 34, header));
     auto *text = new QVBoxLayout;
     text->setSpacing(1);
-    auto *caption = new QLabel(QStringLiteral("Signed in as"), header);
+    auto *caption = new QLabel(QCoreApplication::translate("TopBar", "Signed in as"), header);
     caption->setFont(homeFont(12));
     caption->setProperty("tone", QStringLiteral("sub"));
     auto *name = new ElidedLabel(header);
@@ -52,8 +53,8 @@ AccountBadge::AccountBadge(QWidget *parent)
     : QAbstractButton(parent)
 {
     setObjectName(QStringLiteral("accountButton"));
-    setToolTip(QStringLiteral("Account"));
-    setAccessibleName(QStringLiteral("Account"));
+    setToolTip(tr("Account"));
+    setAccessibleName(tr("Account"));
     setCursor(Qt::PointingHandCursor);
     setFixedSize(30, 30);
 }
@@ -83,12 +84,12 @@ void AccountBadge::paintEvent(QPaintEvent *)
 TopBar::TopBar(MailStore *store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
-    , m_folders(new IconButton(Glyph::Menu, QStringLiteral("Folders"), 22, 38, this))
+    , m_folders(new IconButton(Glyph::Menu, tr("Folders"), 22, 38, this))
     , m_wideGap(new QWidget(this))
     , m_searchArea(new QWidget(this))
     , m_search(new SearchField(SearchField::Dark, m_searchArea))
     , m_offline(new QLabel(this))
-    , m_sync(new IconButton(Glyph::Sync, QStringLiteral("Sync now"), 20, 36, this))
+    , m_sync(new IconButton(Glyph::Sync, tr("Sync now"), 20, 36, this))
     , m_syncRing(new ProgressRing(16, this))
     , m_account(new AccountBadge(this))
 {
@@ -134,7 +135,7 @@ TopBar::TopBar(MailStore *store, QWidget *parent)
 
     m_offline->setObjectName(QStringLiteral("offlineMark"));
     m_offline->setPixmap(glyphPixmap(Glyph::CloudOff, 20, kOfflineMark, devicePixelRatioF()));
-    m_offline->setToolTip(QStringLiteral("Offline · showing mail saved on this device"));
+    m_offline->setToolTip(tr("Offline · showing mail saved on this device"));
     m_offline->setFixedSize(28, 20);
     m_offline->setAlignment(Qt::AlignCenter);
     row->addWidget(m_offline);
@@ -203,17 +204,17 @@ QMenu *TopBar::accountMenu()
         action->setObjectName(QStringLiteral("menu:") + value);
         return action;
     };
-    item(QStringLiteral("accounts"), glyphIcon(Glyph::At, muted), QStringLiteral("Accounts"));
+    item(QStringLiteral("accounts"), glyphIcon(Glyph::At, muted), tr("Accounts"));
     // The key is the home screen's; the menu only shows it.
-    QAction *preferences = item(QStringLiteral("preferences"), glyphIcon(Glyph::Tune, muted), QStringLiteral("Preferences"));
+    QAction *preferences = item(QStringLiteral("preferences"), glyphIcon(Glyph::Tune, muted), tr("Preferences"));
     preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     preferences->setShortcutContext(Qt::WidgetShortcut);
     item(QStringLiteral("web"), glyphIcon(Glyph::OpenInNew, muted),
-         QStringLiteral("Open ") + m_store->origins().productionHost());
+         tr("Open %1").arg(m_store->origins().productionHost()));
     if (m_store->productionProfile && m_store->savedLegacyProfile)
-        item(QStringLiteral("saved_demo"), glyphIcon(Glyph::History, muted), QStringLiteral("Saved local demo"));
+        item(QStringLiteral("saved_demo"), glyphIcon(Glyph::History, muted), tr("Saved local demo"));
     menu->addSeparator();
-    item(QStringLiteral("logout"), glyphIcon(Glyph::Logout, muted), QStringLiteral("Sign out"));
+    item(QStringLiteral("logout"), glyphIcon(Glyph::Logout, muted), tr("Sign out"));
     connect(menu, &QMenu::triggered, this, [this](QAction *action) { menuChosen(action->data().toString()); });
     return menu;
 }

@@ -9,32 +9,36 @@
 
 CommandLine::CommandLine()
     : development(QStringLiteral("development"),
-                  QStringLiteral("On a device without a stored server, use the development server "
-                                 "http://127.0.0.1:8877."))
+                  QCoreApplication::translate("CommandLine", "On a device without a stored server, use the "
+                                                             "development server http://127.0.0.1:8877."))
     , screenshot(QStringLiteral("screenshot"),
-                 QStringLiteral("Save a picture of the main window to <file> once mail has synced (at most 20 s), "
-                                "then quit."),
-                 QStringLiteral("file"))
+                 QCoreApplication::translate("CommandLine", "Save a picture of the main window to <file> once mail "
+                                                            "has synced (at most 20 s), then quit."),
+                 QCoreApplication::translate("CommandLine", "file"))
     , demoLogin(QStringLiteral("demo-login"),
-                QStringLiteral("Without a session, sign in to the development server as <email>; the password is "
-                               "read from the environment variable PELLMORA_DEMO_PASSWORD."),
-                QStringLiteral("email"))
+                QCoreApplication::translate("CommandLine", "Without a session, sign in to the development server as "
+                                                           "<email>; the password is read from the environment "
+                                                           "variable PELLMORA_DEMO_PASSWORD."),
+                QCoreApplication::translate("CommandLine", "email"))
     , verbose(QStringLiteral("verbose"),
-              QStringLiteral("Log what Pellmora does to standard error: requests, sync steps, saved mail and "
-                             "drafts, by ids, counts and times (never passwords, addresses or mail text). "
-                             "QT_LOGGING_RULES chooses finer, e.g. \"pellmora.sync=true\"."))
+              QCoreApplication::translate("CommandLine",
+                                          "Log what Pellmora does to standard error: requests, sync "
+                                          "steps, saved mail and drafts, by ids, counts and times "
+                                          "(never passwords, addresses or mail text). "
+                                          "QT_LOGGING_RULES chooses finer, e.g. \"pellmora.sync=true\"."))
     , version({QStringLiteral("v"), QStringLiteral("version")},
-              QStringLiteral("Show the version of Pellmora, Qt and the web engine."))
+              QCoreApplication::translate("CommandLine", "Show the version of Pellmora, Qt and the web engine."))
 {
-    parser.setApplicationDescription(QStringLiteral("Pellmora mail"));
+    parser.setApplicationDescription(QCoreApplication::translate("CommandLine", "Pellmora mail"));
     parser.addHelpOption();
     parser.addOption(version);
     parser.addOption(development);
     parser.addOption(screenshot);
     parser.addOption(demoLogin);
     parser.addOption(verbose);
-    parser.addPositionalArgument(QStringLiteral("mailto"), QStringLiteral("A mailto: link: write to its address."),
-                                 QStringLiteral("[mailto:address]"));
+    parser.addPositionalArgument(QStringLiteral("mailto"),
+                                 QCoreApplication::translate("CommandLine", "A mailto: link: write to its address."),
+                                 QCoreApplication::translate("CommandLine", "[mailto:address]"));
 }
 
 QString versionText()

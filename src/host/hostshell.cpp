@@ -116,8 +116,8 @@ HostShell::HostShell(QObject *parent)
         auto *menu = new QMenu;
         menu->setObjectName(QStringLiteral("trayMenu"));
         connect(this, &QObject::destroyed, menu, &QObject::deleteLater);
-        menu->addAction(QStringLiteral("Open Pellmora"), this, &HostShell::reopen);
-        menu->addAction(QStringLiteral("Quit"), this, [this] { quit(); });
+        menu->addAction(tr("Open Pellmora"), this, &HostShell::reopen);
+        menu->addAction(tr("Quit"), this, [this] { quit(); });
         m_tray->setContextMenu(menu);
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
@@ -145,7 +145,7 @@ QMainWindow *HostShell::openMainWindow(std::unique_ptr<MailStore> store)
     window->setWindowTitle(QStringLiteral("Pellmora"));
     window->resize(1200, 780);
     window->setCentralWidget(pellmoraMain(QString(), std::move(store), window));
-    auto *quitAction = new QAction(QStringLiteral("Quit"), window);
+    auto *quitAction = new QAction(tr("Quit"), window);
     // Spelled out: the platform may bind no standard Quit key (Ctrl+Q, Cmd+Q on macOS).
     quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quitAction->setShortcutContext(Qt::ApplicationShortcut);

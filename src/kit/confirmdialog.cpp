@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 ConfirmDialog::ConfirmDialog(QWidget *parent, const QString &title, const QString &text, const QString &cancelLabel,
                              const QString &confirmLabel, Tone tone)
     : QDialog(parent)
@@ -55,13 +57,28 @@ ConfirmDialog::ConfirmDialog(QWidget *parent, const QString &title, const QStrin
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
-    // Exactly as tall as the wrapped text needs at this width.
-    const int width = 440;
-    setFixedSize(width, layout->totalHeightForWidth(width));
+    fitToText();
+}
+
+void ConfirmDialog::fitToText()
+{
+    // Exactly as tall as the wrapped text needs at this width, in the fonts the
+    // style gives; wider when the buttons' labels need it.
+    // The wrapped labels get their heights fixed: the layout would otherwise
+    // share their room by their size hints and cut the body's last line.
+    ensurePolished();
+    const int width = std::max(440, m_cancel->sizeHint().width() + m_confirm->sizeHint().width() + 8 + 48);
+    for (QLabel *label :
+         {findChild<QLabel *>(QStringLiteral("confirmTitle")), findChild<QLabel *>(QStringLiteral("confirmText"))})
+        label->setFixedHeight(label->heightForWidth(width - 48));
+    layout()->invalidate();
+    setFixedSize(width, layout()->totalHeightForWidth(width));
 }
 
 void ConfirmDialog::showEvent(QShowEvent *event)
 {
+    // The fonts are final now: a text measured before may need another line.
+    fitToText();
     QDialog::showEvent(event);
     // Focus on the dialog itself: Return still presses the default button, Escape cancels,
     // and no button shows a focus mark until the keyboard moves to it.

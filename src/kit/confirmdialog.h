@@ -33,6 +33,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void fitToText();
+
     QPushButton *m_confirm = nullptr;
     QPushButton *m_cancel = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "plaintext.h"
 #include "theme.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -88,7 +89,7 @@ public:
             close->setIcon(glyphIcon(Glyph::Close, onTooltip()));
             close->setIconSize(QSize(14, 14));
             close->setFixedSize(32, 32);
-            close->setToolTip(QStringLiteral("Close"));
+            close->setToolTip(QCoreApplication::translate("Notice", "Close"));
             close->setCursor(Qt::PointingHandCursor);
             layout->addWidget(close, 0, Qt::AlignVCenter);
             connect(close, &QPushButton::clicked, this, [this] {

@@ -5,7 +5,10 @@
 #include "mailstore.h"
 #include "notice.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+
+#include <optional>
 
 namespace {
 
@@ -13,20 +16,19 @@ QCoro::Task<void> switchAndReport(QPointer<QWidget> screen, QPointer<MailStore> 
 {
     if (!screen || !store)
         co_return;
-    std::exception_ptr failure;
+    std::optional<QString> failure;
     try {
         co_await store->switchToProduction();
+    } catch (const StateError &e) {
+        // Shown without the "Bad state: " its text form starts with.
+        failure = e.message();
     } catch (...) {
-        failure = std::current_exception();
+        failure = failureText(std::current_exception());
     }
     if (!screen)
         co_return;
-    if (failure) {
-        QString text = failureText(failure);
-        if (text.startsWith(QStringLiteral("Bad state: ")))
-            text.remove(0, 11);
-        showNotice(screen, text, NoticeKind::Failure);
-    }
+    if (failure)
+        showNotice(screen, *failure, NoticeKind::Failure);
     if (afterwards)
         afterwards();
 }
@@ -36,15 +38,18 @@ QCoro::Task<void> switchAndReport(QPointer<QWidget> screen, QPointer<MailStore> 
 void confirmSwitchToProduction(QWidget *screen, MailStore *store, std::function<void()> afterwards)
 {
     const QString host = store->origins().productionHost();
-    const QString title = QStringLiteral("Switch to %1?").arg(host);
-    const QString text = QStringLiteral("This device currently uses %1. Pellmora will open a separate %2 profile. "
-                                        "Your saved mail and offline drafts on the old server stay on this device. "
-                                        "You can return to them from the account menu.")
-                             .arg(store->server, host);
+    const QString title = QCoreApplication::translate("SwitchDialog", "Switch to %1?").arg(host);
+    const QString text =
+        QCoreApplication::translate("SwitchDialog",
+                                    "This device currently uses %1. Pellmora will open a separate %2 profile. "
+                                    "Your saved mail and offline drafts on the old server stay on this device. "
+                                    "You can return to them from the account menu.")
+            .arg(store->server, host);
     QPointer<QWidget> guardedScreen(screen);
     QPointer<MailStore> guardedStore(store);
     ConfirmDialog::ask(
-        screen, title, text, QStringLiteral("Stay here"), QStringLiteral("Switch server"), ConfirmDialog::Normal,
+        screen, title, text, QCoreApplication::translate("SwitchDialog", "Stay here"),
+        QCoreApplication::translate("SwitchDialog", "Switch server"), ConfirmDialog::Normal,
         [guardedScreen, guardedStore, afterwards] { switchAndReport(guardedScreen, guardedStore, afterwards); },
         [guardedScreen, afterwards] {
             if (guardedScreen && afterwards)

@@ -48,7 +48,7 @@ AttachmentChip::AttachmentChip(const QString &name, const QString & /*type: not 
     setObjectName(QStringLiteral("attachmentChip"));
     setFont(readingFont(13, QFont::Medium));
     setMaximumWidth(260);
-    setPlainToolTip(this, m_open ? QStringLiteral("Open ") + m_name : m_name);
+    setPlainToolTip(this, m_open ? tr("Open %1").arg(m_name) : m_name);
     if (m_open)
         setCursor(Qt::PointingHandCursor);
     if (remove) {
@@ -57,7 +57,7 @@ AttachmentChip::AttachmentChip(const QString &name, const QString & /*type: not 
         close->setAutoRaise(true);
         close->setIcon(glyphIcon(Glyph::Close, sub()));
         close->setIconSize(QSize(14, 14));
-        close->setToolTip(QStringLiteral("Remove"));
+        close->setToolTip(tr("Remove"));
         close->setCursor(Qt::PointingHandCursor);
         close->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 11px; }"
                                             "QToolButton:hover { background: %1; }")
@@ -188,7 +188,7 @@ void AttachmentBar::open(int index)
     const QPointer<AttachmentBar> self(this);
     const bool opened = isOnOrigin(url, m_store->server) && m_opener(url);
     if (!opened && self && isVisible())
-        showNotice(this, QStringLiteral("Could not open ") + name + u'.', NoticeKind::Failure);
+        showNotice(this, tr("Could not open %1.").arg(name), NoticeKind::Failure);
 }
 
 void AttachmentBar::refresh()
@@ -233,16 +233,16 @@ void AttachmentBar::refresh()
     case MailStore::AttachmentEntry::Loading: {
         auto *ring = new ProgressRing(14, m_content);
         row->addWidget(ring);
-        text->setText(QStringLiteral("Loading attachments…"));
+        text->setText(tr("Loading attachments…"));
         row->addWidget(text);
         row->addStretch(1);
         break;
     }
     case MailStore::AttachmentEntry::Failed: {
         row->addWidget(new GlyphIcon(Glyph::ListAttachment, 16, sub(), m_content));
-        text->setText(QStringLiteral("Could not load the attachments."));
+        text->setText(tr("Could not load the attachments."));
         row->addWidget(text);
-        auto *again = new QPushButton(QStringLiteral("Try again"), m_content);
+        auto *again = new QPushButton(tr("Try again"), m_content);
         again->setObjectName(QStringLiteral("attachmentTryAgain"));
         again->setProperty("kind", QStringLiteral("text"));
         again->setCursor(Qt::PointingHandCursor);
@@ -254,7 +254,7 @@ void AttachmentBar::refresh()
     case MailStore::AttachmentEntry::Loaded: {
         const qsizetype n = entry->list.size();
         row->addWidget(new GlyphIcon(Glyph::ListAttachment, 16, sub(), m_content));
-        text->setText(n == 1 ? QStringLiteral("1 attachment") : QString::number(n) + QStringLiteral(" attachments"));
+        text->setText(tr("%n attachment(s)", nullptr, int(n)));
         row->addWidget(text);
         row->addStretch(1);
         auto *chips = new QWidget(m_content);

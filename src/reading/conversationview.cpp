@@ -6,6 +6,7 @@
 #include "listtime.h"
 #include "person.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -17,7 +18,9 @@ QString conversationPerson(const Record &message)
 {
     if (MailStore::isSent(message)) {
         const QList<Person> to = parsePeople(message.text(u"recipients"));
-        return QStringLiteral("You → ") + (to.isEmpty() ? QString() : to.first().displayName());
+        //: A message you sent, in the conversation: you, its first recipient.
+        return QCoreApplication::translate("ConversationView", "You → %1")
+            .arg(to.isEmpty() ? QString() : to.first().displayName());
     }
     return parsePerson(message.text(u"sender")).displayName();
 }
@@ -176,15 +179,13 @@ void ConversationView::refresh()
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(new GlyphIcon(Glyph::ReaderConversation, 16, sub(), m_content));
-    auto *title = new QLabel(total == 1 ? QStringLiteral("1 more message in this conversation")
-                                        : QString::number(total) + QStringLiteral(" more messages in this conversation"),
-                             m_content);
+    auto *title = new QLabel(tr("%n more message(s) in this conversation", nullptr, total), m_content);
     title->setObjectName(QStringLiteral("conversationTitle"));
     title->setFont(readingFont(12.5, QFont::Medium));
     title->setProperty("tone", QStringLiteral("sub"));
     head->addWidget(title);
     if (shown.size() < total) {
-        auto *all = new QPushButton(QStringLiteral("Show all ") + QString::number(total), m_content);
+        auto *all = new QPushButton(tr("Show all %1").arg(total), m_content);
         all->setObjectName(QStringLiteral("conversationShowAll"));
         all->setProperty("kind", QStringLiteral("text"));
         all->setCursor(Qt::PointingHandCursor);

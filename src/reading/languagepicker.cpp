@@ -104,7 +104,7 @@ LanguagePicker::LanguagePicker(MailStore *store, const QString &title, QWidget *
     column->addWidget(scroll);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *cancel = new QPushButton(tr("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setProperty("kind", QStringLiteral("text"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -144,11 +144,11 @@ void LanguagePicker::refresh()
         line->setContentsMargins(12, 6, 6, 6);
         auto *names = new QVBoxLayout;
         names->setSpacing(0);
-        auto *name = plainLabel(language, row);
+        auto *name = plainLabel(languageName(language), row);
         name->setFont(readingFont(14));
         names->addWidget(name);
         if (language == preferred) {
-            auto *mark = new QLabel(QStringLiteral("Default"), row);
+            auto *mark = new QLabel(tr("Default"), row);
             mark->setFont(readingFont(11.5));
             mark->setProperty("tone", QStringLiteral("brand"));
             names->addWidget(mark);
@@ -159,7 +159,7 @@ void LanguagePicker::refresh()
         star->setObjectName(QStringLiteral("star"));
         star->setAutoRaise(true);
         star->setIcon(starIcon(favourite, favourite ? brand() : faint()));
-        star->setToolTip(favourite ? QStringLiteral("Remove from favourites") : QStringLiteral("Add to favourites"));
+        star->setToolTip(favourite ? tr("Remove from favourites") : tr("Add to favourites"));
         MailStore *store = m_store;
         connect(star, &QToolButton::clicked, this, [store, language] {
             [](MailStore *store, QString language) -> QCoro::Task<void> {
@@ -177,6 +177,8 @@ void LanguagePicker::refresh()
 
 QCoro::Task<std::optional<QString>> pickLanguage(QWidget *parent, MailStore *store, QString title)
 {
+    if (title.isEmpty())
+        title = LanguagePicker::tr("Translate to");
     auto *picker = new LanguagePicker(store, title, parent);
     auto choice = std::make_shared<std::optional<QString>>();
     QObject::connect(picker, &QDialog::accepted, picker, [picker, choice] { *choice = picker->choice(); });

@@ -32,9 +32,9 @@ private:
     std::optional<std::pair<QStringList, QString>> m_shown;
 };
 
-// Asks for a language; none when cancelled.
+// Asks for a language; none when cancelled. The title is "Translate to" unless given.
 QCoro::Task<std::optional<QString>> pickLanguage(QWidget *parent, MailStore *store,
-                                                 QString title = QStringLiteral("Translate to"));
+                                                 QString title = {});
 
 // A five-pointed star, filled or outlined.
 QIcon starIcon(bool filled, const QColor &colour);

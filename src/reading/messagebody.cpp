@@ -156,11 +156,12 @@ void MessageBody::follow(const QUrl &url, const QString &shownText)
         return;
     }
     QPointer<MessageBody> self(this);
-    const QString title = QStringLiteral("This link goes to ") + shortHost(warning->host) + QStringLiteral(", not ")
-                          + shortHost(warning->shownHost) + u'.';
+    //: A link whose address differs from its text: where it goes, where its text says it goes.
+    const QString title =
+        tr("This link goes to %1, not %2.").arg(shortHost(warning->host), shortHost(warning->shownHost));
     ConfirmDialog *dialog = ConfirmDialog::ask(
-        this, title, wrappableAddress(url), QStringLiteral("Cancel"),
-        QStringLiteral("Open anyway"), ConfirmDialog::Destructive, [self, url] {
+        this, title, wrappableAddress(url), tr("Cancel"),
+        tr("Open anyway"), ConfirmDialog::Destructive, [self, url] {
             if (self)
                 self->m_openExternally(url);
         });

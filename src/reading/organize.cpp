@@ -5,6 +5,7 @@
 #include "neverresume.h"
 #include "storecall.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace {
@@ -76,7 +77,8 @@ QCoro::Task<void> summarize(MailStore *store, qint64 id)
     message = stored(*store, id).value_or(*message);
     if (failure)
         message->set(QStringLiteral("summary_error"),
-                     failureOr(failure, QStringLiteral("Could not summarise this message. Try again.")));
+                     failureOr(failure, QCoreApplication::translate("Organizing",
+                                                                    "Could not summarise this message. Try again.")));
     else
         message->set(language ? QStringLiteral("translated_summary") : QStringLiteral("summary"),
                      textOr(answer, u"summary"));
@@ -117,7 +119,8 @@ QCoro::Task<void> translate(MailStore *store, qint64 id, QString language)
     message = stored(*store, id).value_or(*message);
     if (failure) {
         message->set(QStringLiteral("translation_error"),
-                     failureOr(failure, QStringLiteral("Could not translate this message. Try again.")));
+                     failureOr(failure, QCoreApplication::translate("Organizing",
+                                                                    "Could not translate this message. Try again.")));
     } else {
         const QString translation = textOr(answer, u"translation");
         message->set(QStringLiteral("translation"), translation);
@@ -162,18 +165,45 @@ QCoro::Task<void> foldSummaries(MailStore *store, bool folded)
     }
 }
 
+namespace {
+
+// The service names languages in English; the names are translated only
+// where they are shown.
+const char *const kLanguages[] = {
+    QT_TRANSLATE_NOOP("Languages", "Arabic"),    QT_TRANSLATE_NOOP("Languages", "Chinese"),
+    QT_TRANSLATE_NOOP("Languages", "Danish"),    QT_TRANSLATE_NOOP("Languages", "Dutch"),
+    QT_TRANSLATE_NOOP("Languages", "English"),   QT_TRANSLATE_NOOP("Languages", "French"),
+    QT_TRANSLATE_NOOP("Languages", "German"),    QT_TRANSLATE_NOOP("Languages", "Greek"),
+    QT_TRANSLATE_NOOP("Languages", "Hebrew"),    QT_TRANSLATE_NOOP("Languages", "Hindi"),
+    QT_TRANSLATE_NOOP("Languages", "Indonesian"), QT_TRANSLATE_NOOP("Languages", "Italian"),
+    QT_TRANSLATE_NOOP("Languages", "Japanese"),  QT_TRANSLATE_NOOP("Languages", "Korean"),
+    QT_TRANSLATE_NOOP("Languages", "Kurdish"),   QT_TRANSLATE_NOOP("Languages", "Norwegian"),
+    QT_TRANSLATE_NOOP("Languages", "Persian"),   QT_TRANSLATE_NOOP("Languages", "Polish"),
+    QT_TRANSLATE_NOOP("Languages", "Portuguese"), QT_TRANSLATE_NOOP("Languages", "Romanian"),
+    QT_TRANSLATE_NOOP("Languages", "Russian"),   QT_TRANSLATE_NOOP("Languages", "Spanish"),
+    QT_TRANSLATE_NOOP("Languages", "Swedish"),   QT_TRANSLATE_NOOP("Languages", "Turkish"),
+    QT_TRANSLATE_NOOP("Languages", "Ukrainian"), QT_TRANSLATE_NOOP("Languages", "Urdu"),
+};
+
+} // namespace
+
 const QStringList &builtInLanguages()
 {
-    static const QStringList languages = {
-        QStringLiteral("Arabic"),  QStringLiteral("Chinese"),    QStringLiteral("Danish"),    QStringLiteral("Dutch"),
-        QStringLiteral("English"), QStringLiteral("French"),     QStringLiteral("German"),    QStringLiteral("Greek"),
-        QStringLiteral("Hebrew"),  QStringLiteral("Hindi"),      QStringLiteral("Indonesian"), QStringLiteral("Italian"),
-        QStringLiteral("Japanese"), QStringLiteral("Korean"),    QStringLiteral("Kurdish"),   QStringLiteral("Norwegian"),
-        QStringLiteral("Persian"), QStringLiteral("Polish"),     QStringLiteral("Portuguese"), QStringLiteral("Romanian"),
-        QStringLiteral("Russian"), QStringLiteral("Spanish"),    QStringLiteral("Swedish"),   QStringLiteral("Turkish"),
-        QStringLiteral("Ukrainian"), QStringLiteral("Urdu"),
-    };
+    static const QStringList languages = [] {
+        QStringList names;
+        for (const char *name : kLanguages)
+            names.append(QString::fromLatin1(name));
+        return names;
+    }();
     return languages;
+}
+
+QString languageName(const QString &language)
+{
+    for (const char *name : kLanguages)
+        if (language == QLatin1StringView(name))
+            return QCoreApplication::translate("Languages", name);
+    return language;
 }
 
 Qt::LayoutDirection languageDirection(const QString &language)

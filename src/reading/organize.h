@@ -38,5 +38,8 @@ QCoro::Task<void> foldSummaries(MailStore *store, bool folded);
 const QStringList &builtInLanguages();
 // Right-to-left for Arabic, Hebrew, Kurdish, Persian and Urdu.
 Qt::LayoutDirection languageDirection(const QString &language);
+// A language's name as the user reads it: a built-in one translated, any
+// other as the service wrote it.
+QString languageName(const QString &language);
 // The summary squeezed into one line: bullets become middle dots.
 QString foldedSummary(const QString &summary);

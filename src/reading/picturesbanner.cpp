@@ -18,12 +18,12 @@ PicturesBanner::PicturesBanner(Handlers handlers, QWidget *parent)
     row->setContentsMargins(28, 6, 20, 6);
     row->setSpacing(10);
     row->addWidget(new GlyphIcon(Glyph::ReaderImageOff, 18, sub(), this));
-    auto *text = plainLabel(QStringLiteral("Pictures are off for this message."), this);
+    auto *text = plainLabel(tr("Pictures are off for this message."), this);
     text->setObjectName(QStringLiteral("picturesBannerText"));
     text->setFont(readingFont(13));
     text->setWordWrap(true);
     row->addWidget(text, 1);
-    m_load = new QPushButton(QStringLiteral("Load pictures"), this);
+    m_load = new QPushButton(tr("Load pictures"), this);
     m_load->setObjectName(QStringLiteral("loadPictures"));
     m_always = new QPushButton(this);
     m_always->setObjectName(QStringLiteral("alwaysLoadPictures"));
@@ -49,10 +49,10 @@ void PicturesBanner::setSender(const QString &address)
         return;
     m_sender = address;
     // A button's "&" marks a shortcut; an address shows its own.
-    QString label = QStringLiteral("Always for ") + address;
+    QString label = tr("Always for %1").arg(address);
     label.replace(u'&', QStringLiteral("&&"));
     m_always->setText(label);
-    m_always->setToolTip(plainToolTip(QStringLiteral("Load pictures from ") + address + QStringLiteral(" on every device")));
+    m_always->setToolTip(plainToolTip(tr("Load pictures from %1 on every device").arg(address)));
     m_always->setVisible(!address.isEmpty());
 }
 

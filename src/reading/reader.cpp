@@ -64,12 +64,12 @@ void Reader::buildEmptyState()
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     column->addSpacing(8);
-    auto *title = new QLabel(QStringLiteral("Select an item to read"), m_empty);
+    auto *title = new QLabel(tr("Select an item to read"), m_empty);
     title->setObjectName(QStringLiteral("readerEmptyTitle"));
     title->setFont(readingFont(16, QFont::DemiBold));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto *line = new QLabel(QStringLiteral("Nothing is selected"), m_empty);
+    auto *line = new QLabel(tr("Nothing is selected"), m_empty);
     line->setFont(readingFont(13.5));
     line->setProperty("tone", QStringLiteral("sub"));
     line->setAlignment(Qt::AlignCenter);
@@ -119,7 +119,7 @@ void Reader::buildPage()
     m_bannerText->setFont(readingFont(13));
     m_bannerText->setStyleSheet(QStringLiteral("color: %1;").arg(statusStripText().name()));
     bannerRow->addWidget(m_bannerText, 1);
-    auto *allow = new QPushButton(QStringLiteral("Allow"), m_banner);
+    auto *allow = new QPushButton(tr("Allow"), m_banner);
     allow->setObjectName(QStringLiteral("readerBannerAllow"));
     allow->setProperty("kind", QStringLiteral("text"));
     allow->setCursor(Qt::PointingHandCursor);
@@ -279,7 +279,7 @@ QCoro::Task<void> Reader::allowSender(QString address)
     } catch (const AccountError &e) {
         failure = e.message();
     } catch (...) {
-        failure = QStringLiteral("Could not save this choice. Try again.");
+        failure = tr("Could not save this choice. Try again.");
     }
     if (self && !failure.isEmpty() && self->isVisible())
         showNotice(self, failure, NoticeKind::Failure);
@@ -340,7 +340,7 @@ void Reader::updateToolbar(const Record &message, int width, bool colourChoice)
         const std::optional<QColor> colour =
             tool == Tool::ClearFlag ? std::optional<QColor>(flagRed()) : std::nullopt;
         auto *button = new ToolButton(toolGlyph(tool), toolLabel(tool), labelled, colour, m_tools);
-        button->setObjectName(QStringLiteral("tool:") + toolLabel(tool));
+        button->setObjectName(QStringLiteral("tool:") + toolName(tool));
         connect(button, &QToolButton::clicked, this, [this, tool] { runTool(tool); });
         m_toolRow->addWidget(button);
     }
@@ -355,8 +355,8 @@ void Reader::updateBanner(const Record &message)
         mailbox = m_store->mailboxes[i];
     const bool show = mailbox && mailbox->isFalse(u"can_modify");
     if (show) {
-        const QString text = QStringLiteral("Archive, delete and read status don't reach ")
-                             + mailbox->value(u"address").toVariant().toString() + QStringLiteral(" yet.");
+        const QString text = tr("Archive, delete and read status don't reach %1 yet.")
+                                 .arg(mailbox->value(u"address").toVariant().toString());
         if (m_bannerText->text() != text)
             m_bannerText->setText(text);
     }
@@ -382,7 +382,7 @@ void Reader::runTool(Tool tool)
         for (const Tool entry : std::as_const(m_toolbar.overflow)) {
             QAction *action = menu->addAction(
                 glyphIcon(toolGlyph(entry), entry == Tool::ClearFlag ? flagRed() : brand()), toolLabel(entry));
-            action->setObjectName(QStringLiteral("more:") + toolLabel(entry));
+            action->setObjectName(QStringLiteral("more:") + toolName(entry));
             if (entry == Tool::OriginalColours) {
                 action->setCheckable(true);
                 action->setChecked(message->isTrue(u"original_colours"));

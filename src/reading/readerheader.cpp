@@ -153,12 +153,12 @@ QWidget *makeTrackingMark(QWidget *parent)
 {
     auto *mark = new QWidget(parent);
     mark->setObjectName(QStringLiteral("trackingMark"));
-    mark->setAccessibleName(QStringLiteral("Tracking blocked"));
+    mark->setAccessibleName(ReaderHeader::tr("Tracking blocked"));
     auto *row = new QHBoxLayout(mark);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     row->addWidget(new GlyphIcon(Glyph::Shield, 14, sub(), mark));
-    auto *text = plainLabel(QStringLiteral("Tracking blocked"), mark);
+    auto *text = plainLabel(ReaderHeader::tr("Tracking blocked"), mark);
     text->setFont(readingFont(12));
     text->setProperty("tone", QStringLiteral("sub"));
     row->addWidget(text);
@@ -229,7 +229,7 @@ void ReaderHeader::build(bool narrow)
     column->setSpacing(0);
 
     const QString subject = m_message.text(u"subject").trimmed();
-    m_subject = plainLabel(subject.isEmpty() ? QStringLiteral("(No subject)") : subject, this);
+    m_subject = plainLabel(subject.isEmpty() ? tr("(No subject)") : subject, this);
     m_subject->setObjectName(QStringLiteral("readerSubject"));
     m_subject->setFont(readingFont(21, QFont::DemiBold));
     m_subject->setWordWrap(true);
@@ -311,8 +311,7 @@ void ReaderHeader::setTrackersBlocked(int count)
     m_trackers = count;
     if (!m_tracking)
         return;
-    const QString tip = count == 1 ? QStringLiteral("1 tracking picture blocked")
-                                   : QString::number(count) + QStringLiteral(" tracking pictures blocked");
+    const QString tip = tr("%n tracking picture(s) blocked", nullptr, count);
     if (m_tracking->toolTip() != tip) {
         m_tracking->setToolTip(tip);
         m_tracking->setAccessibleDescription(tip);
@@ -371,7 +370,7 @@ void ReaderHeader::run(const QString &kind, const QString &address)
     } else {
         QGuiApplication::clipboard()->setText(address);
         if (isVisible())
-            showNotice(this, QStringLiteral("Copied ") + address);
+            showNotice(this, tr("Copied %1").arg(address));
     }
 }
 

@@ -4,6 +4,8 @@
 #include "mailstore.h"
 #include "listtime.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 QString names(const QList<Person> &people)
@@ -28,7 +30,7 @@ QString addressText(const QJsonValue &value)
 
 } // namespace
 
-QString fullTime(QStringView value, const QDateTime &now)
+QString fullTime(QStringView value, const QDateTime &now, bool withAt)
 {
     const std::optional<QDateTime> parsed = parseTime(value);
     if (!parsed)
@@ -38,12 +40,17 @@ QString fullTime(QStringView value, const QDateTime &now)
     const qint64 days = local.date().daysTo(now.toLocalTime().date());
     const QString clock = TimeText::clock(local);
     if (days < 1)
-        return QStringLiteral("Today at ") + clock;
+        return withAt ? QCoreApplication::translate("ReaderText", "Today at %1").arg(clock)
+                      : QCoreApplication::translate("ReaderText", "Today %1").arg(clock);
     if (days == 1)
-        return QStringLiteral("Yesterday at ") + clock;
+        return withAt ? QCoreApplication::translate("ReaderText", "Yesterday at %1").arg(clock)
+                      : QCoreApplication::translate("ReaderText", "Yesterday %1").arg(clock);
     const QDate d = local.date();
-    return TimeText::weekday(d) + u' ' + QString::number(d.day()) + u' ' + TimeText::month(d.month()) + u' '
-           + QString::number(d.year()) + QStringLiteral(" at ") + clock;
+    //: A message's full time: weekday, day, month, year, clock.
+    const QString text = withAt ? QCoreApplication::translate("ReaderText", "%1 %2 %3 %4 at %5")
+                                : QCoreApplication::translate("ReaderText", "%1 %2 %3 %4 %5");
+    return text.arg(TimeText::weekday(d), QString::number(d.day()), TimeText::month(d.month()),
+                    QString::number(d.year()), clock);
 }
 
 QSet<QString> ownAddresses(const MailStore &store)
@@ -62,14 +69,15 @@ HeaderPeople headerPeople(const Record &message)
     const Person sender = parsePerson(message.text(u"sender"));
     h.sender = sender.displayName();
     if (h.sender.isEmpty())
-        h.sender = QStringLiteral("(Unknown sender)");
+        h.sender = QCoreApplication::translate("ReaderText", "(Unknown sender)");
     if (!sender.name.isEmpty())
         h.senderAddress = sender.address;
     const QList<Person> to = parsePeople(message.text(u"recipients"));
-    h.to = QStringLiteral("To: ") + (to.isEmpty() ? message.text(u"recipients") : names(to));
+    h.to =
+        QCoreApplication::translate("ReaderText", "To: %1").arg(to.isEmpty() ? message.text(u"recipients") : names(to));
     const QList<Person> cc = parsePeople(message.text(u"cc"));
     if (!cc.isEmpty())
-        h.cc = QStringLiteral("Cc: ") + names(cc);
+        h.cc = QCoreApplication::translate("ReaderText", "Cc: %1").arg(names(cc));
     return h;
 }
 
@@ -98,14 +106,21 @@ QList<PersonMenuEntry> personMenuEntries(const QList<Person> &people, bool canFi
         return entries;
     if (canFind) {
         for (const Person &p : people)
-            entries.append({PersonMenuEntry::Find, QStringLiteral("All mail with ") + p.displayName(),
+            entries.append({PersonMenuEntry::Find,
+                            QCoreApplication::translate("ReaderText", "All mail with %1").arg(p.displayName()),
                             p.name.isEmpty() ? QString() : p.address, p.address});
         entries.append({PersonMenuEntry::Divider, {}, {}, {}});
     }
     const QList<Person> first = people.mid(0, 3);
     for (const Person &p : first)
-        entries.append({PersonMenuEntry::Write, QStringLiteral("New mail to ") + p.displayName(), {}, p.address});
+        entries.append({PersonMenuEntry::Write,
+                        QCoreApplication::translate("ReaderText", "New mail to %1").arg(p.displayName()),
+                        {},
+                        p.address});
     for (const Person &p : first)
-        entries.append({PersonMenuEntry::Copy, QStringLiteral("Copy ") + p.address, {}, p.address});
+        entries.append({PersonMenuEntry::Copy,
+                        QCoreApplication::translate("ReaderText", "Copy %1").arg(p.address),
+                        {},
+                        p.address});
     return entries;
 }

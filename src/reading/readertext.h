@@ -11,8 +11,9 @@
 class MailStore;
 
 // Long time of the reader's header: "Today at 09:05", "Yesterday at 21:30",
-// "Tue 4 Mar 2025 at 09:05"; empty when the value does not parse.
-QString fullTime(QStringView value, const QDateTime &now = QDateTime::currentDateTime());
+// "Tue 4 Mar 2025 at 09:05"; empty when the value does not parse. Without
+// "at" for a quoted message's header: "Today 09:05".
+QString fullTime(QStringView value, const QDateTime &now = QDateTime::currentDateTime(), bool withAt = true);
 
 // The lower-cased addresses of the connected mailboxes and of the account.
 QSet<QString> ownAddresses(const MailStore &store);

@@ -4,6 +4,8 @@
 #include "listtime.h"
 #include "livefolders.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 void organising(QList<Tool> &into, const Record &message)
@@ -75,30 +77,44 @@ ReaderToolbar readerToolbar(const MailStore &store, const Record &message, int w
     return bar;
 }
 
-QString toolLabel(Tool tool)
+namespace {
+
+const char *toolSource(Tool tool)
 {
     switch (tool) {
-    case Tool::Back: return QStringLiteral("Back");
-    case Tool::MoveToInbox: return QStringLiteral("Move to Inbox");
-    case Tool::NotJunk: return QStringLiteral("Not junk");
-    case Tool::Delete: return QStringLiteral("Delete");
-    case Tool::Archive: return QStringLiteral("Archive");
-    case Tool::Move: return QStringLiteral("Move");
-    case Tool::Snooze: return QStringLiteral("Snooze");
-    case Tool::Unsnooze: return QStringLiteral("Unsnooze");
-    case Tool::Rule: return QStringLiteral("Make a rule");
-    case Tool::Reply: return QStringLiteral("Reply");
-    case Tool::ReplyAll: return QStringLiteral("Reply all");
-    case Tool::Forward: return QStringLiteral("Forward");
-    case Tool::MarkRead: return QStringLiteral("Mark as read");
-    case Tool::MarkUnread: return QStringLiteral("Mark as unread");
-    case Tool::Flag: return QStringLiteral("Flag");
-    case Tool::ClearFlag: return QStringLiteral("Clear flag");
-    case Tool::OriginalColours: return QStringLiteral("Show original colours");
-    case Tool::More: return QStringLiteral("More");
+    case Tool::Back: return QT_TRANSLATE_NOOP("ReaderTools", "Back");
+    case Tool::MoveToInbox: return QT_TRANSLATE_NOOP("ReaderTools", "Move to Inbox");
+    case Tool::NotJunk: return QT_TRANSLATE_NOOP("ReaderTools", "Not junk");
+    case Tool::Delete: return QT_TRANSLATE_NOOP("ReaderTools", "Delete");
+    case Tool::Archive: return QT_TRANSLATE_NOOP("ReaderTools", "Archive");
+    case Tool::Move: return QT_TRANSLATE_NOOP("ReaderTools", "Move");
+    case Tool::Snooze: return QT_TRANSLATE_NOOP("ReaderTools", "Snooze");
+    case Tool::Unsnooze: return QT_TRANSLATE_NOOP("ReaderTools", "Unsnooze");
+    case Tool::Rule: return QT_TRANSLATE_NOOP("ReaderTools", "Make a rule");
+    case Tool::Reply: return QT_TRANSLATE_NOOP("ReaderTools", "Reply");
+    case Tool::ReplyAll: return QT_TRANSLATE_NOOP("ReaderTools", "Reply all");
+    case Tool::Forward: return QT_TRANSLATE_NOOP("ReaderTools", "Forward");
+    case Tool::MarkRead: return QT_TRANSLATE_NOOP("ReaderTools", "Mark as read");
+    case Tool::MarkUnread: return QT_TRANSLATE_NOOP("ReaderTools", "Mark as unread");
+    case Tool::Flag: return QT_TRANSLATE_NOOP("ReaderTools", "Flag");
+    case Tool::ClearFlag: return QT_TRANSLATE_NOOP("ReaderTools", "Clear flag");
+    case Tool::OriginalColours: return QT_TRANSLATE_NOOP("ReaderTools", "Show original colours");
+    case Tool::More: return QT_TRANSLATE_NOOP("ReaderTools", "More");
     case Tool::Divider: break;
     }
-    return {};
+    return "";
+}
+
+} // namespace
+
+QString toolLabel(Tool tool)
+{
+    return QCoreApplication::translate("ReaderTools", toolSource(tool));
+}
+
+QString toolName(Tool tool)
+{
+    return QString::fromLatin1(toolSource(tool));
 }
 
 Glyph toolGlyph(Tool tool)

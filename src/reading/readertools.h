@@ -51,6 +51,8 @@ ReaderToolbar readerToolbar(const MailStore &store, const Record &message, int w
                             bool hasBack, bool colourChoice = false);
 
 QString toolLabel(Tool tool);
+// The label's English source, for object names.
+QString toolName(Tool tool);
 Glyph toolGlyph(Tool tool);
 // The action name handed to the reader's owner; empty for the entries the
 // reader carries out itself (back, read state, flag, More).

@@ -96,7 +96,7 @@ SummaryPanel::SummaryPanel(MailStore *store, QWidget *parent)
             foldSummaries(m_store, !m_folded);
     });
     row->addWidget(m_fold);
-    m_summarize = new QPushButton(QStringLiteral("Summarize"), this);
+    m_summarize = new QPushButton(tr("Summarize"), this);
     m_summarize->setObjectName(QStringLiteral("summarizeButton"));
     m_summarize->setProperty("kind", QStringLiteral("text"));
     connect(m_summarize, &QPushButton::clicked, this, [this] {
@@ -104,7 +104,7 @@ SummaryPanel::SummaryPanel(MailStore *store, QWidget *parent)
             Snoozing::summarize(m_store, *m_id);
     });
     row->addWidget(m_summarize);
-    m_translate = new QPushButton(QStringLiteral("Translate"), this);
+    m_translate = new QPushButton(tr("Translate"), this);
     m_translate->setObjectName(QStringLiteral("translateButton"));
     m_translate->setProperty("kind", QStringLiteral("text"));
     connect(m_translate, &QPushButton::clicked, this, [this] { translate(std::nullopt); });
@@ -113,7 +113,7 @@ SummaryPanel::SummaryPanel(MailStore *store, QWidget *parent)
     m_more->setObjectName(QStringLiteral("translateMore"));
     m_more->setAutoRaise(true);
     m_more->setIcon(chevronIcon(false, brand()));
-    m_more->setToolTip(QStringLiteral("Other languages"));
+    m_more->setToolTip(tr("Other languages"));
     connect(m_more, &QToolButton::clicked, this, &SummaryPanel::showMenu);
     row->addWidget(m_more);
     column->addLayout(row);
@@ -159,14 +159,14 @@ void SummaryPanel::setMessage(const Record &message, int windowWidth)
         line = foldedSummary(summary);
         tone = QString();
     } else if (!summary.isEmpty()) {
-        line = QStringLiteral("Summary");
+        line = tr("Summary");
         tone = QStringLiteral("brand");
         font = readingFont(13, QFont::Bold);
     } else if (worth) {
-        line = QStringLiteral("Long message?");
+        line = tr("Long message?");
         tone = QString();
     } else {
-        line = QStringLiteral("AI");
+        line = tr("AI");
     }
     m_line->setFont(font);
     m_line->setText(QString(line).replace(u'\n', u' '));
@@ -179,18 +179,19 @@ void SummaryPanel::setMessage(const Record &message, int windowWidth)
 
     m_fold->setVisible(!summary.isEmpty());
     m_fold->setIcon(chevronIcon(!m_folded, sub()));
-    m_fold->setToolTip(m_folded ? QStringLiteral("Show summary") : QStringLiteral("Hide summary"));
+    m_fold->setToolTip(m_folded ? tr("Show summary") : tr("Hide summary"));
 
     const bool summarizing = message.isTrue(u"summarizing");
     m_summarize->setVisible(worth && summary.isEmpty());
-    m_summarize->setText(summarizing ? QStringLiteral("Summarizing…") : QStringLiteral("Summarize"));
+    m_summarize->setText(summarizing ? tr("Summarizing…") : tr("Summarize"));
     m_summarize->setEnabled(!summarizing);
 
     const bool translating = message.has(u"translating");
     const QString preferred = Organizing::translateTo(*m_store);
-    m_translate->setText(translating                                    ? QStringLiteral("Translating…")
-                         : !preferred.isEmpty() && windowWidth >= 700 ? QStringLiteral("Translate to ") + preferred
-                                                                        : QStringLiteral("Translate"));
+    m_translate->setText(translating ? tr("Translating…")
+                         : !preferred.isEmpty() && windowWidth >= 700
+                             ? tr("Translate to %1").arg(languageName(preferred))
+                             : tr("Translate"));
     m_translate->setEnabled(!translating);
     m_more->setEnabled(!translating);
 
@@ -220,7 +221,7 @@ void SummaryPanel::translate(std::optional<QString> language)
         QString chosen = language.value_or(Organizing::translateTo(*store));
         if (chosen.isEmpty()) {
             const std::optional<QString> picked =
-                co_await pickLanguage(self ? self->window() : nullptr, store, QStringLiteral("Translate messages to"));
+                co_await pickLanguage(self ? self->window() : nullptr, store, tr("Translate messages to"));
             if (!picked || !store)
                 co_return;
             chosen = *picked;
@@ -245,7 +246,8 @@ void SummaryPanel::showMenu()
     const QStringList quick = quickLanguages(*m_store);
     const QString preferred = Organizing::translateTo(*m_store);
     for (const QString &language : quick) {
-        QAction *action = menu->addAction(language == preferred ? language + QStringLiteral("    Default") : language);
+        QAction *action = menu->addAction(language == preferred ? tr("%1    Default").arg(languageName(language))
+                                                                : languageName(language));
         action->setObjectName(QStringLiteral("language:") + language);
         connect(action, &QAction::triggered, this, [this, language] { translate(language); });
     }
@@ -253,17 +255,17 @@ void SummaryPanel::showMenu()
         menu->addSeparator();
     QPointer<SummaryPanel> self(this);
     QPointer<MailStore> store = m_store;
-    menu->addAction(QStringLiteral("Other language…"), this, [self, store] {
+    menu->addAction(tr("Other language…"), this, [self, store] {
         [](QPointer<SummaryPanel> self, QPointer<MailStore> store) -> QCoro::Task<void> {
             const std::optional<QString> picked = co_await pickLanguage(self ? self->window() : nullptr, store);
             if (picked && self)
                 self->translate(*picked);
         }(self, store);
     });
-    menu->addAction(QStringLiteral("Set default language…"), this, [self, store] {
+    menu->addAction(tr("Set default language…"), this, [self, store] {
         [](QPointer<SummaryPanel> self, QPointer<MailStore> store) -> QCoro::Task<void> {
             const std::optional<QString> picked =
-                co_await pickLanguage(self ? self->window() : nullptr, store, QStringLiteral("Default translation language"));
+                co_await pickLanguage(self ? self->window() : nullptr, store, tr("Default translation language"));
             if (!picked || !store)
                 co_return;
             try {
@@ -295,7 +297,7 @@ TranslationBar::TranslationBar(MailStore *store, QWidget *parent)
     m_line->setProperty("tone", QStringLiteral("sub"));
     m_line->setFont(readingFont(13));
     row->addWidget(m_line, 1);
-    auto *original = new QPushButton(QStringLiteral("Show original"), this);
+    auto *original = new QPushButton(tr("Show original"), this);
     original->setObjectName(QStringLiteral("showOriginal"));
     original->setProperty("kind", QStringLiteral("text"));
     connect(original, &QPushButton::clicked, this, [this] {
@@ -316,7 +318,7 @@ void TranslationBar::setMessage(const Record &message)
 {
     m_id = message.id();
     const QString language = message.text(u"translation_language");
-    m_line->setText(QStringLiteral("Translated to ") + language + QStringLiteral(" by AI"));
+    m_line->setText(tr("Translated to %1 by AI").arg(languageName(language)));
     const QString subject = message.text(u"translation_subject");
     m_subject->setText(subject);
     m_subject->setVisible(!subject.isEmpty());

@@ -5,6 +5,7 @@
 #include "neverresume.h"
 #include "storecall.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace MailboxApi {
@@ -25,7 +26,7 @@ QCoro::Task<QUrl> startOAuth(MailStore *store, QString provider)
     const QUrl page(answer.value(u"url").toString(), QUrl::StrictMode);
     // Only a web page goes to the browser, whatever the answer holds.
     if (!page.isValid() || (page.scheme() != u"https" && page.scheme() != u"http") || page.host().isEmpty())
-        throw AccountError(QStringLiteral("Something went wrong. Try again."));
+        throw AccountError(QCoreApplication::translate("Errors", "Something went wrong. Try again."));
     co_return page;
 }
 
@@ -86,9 +87,11 @@ QJsonObject imapRequest(const ImapForm &form)
     const std::optional<int> imapPort = portOf(form.imapPort);
     const std::optional<int> smtpPort = portOf(form.smtpPort);
     if (!imapPort)
-        throw AccountError(QStringLiteral("Enter the IMAP port as a number, for example 993."));
+        throw AccountError(
+            QCoreApplication::translate("MailboxApi", "Enter the IMAP port as a number, for example 993."));
     if (!smtpPort)
-        throw AccountError(QStringLiteral("Enter the SMTP port as a number, for example 587."));
+        throw AccountError(
+            QCoreApplication::translate("MailboxApi", "Enter the SMTP port as a number, for example 587."));
     const QString address = form.address.trimmed();
     return {
         {QStringLiteral("address"), address},

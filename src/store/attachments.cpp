@@ -5,6 +5,7 @@
 #include "mailstore.h"
 #include "neverresume.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QLocale>
 #include <QPointer>
@@ -124,10 +125,10 @@ QCoro::Task<void> loadAttachments(MailStore *store, Record message)
 QString fileSize(qint64 bytes)
 {
     if (bytes < 1024)
-        return QString::number(bytes) + QStringLiteral(" B");
+        return QCoreApplication::translate("Attachments", "%1 B").arg(bytes);
     if (bytes < 1048576)
-        return QString::number(qRound64(double(bytes) / 1024.0)) + QStringLiteral(" KB");
-    return QString::number(double(bytes) / 1048576.0, 'f', 1) + QStringLiteral(" MB");
+        return QCoreApplication::translate("Attachments", "%1 KB").arg(qRound64(double(bytes) / 1024.0));
+    return QCoreApplication::translate("Attachments", "%1 MB").arg(double(bytes) / 1048576.0, 0, 'f', 1);
 }
 
 QString shownFileName(const QString &name)

@@ -10,6 +10,7 @@
 #include "search.h"
 #include "nextemission.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +22,10 @@
 
 namespace {
 
-const QString kCacheUnreadable = QStringLiteral("Saved mail on this device could not be opened.");
+QString cacheUnreadableText()
+{
+    return QCoreApplication::translate("Cache", "Saved mail on this device could not be opened.");
+}
 
 // Outcome of the worker part of a cache write.
 enum class WriteResult { Written, SealFailed, FileFailed };
@@ -64,7 +68,8 @@ QString cacheKeyEntry(bool production)
 // A write that outlived the profile it was taken from: it lands nowhere.
 StateError staleWrite()
 {
-    return StateError(QStringLiteral("Saved mail was not written: the profile changed meanwhile."));
+    return StateError(
+        QCoreApplication::translate("Cache", "Saved mail was not written: the profile changed meanwhile."));
 }
 
 // Started outside the coroutine: a lambda built inside a co_await
@@ -223,9 +228,9 @@ QCoro::Task<void> MailStore::writeCache()
     if (result == WriteResult::Written && !keepOldAs.isEmpty() && m_unreadableCache == path)
         m_unreadableCache.clear();
     if (result == WriteResult::SealFailed)
-        throw Failure(QStringLiteral("Saved mail could not be sealed."));
+        throw Failure(QCoreApplication::translate("Cache", "Saved mail could not be sealed."));
     if (result == WriteResult::FileFailed)
-        throw Failure(QStringLiteral("Saved mail could not be written to this device."));
+        throw Failure(QCoreApplication::translate("Cache", "Saved mail could not be written to this device."));
 }
 
 QCoro::Task<void> MailStore::loadCache()
@@ -274,5 +279,5 @@ QCoro::Task<void> MailStore::loadCache()
         failed = true;
     }
     if (failed && self)
-        status = kCacheUnreadable;
+        status = cacheUnreadableText();
 }

@@ -7,6 +7,7 @@
 
 #include <QIODevice>
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -42,7 +43,7 @@ QByteArray secureRandom(int count)
 {
     QByteArray out(count, Qt::Uninitialized);
     if (RAND_bytes(bytes(out), count) != 1)
-        throw Failure(QStringLiteral("The secure random source is not available."));
+        throw Failure(QCoreApplication::translate("Cache", "The secure random source is not available."));
     return out;
 }
 

@@ -10,17 +10,33 @@
 #include "neverresume.h"
 #include "syncmerge.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QPointer>
 
 namespace {
 
-const QString kOfflineDrafts = QStringLiteral("Offline · drafts remain saved on this device");
-const QString kDraftSessionExpired = QStringLiteral("Session expired. Sign in again to sync your saved drafts.");
-const QString kBothKept = QStringLiteral("A draft changed on another device. Both versions were kept.");
-const QString kSentElsewhere =
-        QStringLiteral("A draft was sent from another device. Your changes were kept as a new draft.");
-const QString kNotHandedOver = QStringLiteral("The main window did not take this draft.");
+QString offlineDraftsText()
+{
+    return QCoreApplication::translate("Drafts", "Offline · drafts remain saved on this device");
+}
+QString draftSessionExpiredText()
+{
+    return QCoreApplication::translate("Drafts", "Session expired. Sign in again to sync your saved drafts.");
+}
+QString bothKeptText()
+{
+    return QCoreApplication::translate("Drafts", "A draft changed on another device. Both versions were kept.");
+}
+QString sentElsewhereText()
+{
+    return QCoreApplication::translate("Drafts",
+                                       "A draft was sent from another device. Your changes were kept as a new draft.");
+}
+QString notHandedOverText()
+{
+    return QCoreApplication::translate("Drafts", "The main window did not take this draft.");
+}
 
 QJsonValue orNull(const QJsonValue &value)
 {
@@ -153,7 +169,7 @@ QCoro::Task<Record> MailStore::saveLocalDraft(std::optional<QString> mailboxId, 
     // The lists are about to be emptied or replaced: a draft saved now would
     // be written nowhere, so the caller is told it was not saved.
     if (stopping || switching)
-        throw StateError(QStringLiteral("Drafts cannot be saved while the account is being switched or signed out."));
+        throw StateError(tr("Drafts cannot be saved while the account is being switched or signed out."));
     QPointer<MailStore> self(this);
     const QString asked = existing && existing->has(u"id") ? existing->idText() : QString();
     // The user's unsynced version of a draft that was since replaced by a copy
@@ -203,7 +219,7 @@ QCoro::Task<Record> MailStore::saveLocalDraft(std::optional<QString> mailboxId, 
     // A window's unsynced draft is saved only once the main window holds it.
     if (!taken) {
         if (saved.isTrue(u"local"))
-            throw StateError(kNotHandedOver);
+            throw StateError(notHandedOverText());
         co_return saved;
     }
     // The main window's record carries the id and version the service expects next.
@@ -297,18 +313,18 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
             qCDebug(lcDrafts) << "draft" << id << "upload:" << (reached ? "no draft in the answer" : "no answer")
                               << "- the rest waits";
             offline = true;
-            status = kOfflineDrafts;
+            status = offlineDraftsText();
             announce();
             co_return;
         }
         if (answer.status == 401) {
             qCDebug(lcDrafts) << "draft" << id << "upload: the session was refused";
-            co_await expireSession(kDraftSessionExpired);
+            co_await expireSession(draftSessionExpiredText());
             co_return;
         }
         if (answer.status != 200 && answer.status != 409) {
             qCDebug(lcDrafts) << "draft" << id << "upload refused: status" << answer.status;
-            status = QStringLiteral("A draft is saved on this device but could not sync (%1).").arg(answer.status);
+            status = tr("A draft is saved on this device but could not sync (%1).").arg(answer.status);
             announce();
             co_return;
         }
@@ -340,7 +356,7 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
                 if (handsDraftsToMain)
                     draftsGone.insert(id);
                 drafts.prepend(copy);
-                status = kSentElsewhere;
+                status = sentElsewhereText();
                 qCDebug(lcDrafts) << "draft" << id << "was sent on another device; the changes went on as draft"
                                   << copy.idText();
             } else if (sameDraftContent(current, payload)) {
@@ -353,7 +369,7 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
                 draftCopies.insert(id, copy.idText());
                 drafts.prepend(copy);
                 drafts.prepend(current);
-                status = kBothKept;
+                status = bothKeptText();
                 qCDebug(lcDrafts) << "draft" << id << "changed on another device; both kept, this device's as"
                                   << copy.idText();
             }

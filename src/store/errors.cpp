@@ -2,9 +2,12 @@
 
 #include "vault.h"
 
+#include <QCoreApplication>
+
 QString ReconnectNeeded::message() const
 {
-    return QStringLiteral("Allow Pellmora to manage mail in %1 to do this.").arg(m_mailbox.text(u"address"));
+    return QCoreApplication::translate("Errors", "Allow Pellmora to manage mail in %1 to do this.")
+        .arg(m_mailbox.text(u"address"));
 }
 
 QString failureText(const std::exception_ptr &failure)
@@ -16,7 +19,7 @@ QString failureText(const std::exception_ptr &failure)
     } catch (const ReconnectNeeded &e) {
         return e.message();
     } catch (const StateError &e) {
-        return QStringLiteral("Bad state: ") + e.message();
+        return QCoreApplication::translate("Errors", "Bad state: %1").arg(e.message());
     } catch (const NetworkFailure &e) {
         return e.description();
     } catch (const VaultError &e) {
@@ -24,10 +27,10 @@ QString failureText(const std::exception_ptr &failure)
     } catch (const Failure &e) {
         return e.description();
     } catch (const RowsError &) {
-        return QStringLiteral("The service sent a list in an unexpected form.");
+        return QCoreApplication::translate("Errors", "The service sent a list in an unexpected form.");
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("Something went wrong. Try again.");
+        return QCoreApplication::translate("Errors", "Something went wrong. Try again.");
     }
 }

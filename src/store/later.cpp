@@ -1,6 +1,8 @@
 // The ready-made times of the "later" picker (snoozing, sending later).
 #include "later.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 constexpr qint64 kDay = 24 * 60 * 60;
@@ -24,17 +26,20 @@ QList<LaterChoice> laterChoices(const QDateTime &now)
     const int weekday = local.date().dayOfWeek();
 
     QList<LaterChoice> choices;
+    const auto add = [&choices](const char *label, const QDateTime &when) {
+        choices.append({QCoreApplication::translate("Later", label), when, QString::fromLatin1(label)});
+    };
     if (hour >= 6 && hour < 17)
-        choices.append({QStringLiteral("Later today"), at(local, hour).addSecs(3 * 60 * 60)});
+        add(QT_TRANSLATE_NOOP("Later", "Later today"), at(local, hour).addSecs(3 * 60 * 60));
     if (early) {
-        choices.append({QStringLiteral("This morning"), at(local, 8)});
-        choices.append({QStringLiteral("This afternoon"), at(local, 13)});
+        add(QT_TRANSLATE_NOOP("Later", "This morning"), at(local, 8));
+        add(QT_TRANSLATE_NOOP("Later", "This afternoon"), at(local, 13));
     } else {
-        choices.append({QStringLiteral("Tomorrow morning"), at(tomorrow, 8)});
-        choices.append({QStringLiteral("Tomorrow afternoon"), at(tomorrow, 13)});
+        add(QT_TRANSLATE_NOOP("Later", "Tomorrow morning"), at(tomorrow, 8));
+        add(QT_TRANSLATE_NOOP("Later", "Tomorrow afternoon"), at(tomorrow, 13));
     }
     if (weekday <= 4)
-        choices.append({QStringLiteral("This weekend"), at(plusDays(6 - weekday), 9)});
-    choices.append({QStringLiteral("Next week"), at(plusDays(8 - weekday), 8)});
+        add(QT_TRANSLATE_NOOP("Later", "This weekend"), at(plusDays(6 - weekday), 9));
+    add(QT_TRANSLATE_NOOP("Later", "Next week"), at(plusDays(8 - weekday), 8));
     return choices;
 }

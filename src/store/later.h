@@ -9,6 +9,8 @@ struct LaterChoice
 {
     QString label;
     QDateTime when;
+    QString name; // the label's English source, for object names
+
     bool operator==(const LaterChoice &) const = default;
 };
 

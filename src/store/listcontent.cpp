@@ -4,6 +4,8 @@
 #include "listtime.h"
 #include "messagefacts.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 bool isDrafts(const MailStore &store)
@@ -23,13 +25,31 @@ QString liveText(const Record &folder, QStringView key)
 
 } // namespace
 
+QString viewTitle(const QString &view)
+{
+    static const char *const fixed[] = {
+        QT_TRANSLATE_NOOP("Views", "All inboxes"), QT_TRANSLATE_NOOP("Views", "Unread"),
+        QT_TRANSLATE_NOOP("Views", "Flagged"),     QT_TRANSLATE_NOOP("Views", "Sent"),
+        QT_TRANSLATE_NOOP("Views", "Snoozed"),     QT_TRANSLATE_NOOP("Views", "Drafts"),
+        QT_TRANSLATE_NOOP("Views", "Trash"),       QT_TRANSLATE_NOOP("Views", "Junk"),
+        QT_TRANSLATE_NOOP("Views", "Archive"),     QT_TRANSLATE_NOOP("Views", "Inbox"),
+        QT_TRANSLATE_NOOP("Views", "All folders")};
+    for (const char *name : fixed)
+        if (view == QLatin1StringView(name))
+            return QCoreApplication::translate("Views", name);
+    return view;
+}
+
 QString listTitle(const MailStore &store)
 {
-    if (store.liveFolder)
-        return liveText(*store.liveFolder, u"name");
+    if (store.liveFolder) {
+        // The combined views and the search of all folders are the client's own.
+        const QString name = liveText(*store.liveFolder, u"name");
+        return liveText(*store.liveFolder, u"id").startsWith(u"__") ? viewTitle(name) : name;
+    }
     static const QStringList named = {QStringLiteral("All inboxes"), QStringLiteral("Unread"),
                                       QStringLiteral("Flagged"), QStringLiteral("Drafts"), QStringLiteral("Sent")};
-    return named.contains(store.view) ? store.view : QStringLiteral("Inbox");
+    return viewTitle(named.contains(store.view) ? store.view : QStringLiteral("Inbox"));
 }
 
 QString listScope(const MailStore &store)
@@ -38,7 +58,7 @@ QString listScope(const MailStore &store)
         return store.liveFolder->isTrue(u"all") ? QString() : liveText(*store.liveFolder, u"address");
     static const QStringList unscoped = {QStringLiteral("All inboxes"), QStringLiteral("Unread"),
                                          QStringLiteral("Flagged"), QStringLiteral("Sent"), QStringLiteral("Drafts")};
-    return unscoped.contains(store.view) ? QString() : store.view;
+    return unscoped.contains(store.view) ? QString() : viewTitle(store.view);
 }
 
 bool searchAllAllowed(const MailStore &store)
@@ -50,17 +70,20 @@ EmptyState emptyState(const MailStore &store)
 {
     EmptyState e;
     if (!store.searchText.isEmpty())
-        e = {EmptyState::SearchOff, QStringLiteral("No results"), QStringLiteral("Try different words or a sender.")};
+        e = {EmptyState::SearchOff, QCoreApplication::translate("ListContent", "No results"),
+             QCoreApplication::translate("ListContent", "Try different words or a sender.")};
     else if (isDrafts(store))
-        e = {EmptyState::Drafts, QStringLiteral("No drafts"), QStringLiteral("Messages you start appear here.")};
+        e = {EmptyState::Drafts, QCoreApplication::translate("ListContent", "No drafts"),
+             QCoreApplication::translate("ListContent", "Messages you start appear here.")};
     else if (!store.liveFolder && store.view == u"Unread")
-        e = {EmptyState::DoneAll, QStringLiteral("All caught up"), QStringLiteral("You have no unread mail.")};
+        e = {EmptyState::DoneAll, QCoreApplication::translate("ListContent", "All caught up"),
+             QCoreApplication::translate("ListContent", "You have no unread mail.")};
     else if (!store.liveFolder && store.view == u"Flagged")
-        e = {EmptyState::OutlinedFlag, QStringLiteral("Nothing flagged"),
-             QStringLiteral("Flag a message to find it here.")};
+        e = {EmptyState::OutlinedFlag, QCoreApplication::translate("ListContent", "Nothing flagged"),
+             QCoreApplication::translate("ListContent", "Flag a message to find it here.")};
     else
-        e = {EmptyState::Inbox, QStringLiteral("Nothing here yet"),
-             QStringLiteral("New mail will appear after the next sync.")};
+        e = {EmptyState::Inbox, QCoreApplication::translate("ListContent", "Nothing here yet"),
+             QCoreApplication::translate("ListContent", "New mail will appear after the next sync.")};
     e.offersSearchAll = searchAllAllowed(store);
     return e;
 }
@@ -83,7 +106,7 @@ ListContent ListContent::of(const MailStore &store, const QDateTime &now)
             c.rows.append(ListRow::of(ListRow::Draft, draft));
     } else {
         const bool snoozedView = !store.liveFolder && store.view == u"Snoozed";
-        static const QString comingBack = QStringLiteral("Coming back");
+        const QString comingBack = QCoreApplication::translate("ListContent", "Coming back");
         const DayGroups groups(now);
         const QString *previous = nullptr;
         for (qsizetype i = 0; i < c.items.size(); ++i) {
@@ -125,13 +148,13 @@ ListContent ListContent::of(const MailStore &store, const QDateTime &now)
         parts << scope;
     const qsizetype n = c.items.size();
     if (!store.searchText.isEmpty())
-        parts << QStringLiteral("%1 results").arg(n);
+        parts << QCoreApplication::translate("ListContent", "%n results", nullptr, int(n));
     else if (drafts)
-        parts << QStringLiteral("%1 drafts").arg(n);
+        parts << QCoreApplication::translate("ListContent", "%n drafts", nullptr, int(n));
     else
-        parts << QStringLiteral("%1 messages").arg(n);
+        parts << QCoreApplication::translate("ListContent", "%n messages", nullptr, int(n));
     if (unread > 0)
-        parts << QStringLiteral("%1 unread").arg(unread);
+        parts << QCoreApplication::translate("ListContent", "%n unread", nullptr, unread);
     c.subtitle = parts.join(QStringLiteral(" · "));
     return c;
 }

@@ -67,6 +67,10 @@ struct ListContent
     static ListContent of(const MailStore &store, const QDateTime &now = QDateTime::currentDateTime());
 };
 
+// A view's name as the user reads it: a fixed view's name ("All inboxes",
+// "Junk"…) translated, an account's address or a folder's name as it is.
+QString viewTitle(const QString &view);
+
 // Title of the pane: the live folder's name, a fixed view's name or "Inbox".
 QString listTitle(const MailStore &store);
 // The scope part of the subtitle (an account's address, "Snoozed"), or "".

@@ -3,6 +3,8 @@
 #include "isotime.h"
 #include "messagefacts.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 qint64 midnightMs(const QDate &date)
@@ -52,21 +54,37 @@ QString clock(const QDateTime &t)
 
 QString weekday(const QDate &date)
 {
-    static const char *const names[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    static const char *const names[] = {
+        QT_TRANSLATE_NOOP("TimeText", "Mon"), QT_TRANSLATE_NOOP("TimeText", "Tue"),
+        QT_TRANSLATE_NOOP("TimeText", "Wed"), QT_TRANSLATE_NOOP("TimeText", "Thu"),
+        QT_TRANSLATE_NOOP("TimeText", "Fri"), QT_TRANSLATE_NOOP("TimeText", "Sat"),
+        QT_TRANSLATE_NOOP("TimeText", "Sun")};
     const int w = date.dayOfWeek();
-    return w >= 1 && w <= 7 ? QString::fromLatin1(names[w - 1]) : QString();
+    return w >= 1 && w <= 7 ? QCoreApplication::translate("TimeText", names[w - 1]) : QString();
 }
 
 QString month(int month)
 {
-    static const char *const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    return month >= 1 && month <= 12 ? QString::fromLatin1(names[month - 1]) : QString();
+    static const char *const names[] = {
+        QT_TRANSLATE_NOOP("TimeText", "Jan"), QT_TRANSLATE_NOOP("TimeText", "Feb"),
+        QT_TRANSLATE_NOOP("TimeText", "Mar"), QT_TRANSLATE_NOOP("TimeText", "Apr"),
+        QT_TRANSLATE_NOOP("TimeText", "May"), QT_TRANSLATE_NOOP("TimeText", "Jun"),
+        QT_TRANSLATE_NOOP("TimeText", "Jul"), QT_TRANSLATE_NOOP("TimeText", "Aug"),
+        QT_TRANSLATE_NOOP("TimeText", "Sep"), QT_TRANSLATE_NOOP("TimeText", "Oct"),
+        QT_TRANSLATE_NOOP("TimeText", "Nov"), QT_TRANSLATE_NOOP("TimeText", "Dec")};
+    return month >= 1 && month <= 12 ? QCoreApplication::translate("TimeText", names[month - 1]) : QString();
 }
 
 } // namespace TimeText
 
 DayGroups::DayGroups(const QDateTime &now)
+    : m_labels{QCoreApplication::translate("TimeText", "Today"),
+               QCoreApplication::translate("TimeText", "Yesterday"),
+               QCoreApplication::translate("TimeText", "This week"),
+               QCoreApplication::translate("TimeText", "Last week"),
+               QCoreApplication::translate("TimeText", "Earlier this month"),
+               QCoreApplication::translate("TimeText", "Last month"),
+               QCoreApplication::translate("TimeText", "Older")}
 {
     const QDate today = now.toLocalTime().date();
     m_today = midnightMs(today);
@@ -81,35 +99,28 @@ DayGroups::DayGroups(const QDateTime &now)
 
 const QString &DayGroups::label(qint64 ms) const
 {
-    static const QString today = QStringLiteral("Today");
-    static const QString yesterday = QStringLiteral("Yesterday");
-    static const QString thisWeek = QStringLiteral("This week");
-    static const QString lastWeek = QStringLiteral("Last week");
-    static const QString thisMonth = QStringLiteral("Earlier this month");
-    static const QString lastMonth = QStringLiteral("Last month");
-    static const QString older = QStringLiteral("Older");
     // Checked in this order: yesterday stays "Yesterday" inside this week, and
     // a day of last week inside this month stays "Last week".
     if (ms >= m_today)
-        return today;
+        return m_labels[0];
     if (ms >= m_yesterday)
-        return yesterday;
+        return m_labels[1];
     if (ms >= m_thisWeek)
-        return thisWeek;
+        return m_labels[2];
     if (ms >= m_lastWeek)
-        return lastWeek;
+        return m_labels[3];
     if (ms >= m_thisMonth)
-        return thisMonth;
+        return m_labels[4];
     if (ms >= m_lastMonth)
-        return lastMonth;
-    return older;
+        return m_labels[5];
+    return m_labels[6];
 }
 
 QString dayGroup(QStringView text, const QDateTime &now)
 {
     const auto ms = parseTimeMs(text);
     if (!ms)
-        return QStringLiteral("Older");
+        return QCoreApplication::translate("TimeText", "Older");
     return DayGroups(now).label(*ms);
 }
 
@@ -124,12 +135,18 @@ QString listTime(QStringView text, const QDateTime &now)
     if (n <= 0)
         return TimeText::clock(t);
     if (n == 1)
-        return QStringLiteral("Yesterday");
+        return QCoreApplication::translate("TimeText", "Yesterday");
     if (n < 7)
-        return TimeText::weekday(date) + QLatin1Char(' ') + TimeText::clock(t);
+        return QCoreApplication::translate("TimeText", "%1 %2", "a row's time this week: weekday, clock")
+            .arg(TimeText::weekday(date), TimeText::clock(t));
     if (date.year() == now.toLocalTime().date().year())
-        return QStringLiteral("%1 %2/%3").arg(TimeText::weekday(date)).arg(date.day()).arg(date.month());
-    return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
+        //: A row's date this year: weekday, day, month.
+        return QCoreApplication::translate("TimeText", "%1 %2/%3")
+            .arg(TimeText::weekday(date))
+            .arg(date.day())
+            .arg(date.month());
+    //: A row's date of another year: day, month, year.
+    return QCoreApplication::translate("TimeText", "%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
 }
 
 QString laterLabel(const QDateTime &time, const QDateTime &now)
@@ -138,12 +155,15 @@ QString laterLabel(const QDateTime &time, const QDateTime &now)
     const qint64 n = now.date().daysTo(date);
     QString dayPart;
     if (n == 0)
-        dayPart = QStringLiteral("Today");
+        dayPart = QCoreApplication::translate("TimeText", "Today");
     else if (n == 1)
-        dayPart = QStringLiteral("Tomorrow");
+        dayPart = QCoreApplication::translate("TimeText", "Tomorrow");
     else if (n >= 2 && n <= 6)
         dayPart = TimeText::weekday(date);
     else
-        dayPart = QStringLiteral("%1 %2 %3").arg(TimeText::weekday(date)).arg(date.day()).arg(TimeText::month(date.month()));
-    return dayPart + QLatin1Char(' ') + TimeText::clock(time);
+        //: A later time's day: weekday, day, month.
+        dayPart = QCoreApplication::translate("TimeText", "%1 %2 %3")
+                      .arg(TimeText::weekday(date), QString::number(date.day()), TimeText::month(date.month()));
+    return QCoreApplication::translate("TimeText", "%1 %2", "a later time: its day, clock")
+        .arg(dayPart, TimeText::clock(time));
 }

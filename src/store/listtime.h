@@ -47,6 +47,8 @@ public:
     const QString &label(qint64 msSinceEpoch) const;
 
 private:
+    // Translated once per moment; a list compares labels by address.
+    QString m_labels[7];
     qint64 m_today = 0;
     qint64 m_yesterday = 0;
     qint64 m_thisWeek = 0;

@@ -1,9 +1,11 @@
 #include "liveanswers.h"
 
 #include "errors.h"
+#include "listcontent.h"
 #include "mailboxapi.h"
 #include "serviceclient.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 
 #include <cmath>
@@ -78,14 +80,13 @@ void mergeSearchResults(RecordList &list, qint64 &idCounter, const QJsonValue &r
 
 QString combinedFailureText(const QString &name, int count)
 {
-    return QStringLiteral("The %1 of %2 account%3 could not be read.")
-        .arg(name, QString::number(count), count == 1 ? QString() : QStringLiteral("s"));
+    return QCoreApplication::translate("LiveFolders", "The %1 of %n account(s) could not be read.", nullptr, count)
+        .arg(viewTitle(name));
 }
 
 QString searchFailureText(int count)
 {
-    return QStringLiteral("%1 account%2 could not be searched.")
-        .arg(QString::number(count), count == 1 ? QString() : QStringLiteral("s"));
+    return QCoreApplication::translate("LiveFolders", "%n account(s) could not be searched.", nullptr, count);
 }
 
 } // namespace LiveFolders

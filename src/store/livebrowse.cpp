@@ -7,6 +7,7 @@
 #include "mailstore.h"
 #include "neverresume.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <algorithm>
@@ -15,9 +16,18 @@ namespace LiveFolders {
 
 namespace {
 
-const QString kPageFailed = QStringLiteral("Could not load this folder. Try again.");
-const QString kStateFailed = QStringLiteral("Could not update the message.");
-const QString kNotReached = QStringLiteral("Could not reach Pellmora. Try again.");
+QString pageFailedText()
+{
+    return QCoreApplication::translate("LiveFolders", "Could not load this folder. Try again.");
+}
+QString stateFailedText()
+{
+    return QCoreApplication::translate("LiveFolders", "Could not update the message.");
+}
+QString notReachedText()
+{
+    return QCoreApplication::translate("Errors", "Could not reach Pellmora. Try again.");
+}
 
 // The provider folder that holds an item: its own, or the open folder's.
 QString folderOf(const MailStore &store, const Record &item)
@@ -67,7 +77,7 @@ QCoro::Task<void> loadPage(MailStore *store)
     if (!isCurrent(*store, descriptor))
         co_return;
     if (failure) {
-        store->liveError = loadFailureText(failure, kPageFailed);
+        store->liveError = loadFailureText(failure, pageFailedText());
     } else {
         for (const QJsonObject &message : objectsOf(page.value(u"messages"))) {
             Record item = newLiveItem(store->liveIdCounter, message);
@@ -135,8 +145,9 @@ QCoro::Task<void> toggleFolders(MailStore *store, Record mailbox)
         const std::exception_ptr failure = std::current_exception();
         if (self && store->profileGeneration() == generation) {
             store->shownFolders.remove(*id);
-            store->status = loadFailureText(
-                failure, QStringLiteral("Could not load folders for %1.").arg(mailbox.text(u"address")));
+            store->status =
+                loadFailureText(failure, QCoreApplication::translate("LiveFolders", "Could not load folders for %1.")
+                                             .arg(mailbox.text(u"address")));
         }
     }
     co_await StopIfGone{self};
@@ -258,7 +269,7 @@ QCoro::Task<void> liveState(MailStore *store, qint64 id, std::optional<bool> isR
     } catch (const ReconnectNeeded &e) {
         failure = e.message();
     } catch (...) {
-        failure = kStateFailed;
+        failure = stateFailedText();
     }
     co_await StopIfGone{self};
     if (!failure || store->profileGeneration() != generation)
@@ -305,7 +316,7 @@ QCoro::Task<void> liveMove(MailStore *store, qint64 id, QString action)
     } catch (const ReconnectNeeded &) {
         failure = std::current_exception();
     } catch (...) {
-        failure = std::make_exception_ptr(AccountError(kNotReached));
+        failure = std::make_exception_ptr(AccountError(notReachedText()));
     }
     co_await StopIfGone{self};
     if (!failure)

@@ -8,6 +8,7 @@
 #include "neverresume.h"
 #include "syncmerge.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <memory>
@@ -17,8 +18,14 @@ namespace LiveFolders {
 
 namespace {
 
-const QString kArchiveFailed = QStringLiteral("Could not load the archive. Try again.");
-const QString kNotReached = QStringLiteral("Could not reach Pellmora. Try again.");
+QString archiveFailedText()
+{
+    return QCoreApplication::translate("LiveFolders", "Could not load the archive. Try again.");
+}
+QString notReachedText()
+{
+    return QCoreApplication::translate("Errors", "Could not reach Pellmora. Try again.");
+}
 constexpr int kCombinedWorkers = 6;
 
 // The folders the service's recent list ("/messages/") is made of.
@@ -170,7 +177,7 @@ QCoro::Task<void> loadArchive(MailStore *store)
     } catch (const AccountError &e) {
         failure = e.message();
     } catch (...) {
-        failure = kArchiveFailed;
+        failure = archiveFailedText();
     }
     co_await StopIfGone{self};
     // Another view took over; it owns the loading flag now.
@@ -206,7 +213,7 @@ QCoro::Task<void> unarchive(MailStore *store, qint64 id)
         throw;
     } catch (...) {
         if (self)
-            throw AccountError(kNotReached);
+            throw AccountError(notReachedText());
     }
     co_await StopIfGone{self};
     // Signed out or switched meanwhile: the message is not this account's.

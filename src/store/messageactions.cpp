@@ -8,6 +8,7 @@
 #include "mailstore.h"
 #include "neverresume.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <algorithm>
@@ -16,10 +17,23 @@ namespace MailboxApi {
 
 namespace {
 
-const QString kNotReached = QStringLiteral("Could not reach Pellmora. Try again.");
-const QString kUndoFailed = QStringLiteral("Could not undo. The message is in the folder you moved it to.");
-const QString kRemoveAndAdd = QStringLiteral("Remove and add this account again to refresh its access.");
-const QString kNoBrowser = QStringLiteral("Could not open your browser. Try again.");
+QString notReachedText()
+{
+    return QCoreApplication::translate("Errors", "Could not reach Pellmora. Try again.");
+}
+QString undoFailedText()
+{
+    return QCoreApplication::translate("MessageActions",
+                                       "Could not undo. The message is in the folder you moved it to.");
+}
+QString removeAndAddText()
+{
+    return QCoreApplication::translate("MessageActions", "Remove and add this account again to refresh its access.");
+}
+QString noBrowserText()
+{
+    return QCoreApplication::translate("MessageActions", "Could not open your browser. Try again.");
+}
 
 QString messagePath(qint64 id, QLatin1StringView action)
 {
@@ -113,7 +127,7 @@ QCoro::Task<std::optional<Record>> messageAction(MailStore *store, qint64 id, QS
     } catch (const ReconnectNeeded &) {
         failure = std::current_exception();
     } catch (...) {
-        failure = std::make_exception_ptr(AccountError(kNotReached));
+        failure = std::make_exception_ptr(AccountError(notReachedText()));
     }
     co_await StopIfGone{self};
     if (failure) {
@@ -173,7 +187,7 @@ QCoro::Task<void> undoMove(MailStore *store, Record token)
     } catch (const AccountError &) {
         failure = std::current_exception();
     } catch (...) {
-        failure = std::make_exception_ptr(AccountError(kUndoFailed));
+        failure = std::make_exception_ptr(AccountError(undoFailedText()));
     }
     co_await StopIfGone{self};
     if (failure) {
@@ -203,17 +217,19 @@ QCoro::Task<RecordList> mailboxFolders(MailStore *store, QJsonValue mailboxId)
     }
     co_await StopIfGone{self};
     if (!reached)
-        throw AccountError(kNotReached);
+        throw AccountError(notReachedText());
     if (answer.status == 409) {
         const ReconnectNeeded needed =
-            markNotModifiable(*store, mailboxId, Record(QJsonObject{{QStringLiteral("address"), QStringLiteral("this account")}}));
+            markNotModifiable(*store, mailboxId,
+                              Record(QJsonObject{{QStringLiteral("address"),
+                                                  QCoreApplication::translate("MessageActions", "this account")}}));
         store->announce();
         throw needed;
     }
     try {
         co_return rows(json(answer).value(u"folders"));
     } catch (const RowsError &) {
-        throw AccountError(QStringLiteral("The service sent a list in an unexpected form."));
+        throw AccountError(QCoreApplication::translate("Errors", "The service sent a list in an unexpected form."));
     }
 }
 
@@ -222,7 +238,7 @@ QCoro::Task<void> reconnect(MailStore *store, Record mailbox)
     QPointer<MailStore> self(store);
     const QString provider = mailbox.text(u"provider");
     if (provider != u"microsoft" && provider != u"google")
-        throw AccountError(kRemoveAndAdd);
+        throw AccountError(removeAndAddText());
     const QUrl start = providerStartUrl(*store, provider, mailbox.text(u"address"));
     HttpAnswer answer;
     bool reached = true;
@@ -234,12 +250,12 @@ QCoro::Task<void> reconnect(MailStore *store, Record mailbox)
     }
     co_await StopIfGone{self};
     if (!reached)
-        throw AccountError(kNotReached);
+        throw AccountError(notReachedText());
     const QUrl page(json(answer).value(u"url").toString());
     // Only a web page goes to the browser, whatever the answer holds.
     const bool web = page.isValid() && (page.scheme() == u"https" || page.scheme() == u"http");
     if (!web || !openInBrowser(page))
-        throw AccountError(kNoBrowser);
+        throw AccountError(noBrowserText());
 }
 
 } // namespace MailboxApi

@@ -7,11 +7,15 @@
 #include "mailstore.h"
 #include "neverresume.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace {
 
-const QString kStateFailed = QStringLiteral("Could not update the message. Check your connection.");
+QString stateFailedText()
+{
+    return QCoreApplication::translate("MessageActions", "Could not update the message. Check your connection.");
+}
 
 } // namespace
 
@@ -87,7 +91,7 @@ QCoro::Task<void> MailStore::setMessageState(qint64 id, std::optional<bool> isRe
             else
                 record->set(it.key(), it.value());
         }
-        status = kStateFailed;
+        status = stateFailedText();
         announce();
         co_return;
     }

@@ -12,6 +12,7 @@
 #include "messageactions.h"
 #include "syncmerge.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QPointer>
 
@@ -21,8 +22,14 @@ namespace MessageWindows {
 
 namespace {
 
-const QString kSignInFirst = QStringLiteral("Sign in to Pellmora first.");
-const QString kCouldNotOpen = QStringLiteral("Could not open this message.");
+QString signInFirstText()
+{
+    return QCoreApplication::translate("MessageWindows", "Sign in to Pellmora first.");
+}
+QString couldNotOpenText()
+{
+    return QCoreApplication::translate("MessageWindows", "Could not open this message.");
+}
 
 // The window keeps the saved recent list (the conversation and the address
 // suggestions come from it) with the shown record in its place.
@@ -142,7 +149,7 @@ QCoro::Task<void> loadWindowStore(MailStore *store, MessageWindowArguments argum
         co_await store->readCredentials();
         co_await StopIfGone{self};
         if (!store->token)
-            throw AccountError(kSignInFirst);
+            throw AccountError(signInFirstText());
         // Saved mail replaces the lists: the shown record goes back in front.
         const std::optional<Record> shown = current(*store, id);
         co_await store->loadCache();
@@ -171,7 +178,7 @@ QCoro::Task<void> loadWindowStore(MailStore *store, MessageWindowArguments argum
     } catch (...) {
         qCDebug(lcWindows) << "message window for" << id << "could not start:"
                            << Logging::failureKind(std::current_exception());
-        throw AccountError(kCouldNotOpen);
+        throw AccountError(couldNotOpenText());
     }
     qCDebug(lcWindows) << "message window for" << id << "ready:" << store->mailboxes.size() << "mailboxes";
     store->announce();
@@ -190,6 +197,11 @@ QCoro::Task<void> loadWindowStore(MailStore *store, MessageWindowArguments argum
     }
 }
 
+QString mainWindowOnlyText()
+{
+    return QCoreApplication::translate("MessageWindows", "Use the main window for this.");
+}
+
 QCoro::Task<Outcome> act(MailStore *store, qint64 id, QString action)
 {
     QPointer<MailStore> self(store);
@@ -201,25 +213,27 @@ QCoro::Task<Outcome> act(MailStore *store, qint64 id, QString action)
             co_return Outcome{};
         co_await LiveFolders::unarchive(store, id);
         co_await StopIfGone{self};
-        co_return Outcome{Outcome::Closed, QStringLiteral("Moved to Inbox")};
+        co_return Outcome{Outcome::Closed, QCoreApplication::translate("MessageWindows", "Moved to Inbox")};
     }
     if (LiveFolders::isLive(*message)) {
         if (action != u"inbox" && action != u"delete")
             co_return Outcome{};
         co_await LiveFolders::liveMove(store, id, action);
         co_await StopIfGone{self};
-        co_return Outcome{Outcome::Closed,
-                          action == u"inbox" ? QStringLiteral("Moved to Inbox") : QStringLiteral("Moved to Trash")};
+        co_return Outcome{Outcome::Closed, action == u"inbox"
+                                               ? QCoreApplication::translate("MessageWindows", "Moved to Inbox")
+                                               : QCoreApplication::translate("MessageWindows", "Moved to Trash")};
     }
     if (action == u"archive" || action == u"delete") {
         if (message->text(u"folder") == u"sent")
             co_return Outcome{};
         co_await MailboxApi::messageAction(store, id, action);
         co_await StopIfGone{self};
-        co_return Outcome{Outcome::Closed,
-                          action == u"archive" ? QStringLiteral("Archived") : QStringLiteral("Moved to Trash")};
+        co_return Outcome{Outcome::Closed, action == u"archive"
+                                               ? QCoreApplication::translate("MessageWindows", "Archived")
+                                               : QCoreApplication::translate("MessageWindows", "Moved to Trash")};
     }
-    co_return Outcome{Outcome::MainWindowOnly, kMainWindowOnly};
+    co_return Outcome{Outcome::MainWindowOnly, mainWindowOnlyText()};
 }
 
 } // namespace MessageWindows

@@ -60,7 +60,8 @@ struct Outcome
     } kind = Nothing;
     QString notice;
 };
-inline const QString kMainWindowOnly = QStringLiteral("Use the main window for this.");
+// The notice of an action that only the main window does.
+QString mainWindowOnlyText();
 // Archive, delete or back to the inbox from a window; replies are the
 // screen's. Throws AccountError or ReconnectNeeded.
 QCoro::Task<Outcome> act(MailStore *store, qint64 id, QString action);

@@ -6,6 +6,7 @@
 #include "notify.h"
 #include "person.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace {
@@ -45,7 +46,7 @@ QList<NewMailAlert> newMailAlerts(const RecordList &messages, const QDateTime &n
             NewMailAlert alert;
             alert.title = senderName(message);
             if (alert.title.isEmpty())
-                alert.title = QStringLiteral("New mail");
+                alert.title = QCoreApplication::translate("Notifications", "New mail");
             const QString subject = message.text(u"subject");
             alert.body = subject.trimmed().isEmpty() ? message.text(u"preview") : subject;
             alert.messageId = message.id().value_or(0);
@@ -62,7 +63,8 @@ QList<NewMailAlert> newMailAlerts(const RecordList &messages, const QDateTime &n
         if (names.size() == 4)
             break;
     }
-    alerts.append({QStringLiteral("%1 new messages").arg(unread.size()), names.join(QStringLiteral(", ")), 1});
+    alerts.append({QCoreApplication::translate("Notifications", "%n new messages", nullptr, int(unread.size())),
+                   names.join(QStringLiteral(", ")), 1});
     return alerts;
 }
 

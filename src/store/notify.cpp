@@ -2,6 +2,7 @@
 
 #include "newmail.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -47,7 +48,8 @@ void post(QDBusConnection bus, const NewMailAlert &alert, bool bodyMarkup)
     hints.insert(QStringLiteral("x-pellmora-thread"), QStringLiteral("new-mail"));
     call << QStringLiteral("Pellmora") << postedIds.value(alert.id, 0u) << QString() << alert.title
          << (bodyMarkup ? escapeMarkup(alert.body) : alert.body)
-         << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << hints << qint32(-1);
+         << QStringList{QStringLiteral("default"), QCoreApplication::translate("Notifications", "Open")} << hints
+         << qint32(-1);
     // Fire and forget: a slow or absent service must never hold up a sync.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 10000));
     const qint64 alertId = alert.id;

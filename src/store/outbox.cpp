@@ -5,6 +5,7 @@
 #include "logging.h"
 #include "syncmerge.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -17,9 +18,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kSaveFailed = QStringLiteral("Could not save this draft on this device. Try again.");
-const QString kNotStopped =
-        QStringLiteral("Sending may not have been stopped. Check Sent before you send this again.");
+QString saveFailedText()
+{
+    return QCoreApplication::translate("Outbox", "Could not save this draft on this device. Try again.");
+}
+QString notStoppedText()
+{
+    return QCoreApplication::translate("Outbox",
+                                       "Sending may not have been stopped. Check Sent before you send this again.");
+}
 // The service sends due drafts on a one-second beat.
 constexpr std::chrono::milliseconds kSettleMargin = 1500ms;
 constexpr int kSettleTries = 3;
@@ -176,7 +183,7 @@ QCoro::Task<void> Outbox::run(std::shared_ptr<Entry> e)
         co_return;
     e->draft = e->saver->draft();
     if (!saved || e->undoWanted) {
-        const QString error = saved ? QString() : kSaveFailed;
+        const QString error = saved ? QString() : saveFailedText();
         if (e->undoWanted) {
             e->undone = Undone{UndoOutcome::Returned, ReturnedMail{e->draft, e->mail, error}};
             finish(e);
@@ -323,7 +330,7 @@ QCoro::Task<void> Outbox::takeBack(std::shared_ptr<Entry> e)
         }
         if (!self)
             co_return;
-        e->undone = Undone{UndoOutcome::Returned, ReturnedMail{kept, e->mail, kNotStopped}};
+        e->undone = Undone{UndoOutcome::Returned, ReturnedMail{kept, e->mail, notStoppedText()}};
     }
     qCDebug(lcDrafts) << "outbox entry" << e->id << "taken back: status" << answer.status
                       << (reached ? "" : "(no answer)");

@@ -5,13 +5,17 @@
 #include "neverresume.h"
 #include "storecall.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
 
 namespace {
 const QString kPath = QStringLiteral("/api/native/preferences/");
-const QString kNotReached = QStringLiteral("Could not reach Pellmora. Try again.");
+QString notReachedText()
+{
+    return QCoreApplication::translate("Errors", "Could not reach Pellmora. Try again.");
+}
 
 bool changesAList(const QJsonObject &changes)
 {
@@ -50,7 +54,7 @@ QCoro::Task<void> readCurrentPreferences(MailStore *store)
     co_await loadPreferences(store);
     co_await StopIfGone{self};
     if (!store->preferencesRead)
-        throw AccountError(kNotReached);
+        throw AccountError(notReachedText());
 }
 
 QCoro::Task<void> readPreferences(MailStore *store)
@@ -61,7 +65,7 @@ QCoro::Task<void> readPreferences(MailStore *store)
     co_await loadPreferences(store);
     co_await StopIfGone{self};
     if (!store->preferencesRead)
-        throw AccountError(kNotReached);
+        throw AccountError(notReachedText());
 }
 
 QCoro::Task<void> savePreferences(MailStore *store, QJsonObject changes)
@@ -69,7 +73,8 @@ QCoro::Task<void> savePreferences(MailStore *store, QJsonObject changes)
     QPointer<MailStore> self(store);
     // A list made from a document never read would replace the user's own.
     if (!store->preferencesRead && changesAList(changes))
-        throw StateError(QStringLiteral("Preferences were not read before a list was changed."));
+        throw StateError(
+            QCoreApplication::translate("Preferences", "Preferences were not read before a list was changed."));
     const quint64 generation = store->profileGeneration();
     const QJsonObject before = store->preferences;
     for (auto it = changes.constBegin(); it != changes.constEnd(); ++it)

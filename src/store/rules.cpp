@@ -6,6 +6,7 @@
 #include "storecall.h"
 #include "person.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QPointer>
 
@@ -24,6 +25,20 @@ QString labelIn(const QList<std::pair<QString, QString>> &table, const QString &
         if (key == value)
             return label;
     return {};
+}
+
+// The action as it reads inside a rule's description.
+QString actionInSentence(const QString &action)
+{
+    if (action == u"read")
+        return QCoreApplication::translate("Rules", "mark as read");
+    if (action == u"flag")
+        return QCoreApplication::translate("Rules", "flag");
+    if (action == u"archive")
+        return QCoreApplication::translate("Rules", "archive");
+    if (action == u"delete")
+        return QCoreApplication::translate("Rules", "delete");
+    return Rules::actionLabel(action).toLower();
 }
 
 // A member as text whatever its JSON type.
@@ -49,7 +64,7 @@ QCoro::Task<RecordList> loadRules(MailStore *store)
         RecordList list = rows(answer.value(u"rules"));
         co_return list;
     } catch (const RowsError &) {
-        throw AccountError(QStringLiteral("The service sent a list in an unexpected form."));
+        throw AccountError(QCoreApplication::translate("Errors", "The service sent a list in an unexpected form."));
     }
 }
 
@@ -80,27 +95,25 @@ QCoro::Task<int> runRule(MailStore *store, qint64 id)
     co_return acted.isDouble() && number >= 0 && number == double(int(number)) ? int(number) : 0;
 }
 
-const QList<std::pair<QString, QString>> &fields()
+QList<std::pair<QString, QString>> fields()
 {
-    static const QList<std::pair<QString, QString>> table = {
-        {QStringLiteral("from"), QStringLiteral("From")},
-        {QStringLiteral("to"), QStringLiteral("To or Cc")},
-        {QStringLiteral("subject"), QStringLiteral("Subject")},
-        {QStringLiteral("any"), QStringLiteral("Anywhere")},
+    return {
+        {QStringLiteral("from"), QCoreApplication::translate("Rules", "From")},
+        {QStringLiteral("to"), QCoreApplication::translate("Rules", "To or Cc")},
+        {QStringLiteral("subject"), QCoreApplication::translate("Rules", "Subject")},
+        {QStringLiteral("any"), QCoreApplication::translate("Rules", "Anywhere")},
     };
-    return table;
 }
 
-const QList<std::pair<QString, QString>> &actions()
+QList<std::pair<QString, QString>> actions()
 {
-    static const QList<std::pair<QString, QString>> table = {
-        {QStringLiteral("read"), QStringLiteral("Mark as read")},
-        {QStringLiteral("flag"), QStringLiteral("Flag")},
-        {QStringLiteral("archive"), QStringLiteral("Archive")},
-        {QStringLiteral("move"), QStringLiteral("Move to folder")},
-        {QStringLiteral("delete"), QStringLiteral("Delete")},
+    return {
+        {QStringLiteral("read"), QCoreApplication::translate("Rules", "Mark as read")},
+        {QStringLiteral("flag"), QCoreApplication::translate("Rules", "Flag")},
+        {QStringLiteral("archive"), QCoreApplication::translate("Rules", "Archive")},
+        {QStringLiteral("move"), QCoreApplication::translate("Rules", "Move to folder")},
+        {QStringLiteral("delete"), QCoreApplication::translate("Rules", "Delete")},
     };
-    return table;
 }
 
 QString fieldLabel(const QString &field)
@@ -145,25 +158,27 @@ QString describeRule(const MailStore &store, const Record &rule)
     QString fieldText = Rules::fieldLabel(field);
     // A field the client does not know is named as the service wrote it.
     if (fieldText.isEmpty())
-        fieldText = field.isEmpty() ? QStringLiteral("Anywhere") : field;
+        fieldText = field.isEmpty() ? QCoreApplication::translate("Rules", "Anywhere") : field;
 
     QString account;
     const QJsonValue mailboxId = rule.value(u"mailbox_id");
     if (mailboxId.isNull() || mailboxId.isUndefined()) {
-        account = QStringLiteral("any account");
+        account = QCoreApplication::translate("Rules", "any account");
     } else {
         const qsizetype at = indexOfId(store.mailboxes, mailboxId);
-        account = at < 0 ? QStringLiteral("an account") : store.mailboxes[at].text(u"address");
+        account = at < 0 ? QCoreApplication::translate("Rules", "an account") : store.mailboxes[at].text(u"address");
     }
 
     const QString action = rule.text(u"action");
     QString actionText;
     if (action == u"move") {
         const QJsonValue name = rule.value(u"folder_name");
-        actionText = QStringLiteral("move to ") + (name.isString() ? name.toString() : textOf(rule.value(u"folder")));
+        actionText = QCoreApplication::translate("Rules", "move to %1")
+                         .arg(name.isString() ? name.toString() : textOf(rule.value(u"folder")));
     } else {
-        actionText = Rules::actionLabel(action).toLower();
+        actionText = actionInSentence(action);
     }
-    return fieldText + QStringLiteral(" contains \u201C") + textOf(rule.value(u"contains")) + QStringLiteral("\u201D in ")
-           + account + QStringLiteral(" \u2192 ") + actionText;
+    //: A rule in the list: field, the words it looks for, the account, what it does.
+    return QCoreApplication::translate("Rules", "%1 contains “%2” in %3 → %4")
+        .arg(fieldText, textOf(rule.value(u"contains")), account, actionText);
 }

@@ -24,8 +24,8 @@ QCoro::Task<void> deleteRule(MailStore *store, qint64 id);
 QCoro::Task<int> runRule(MailStore *store, qint64 id);
 
 // The editor's choices, in their order: value and label.
-const QList<std::pair<QString, QString>> &fields();
-const QList<std::pair<QString, QString>> &actions();
+QList<std::pair<QString, QString>> fields();
+QList<std::pair<QString, QString>> actions();
 QString fieldLabel(const QString &field);
 QString actionLabel(const QString &action);
 

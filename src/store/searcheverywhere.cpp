@@ -7,6 +7,7 @@
 #include "mailstore.h"
 #include "neverresume.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QSet>
 
@@ -15,8 +16,14 @@ namespace LiveFolders {
 namespace {
 
 constexpr int kMaxSearchRequests = 40;
-const QString kSomeMissing = QStringLiteral("Not every result could be loaded. Try again.");
-const QString kNoneFound = QStringLiteral("Could not search your accounts. Try again.");
+QString someMissingText()
+{
+    return QCoreApplication::translate("Search", "Not every result could be loaded. Try again.");
+}
+QString noneFoundText()
+{
+    return QCoreApplication::translate("Search", "Could not search your accounts. Try again.");
+}
 const QString kSearchPath = QStringLiteral("/api/native/search/");
 
 } // namespace
@@ -62,7 +69,7 @@ QCoro::Task<void> searchEverywhere(MailStore *store)
         } catch (...) {
             failure = std::nullopt;
             if (self)
-                failure = store->liveMessages.isEmpty() ? kNoneFound : kSomeMissing;
+                failure = store->liveMessages.isEmpty() ? noneFoundText() : someMissingText();
         }
         co_await StopIfGone{self};
         // The user went elsewhere: nothing of this search lands.

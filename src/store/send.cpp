@@ -6,12 +6,16 @@
 #include "mailstore.h"
 #include "syncmerge.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QPointer>
 
 namespace {
 
-const QString kConnectionLost = QStringLiteral("Connection lost. Check Sent before retrying.");
+QString connectionLostText()
+{
+    return QCoreApplication::translate("Send", "Connection lost. Check Sent before retrying.");
+}
 
 QJsonObject sendDraftBody(const QString &id, const std::optional<Record> &draft, const QString &mailboxId,
                           const QString &to, const QString &cc, const QString &bcc,
@@ -69,14 +73,14 @@ QCoro::Task<std::optional<QString>> MailStore::send(QString mailboxId, QString t
             co_return std::nullopt;
         const std::optional<QJsonObject> savedObject = decodeAnswerObject(saved);
         if (!savedObject)
-            throw Failure(QStringLiteral("Undecodable draft answer"));
+            throw Failure(QCoreApplication::translate("Send", "Undecodable draft answer"));
         if (saved.status != 200) {
             qCDebug(lcDrafts) << "send of draft" << id << "stopped: saving it was refused, status" << saved.status;
-            co_return errorOr(*savedObject, QStringLiteral("Could not save draft"));
+            co_return errorOr(*savedObject, QCoreApplication::translate("Send", "Could not save draft"));
         }
         const QJsonValue version = savedObject->value(u"draft").toObject().value(u"version");
         if (!jsonInteger(version))
-            throw Failure(QStringLiteral("Draft answer without a version"));
+            throw Failure(QCoreApplication::translate("Send", "Draft answer without a version"));
 
         const HttpAnswer sent = co_await http->request(
                 "POST", url(QStringLiteral("/api/native/send/")), headers(), sendBody(id, version, sendAt, attachments),
@@ -85,10 +89,10 @@ QCoro::Task<std::optional<QString>> MailStore::send(QString mailboxId, QString t
             co_return std::nullopt;
         const std::optional<QJsonObject> sentObject = decodeAnswerObject(sent);
         if (!sentObject)
-            throw Failure(QStringLiteral("Undecodable send answer"));
+            throw Failure(QCoreApplication::translate("Send", "Undecodable send answer"));
         if (sent.status != 200) {
             qCDebug(lcDrafts) << "send of draft" << id << "refused: status" << sent.status;
-            co_return errorOr(*sentObject, QStringLiteral("Could not send"));
+            co_return errorOr(*sentObject, QCoreApplication::translate("Send", "Could not send"));
         }
         qCDebug(lcDrafts) << "draft" << id << (sendAt ? "scheduled" : "sent") << "with" << attachments.size()
                           << "attachments";
@@ -126,5 +130,5 @@ QCoro::Task<std::optional<QString>> MailStore::send(QString mailboxId, QString t
     } catch (...) {
         qCDebug(lcDrafts) << "send:" << Logging::failureKind(std::current_exception());
     }
-    co_return kConnectionLost;
+    co_return connectionLostText();
 }

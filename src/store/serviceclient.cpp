@@ -160,7 +160,7 @@ QCoro::Task<HttpAnswer> ServiceClient::request(QByteArray method, QUrl url, Head
                                                std::optional<QJsonObject> body, std::chrono::milliseconds limit)
 {
     if (m_closed)
-        throw NetworkFailure(QStringLiteral("The connection was closed."));
+        throw NetworkFailure(tr("The connection was closed."));
 
     QNetworkRequest request(url);
     for (const auto &[name, value] : std::as_const(headers))
@@ -203,7 +203,7 @@ QCoro::Task<HttpAnswer> ServiceClient::request(QByteArray method, QUrl url, Head
     if (!status.isValid() || !isHttpLevel(reply->error())) {
         qCDebug(lcService).noquote() << method << Logging::loggablePath(url) << "no answer, network error"
                                      << int(reply->error()) << "after" << elapsed.elapsed() << "ms";
-        throw NetworkFailure(QStringLiteral("Pellmora could not be reached. Check your connection and try again."));
+        throw NetworkFailure(tr("Pellmora could not be reached. Check your connection and try again."));
     }
 
     HttpAnswer answer;

@@ -6,13 +6,18 @@
 #include "outbox.h"
 #include "preferences.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QPointer>
 
 namespace {
 
-const QString kOfflineDraftsBelongElsewhere = QStringLiteral(
-    "Offline drafts belong to the previous account. Sign in to it and sync first, or choose Remove saved mail from this device.");
+QString offlineDraftsBelongElsewhereText()
+{
+    return QCoreApplication::translate("MailStore",
+                                       "Offline drafts belong to the previous account. Sign in to it and sync "
+                                       "first, or choose Remove saved mail from this device.");
+}
 
 QString withoutPrefix(QString text, const QString &prefix)
 {
@@ -130,13 +135,13 @@ QCoro::Task<void> MailStore::login(QString address, QString password, QString se
         else if (target.endsWith(u'/'))
             target.chop(1);
         if (!isPermittedLoginServer(origins(), target, server))
-            throw AccountError(QStringLiteral("This app only connects to %1.").arg(origins().productionHost()));
+            throw AccountError(tr("This app only connects to %1.").arg(origins().productionHost()));
         if (!target.startsWith(QStringLiteral("https://")) && !target.startsWith(QStringLiteral("http://127.0.0.1:")))
-            throw AccountError(QStringLiteral("Use an HTTPS server."));
+            throw AccountError(tr("Use an HTTPS server."));
         address = address.trimmed();
         if (unsyncedDraftCount() > 0
             && (target != server || (!email.isEmpty() && email.compare(address, Qt::CaseInsensitive) != 0)))
-            throw AccountError(kOfflineDraftsBelongElsewhere);
+            throw AccountError(offlineDraftsBelongElsewhereText());
 
         const HttpAnswer answer = co_await http->request("POST", QUrl(target + QStringLiteral("/api/native/login/")),
                                                          jsonTypeOnly(), loginBody(address, password, m_options.device),
@@ -144,18 +149,18 @@ QCoro::Task<void> MailStore::login(QString address, QString password, QString se
         if (!self)
             co_return;
         if (!answer.contentType.toLower().contains("application/json"))
-            throw AccountError(QStringLiteral("This server has not been upgraded to the current Pellmora service."));
+            throw AccountError(tr("This server has not been upgraded to the current Pellmora service."));
         const auto object = decodeAnswerObject(answer);
         if (!object)
-            throw AccountError(QStringLiteral("Pellmora could not be reached. Try again."));
+            throw AccountError(QCoreApplication::translate("Errors", "Pellmora could not be reached. Try again."));
         if (answer.status != 200) {
             const QJsonValue error = object->value(u"error");
-            throw AccountError(error.isString() ? error.toString() : QStringLiteral("Sign in failed"));
+            throw AccountError(error.isString() ? error.toString() : tr("Sign in failed"));
         }
         const QString newToken = object->value(u"token").toString();
         const QString newEmail = object->value(u"email").toString();
         if (newToken.isEmpty())
-            throw AccountError(QStringLiteral("Sign in failed"));
+            throw AccountError(tr("Sign in failed"));
 
         const bool accountChanges = (!email.isEmpty() && email != newEmail) || target != server;
         if (accountChanges) {
@@ -167,7 +172,7 @@ QCoro::Task<void> MailStore::login(QString address, QString password, QString se
                 }
                 if (!self)
                     co_return;
-                throw AccountError(kOfflineDraftsBelongElsewhere);
+                throw AccountError(offlineDraftsBelongElsewhereText());
             }
             beginProfileChange();
             std::exception_ptr failure;
@@ -224,7 +229,7 @@ QCoro::Task<void> MailStore::logout(bool discardUnsynced)
         co_await StopIfGone{self};
     }
     if (unsyncedDraftCount() > 0 && !discardUnsynced)
-        throw StateError(QStringLiteral("Sync or explicitly discard unsynced drafts before signing out."));
+        throw StateError(tr("Sync or explicitly discard unsynced drafts before signing out."));
     stopping = true;
     co_await restoring(this, &MailStore::stopping, false, [this]() -> QCoro::Task<void> {
         QPointer<MailStore> self(this);

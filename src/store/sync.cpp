@@ -10,6 +10,7 @@
 #include "syncpaging.h"
 #include "snoozing.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 
@@ -21,9 +22,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kSessionExpired = QStringLiteral("Session expired. Sign in again.");
-const QString kSyncInterrupted = QStringLiteral("Sync interrupted · saved mail was kept on this device");
-const QString kRefreshInterrupted = QStringLiteral("Refresh interrupted · saved mail was kept on this device");
+QString sessionExpiredText()
+{
+    return QCoreApplication::translate("Sync", "Session expired. Sign in again.");
+}
+QString syncInterruptedText()
+{
+    return QCoreApplication::translate("Sync", "Sync interrupted · saved mail was kept on this device");
+}
+QString refreshInterruptedText()
+{
+    return QCoreApplication::translate("Sync", "Refresh interrupted · saved mail was kept on this device");
+}
 // A refresh older than this becomes a full sync.
 constexpr qint64 kFullSyncAgeMs = 900 * 1000;
 
@@ -168,10 +178,10 @@ QCoro::Task<void> MailStore::fullSyncSteps()
         co_return;
     if (expired) {
         qCDebug(lcSync) << "full sync: the service refused the session";
-        co_await expireSession(kSessionExpired);
+        co_await expireSession(sessionExpiredText());
     } else if (failed) {
         offline = true;
-        status = kSyncInterrupted;
+        status = syncInterruptedText();
     }
 }
 
@@ -248,10 +258,10 @@ QCoro::Task<void> MailStore::refreshSteps()
     if (becameFull) {
         co_await fullSyncSteps();
     } else if (expired) {
-        co_await expireSession(kSessionExpired);
+        co_await expireSession(sessionExpiredText());
     } else if (failed) {
         offline = true;
-        status = kRefreshInterrupted;
+        status = refreshInterruptedText();
     }
 }
 

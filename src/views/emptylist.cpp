@@ -70,13 +70,13 @@ QLabel *label(const QString &text, int pixels, QFont::Weight weight, const char 
 
 SearchAllButton::SearchAllButton(QWidget *parent)
     : QWidget(parent)
-    , m_button(new QPushButton(QStringLiteral("Search all folders"), this))
+    , m_button(new QPushButton(tr("Search all folders"), this))
 {
     m_button->setObjectName(QStringLiteral("searchAllButton"));
     m_button->setIcon(glyphIcon(Glyph::ListManageSearch, ink()));
     m_button->setIconSize(QSize(18, 18));
     m_button->setCursor(Qt::PointingHandCursor);
-    auto *caption = label(QStringLiteral("Archive, Sent and every other folder of all your accounts"), 12,
+    auto *caption = label(tr("Archive, Sent and every other folder of all your accounts"), 12,
                           QFont::Normal, "sub", this);
     caption->setObjectName(QStringLiteral("searchAllCaption"));
     auto *layout = new QVBoxLayout(this);

@@ -17,6 +17,8 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 kDaySeconds = 24 * 60 * 60;
@@ -44,6 +46,16 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setFixedHeight(44);
         setAttribute(Qt::WA_Hover);
+    }
+
+    // Wide enough for the label beside the time, so a longer translation
+    // widens the dialog up to a limit before it is elided.
+    QSize sizeHint() const override
+    {
+        const int detail =
+            m_detail.isEmpty() ? 0 : QFontMetrics(pixelFont(font(), 13)).horizontalAdvance(m_detail) + 16;
+        const int label = QFontMetrics(pixelFont(font(), 14.5)).horizontalAdvance(text());
+        return QSize(std::min(24 + label + detail + 24 + 2, 560), 44);
     }
 
 protected:
@@ -94,14 +106,14 @@ LaterStep *choiceDialog(QWidget *parent, const QString &title, const QDateTime &
     dialog->setObjectName(QStringLiteral("laterPicker"));
     dialog->setWindowTitle(title);
     dialog->setWindowModality(Qt::WindowModal);
-    dialog->setFixedWidth(340);
+    dialog->setMinimumWidth(340);
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(0, 0, 0, 12);
     column->setSpacing(0);
     column->addLayout(heading(title, dialog));
     for (const LaterChoice &choice : laterChoices(now)) {
         auto *row = new ChoiceRow(choice.label, laterLabel(choice.when, now), dialog);
-        row->setObjectName(QStringLiteral("laterChoice:") + choice.label);
+        row->setObjectName(QStringLiteral("laterChoice:") + choice.name);
         QObject::connect(row, &QAbstractButton::clicked, dialog, [dialog, when = choice.when] {
             dialog->chosen = when;
             dialog->accept();
@@ -113,7 +125,7 @@ LaterStep *choiceDialog(QWidget *parent, const QString &title, const QDateTime &
     column->addSpacing(6);
     column->addWidget(divider);
     column->addSpacing(6);
-    auto *free = new ChoiceRow(QStringLiteral("Pick date and time…"), QString(), dialog);
+    auto *free = new ChoiceRow(QCoreApplication::translate("LaterPicker", "Pick date and time…"), QString(), dialog);
     free->setObjectName(QStringLiteral("laterPickFree"));
     QObject::connect(free, &QAbstractButton::clicked, dialog, [dialog] {
         dialog->pickFree = true;
@@ -145,10 +157,10 @@ LaterStep *pickerDialog(QWidget *parent, const QString &name, const QString &tit
     buttons->setContentsMargins(24, 0, 24, 0);
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    auto *cancel = new QPushButton(QCoreApplication::translate("LaterPicker", "Cancel"), dialog);
     cancel->setObjectName(QStringLiteral("laterCancel"));
     cancel->setProperty("kind", QStringLiteral("text"));
-    auto *ok = new QPushButton(QStringLiteral("OK"), dialog);
+    auto *ok = new QPushButton(QCoreApplication::translate("LaterPicker", "OK"), dialog);
     ok->setObjectName(QStringLiteral("laterOk"));
     ok->setProperty("kind", QStringLiteral("filled"));
     ok->setDefault(true);
@@ -202,7 +214,8 @@ QCoro::Task<std::optional<QDateTime>> pickLater(QWidget *parent, QString title, 
     calendar->setMinimumDate(now.date());
     calendar->setMaximumDate(now.addSecs(kYearSeconds).date());
     calendar->setSelectedDate(now.addSecs(kDaySeconds).date());
-    LaterStep *dateStep = pickerDialog(owner, QStringLiteral("laterDate"), QStringLiteral("Pick a date"), calendar);
+    LaterStep *dateStep = pickerDialog(owner, QStringLiteral("laterDate"),
+                                       QCoreApplication::translate("LaterPicker", "Pick a date"), calendar);
     const bool dated = co_await run(dateStep);
     const QDate date = calendar->selectedDate();
     dateStep->deleteLater();
@@ -212,7 +225,8 @@ QCoro::Task<std::optional<QDateTime>> pickLater(QWidget *parent, QString title, 
     auto *clockEdit = new QTimeEdit(QTime(8, 0));
     clockEdit->setObjectName(QStringLiteral("laterClock"));
     clockEdit->setDisplayFormat(QStringLiteral("HH:mm"));
-    LaterStep *timeStep = pickerDialog(owner, QStringLiteral("laterTime"), QStringLiteral("Pick a time"), clockEdit);
+    LaterStep *timeStep = pickerDialog(owner, QStringLiteral("laterTime"),
+                                       QCoreApplication::translate("LaterPicker", "Pick a time"), clockEdit);
     const bool timed = co_await run(timeStep);
     const QTime time = clockEdit->time();
     timeStep->deleteLater();

@@ -5,6 +5,7 @@
 #include "theme.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -19,16 +20,19 @@ QFont sized(const QFont &base, int pixels, QFont::Weight weight = QFont::Normal)
     return f;
 }
 
-const QString &searchAllLabel()
+QString searchAllLabel()
 {
-    static const QString text = QStringLiteral("Search all folders");
-    return text;
+    return QCoreApplication::translate("SearchAllButton", "Search all folders");
 }
 
-const QString &searchAllCaption()
+QString searchAllCaption()
 {
-    static const QString text = QStringLiteral("Archive, Sent and every other folder of all your accounts");
-    return text;
+    return QCoreApplication::translate("SearchAllButton", "Archive, Sent and every other folder of all your accounts");
+}
+
+QString loadMoreLabel()
+{
+    return QCoreApplication::translate("MessageListDelegate", "Load more");
 }
 
 // An outlined button, as the theme draws push buttons.
@@ -61,7 +65,7 @@ QRect MessageListDelegate::searchAllButton(const QRect &row, const QFont &base)
 
 QRect MessageListDelegate::loadMoreButton(const QRect &row, const QFont &base)
 {
-    const int width = QFontMetrics(sized(base, 14, QFont::Medium)).horizontalAdvance(QStringLiteral("Load more")) + 36;
+    const int width = QFontMetrics(sized(base, 14, QFont::Medium)).horizontalAdvance(loadMoreLabel()) + 36;
     return QRect(row.left() + (row.width() - width) / 2, row.top() + (row.height() - 36) / 2, width, 36);
 }
 
@@ -130,7 +134,7 @@ void MessageListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
             painter->drawArc(ring.adjusted(1, 1, -1, -1), int(-m_phase * 360 * 16), 270 * 16);
         } else {
             const QRect button = loadMoreButton(r, option.font);
-            paintOutlinedButton(*painter, button, QStringLiteral("Load more"), std::nullopt, option.font,
+            paintOutlinedButton(*painter, button, loadMoreLabel(), std::nullopt, option.font,
                                 hovered && button.contains(m_mouse));
         }
         painter->restore();
@@ -202,7 +206,7 @@ bool MessageListDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, 
     case ListRow::Draft: {
         const QRect mark = DraftRow::localMark(record, option.rect, option.font);
         if (mark.contains(event->pos())) {
-            text = QStringLiteral("Saved on this device, not synced yet");
+            text = tr("Saved on this device, not synced yet");
             area = mark;
         }
         break;

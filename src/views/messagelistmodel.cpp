@@ -3,6 +3,8 @@
 #include "mailstore.h"
 #include "person.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <vector>
 
@@ -43,14 +45,15 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
         case ListRow::Header:
             return r.label();
         case ListRow::Message:
-            return parsePerson(r.record.text(u"sender")).displayName() + QStringLiteral(": ")
-                + r.record.text(u"subject");
+            //: A message's row: its sender, its subject.
+            return tr("%1: %2").arg(parsePerson(r.record.text(u"sender")).displayName(), r.record.text(u"subject"));
         case ListRow::Draft:
-            return QStringLiteral("[Draft] ") + r.record.text(u"subject");
+            return tr("[Draft] %1").arg(r.record.text(u"subject"));
         case ListRow::SearchAll:
-            return QStringLiteral("Search all folders");
+            return QCoreApplication::translate("SearchAllButton", "Search all folders");
         case ListRow::LoadMore:
-            return m_content.loadingMore ? QStringLiteral("Loading") : QStringLiteral("Load more");
+            return m_content.loadingMore ? tr("Loading")
+                                         : QCoreApplication::translate("MessageListDelegate", "Load more");
         }
         return {};
     default:

@@ -92,7 +92,7 @@ MessageListPane::MessageListPane(MailStore *store, QWidget *parent)
     m_errorText->setAlignment(Qt::AlignHCenter);
     m_errorText->setWordWrap(true);
     errorLayout->addWidget(m_errorText);
-    auto *tryAgain = new QPushButton(QStringLiteral("Try again"), m_error);
+    auto *tryAgain = new QPushButton(tr("Try again"), m_error);
     tryAgain->setObjectName(QStringLiteral("tryAgainButton"));
     tryAgain->setProperty("kind", QStringLiteral("text"));
     errorLayout->addSpacing(8);

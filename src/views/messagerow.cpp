@@ -8,6 +8,7 @@
 #include "person.h"
 #include "theme.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QStyleOptionViewItem>
 
@@ -111,15 +112,23 @@ QList<ActionButton> quickActions(const Record &message, const QRect &row)
     // so they get no Archive or Delete here.
     if (!sent && !message.isTrue(u"archived")) {
         if (!message.isTrue(u"live"))
-            buttons.append({QuickAction::Archive, Glyph::ListArchive, QStringLiteral("Archive"), {}});
-        buttons.append({QuickAction::Delete, Glyph::ListDelete, QStringLiteral("Delete"), {}});
+            buttons.append(
+                {QuickAction::Archive, Glyph::ListArchive, QCoreApplication::translate("MessageRow", "Archive"), {}});
+        buttons.append(
+            {QuickAction::Delete, Glyph::ListDelete, QCoreApplication::translate("MessageRow", "Delete"), {}});
     }
     const bool unread = MailStore::isUnread(message);
-    buttons.append({QuickAction::ToggleRead, unread ? Glyph::ListMarkRead : Glyph::ListMarkUnread,
-                    unread ? QStringLiteral("Mark as read") : QStringLiteral("Mark as unread"), {}});
+    buttons.append({QuickAction::ToggleRead,
+                    unread ? Glyph::ListMarkRead : Glyph::ListMarkUnread,
+                    unread ? QCoreApplication::translate("MessageRow", "Mark as read")
+                           : QCoreApplication::translate("MessageRow", "Mark as unread"),
+                    {}});
     const bool flagged = message.isTrue(u"flagged");
-    buttons.append({QuickAction::ToggleFlag, flagged ? Glyph::ListFlagFilled : Glyph::ListFlag,
-                    flagged ? QStringLiteral("Clear flag") : QStringLiteral("Flag"), {}});
+    buttons.append({QuickAction::ToggleFlag,
+                    flagged ? Glyph::ListFlagFilled : Glyph::ListFlag,
+                    flagged ? QCoreApplication::translate("MessageRow", "Clear flag")
+                            : QCoreApplication::translate("MessageRow", "Flag"),
+                    {}});
     int right = row.right() - 8;
     const int top = row.top() + kLine1 + kLine1Height / 2 - kButton / 2;
     for (qsizetype i = buttons.size() - 1; i >= 0; --i) {
@@ -143,7 +152,7 @@ SecondLine secondLine(const Record &message, const QRect &row, const QFont &base
 {
     SecondLine s;
     const QString subject = oneLine(message.text(u"subject").trimmed());
-    s.subject = subject.isEmpty() ? QStringLiteral("(No subject)") : subject;
+    s.subject = subject.isEmpty() ? QCoreApplication::translate("MessageRow", "(No subject)") : subject;
     const QRect box = line(row, kLine2, kLine2Height, kTextLeft, kRightPad);
     const bool unread = MailStore::isUnread(message);
     const QFontMetrics fm(sized(base, 13, unread ? QFont::DemiBold : QFont::Normal));
@@ -240,12 +249,13 @@ void paint(QPainter &painter, const QStyleOptionViewItem &option, const Record &
         QStringList names;
         for (const Person &p : recipients)
             names << p.displayName();
-        who = QStringLiteral("To: ")
-            + (names.isEmpty() ? QStringLiteral("(no recipients)") : names.join(QStringLiteral(", ")));
+        who = QCoreApplication::translate("MessageRow", "To: %1")
+                  .arg(names.isEmpty() ? QCoreApplication::translate("MessageRow", "(no recipients)")
+                                       : names.join(QStringLiteral(", ")));
     } else {
         who = person.displayName();
         if (who.isEmpty())
-            who = QStringLiteral("(Unknown sender)");
+            who = QCoreApplication::translate("MessageRow", "(Unknown sender)");
     }
     painter.setFont(sized(base, 14, unread ? QFont::Bold : QFont::Medium));
     painter.setPen(ink());
@@ -285,7 +295,7 @@ void paint(QPainter &painter, const QStyleOptionViewItem &option, const Record &
     }
     QString preview = previewText(message);
     if (preview.isEmpty())
-        preview = QStringLiteral("No preview available");
+        preview = QCoreApplication::translate("MessageRow", "No preview available");
     painter.setFont(sized(base, 12));
     drawElided(painter, third, preview);
     painter.restore();
@@ -311,8 +321,9 @@ TopLine topLine(const Record &draft, const QRect &r, const QFont &base)
     TopLine t;
     const auto sendAt = parseTime(draft.text(u"send_at"));
     t.scheduled = sendAt.has_value();
-    t.time = t.scheduled ? QStringLiteral("Scheduled · ") + laterLabel(sendAt->toLocalTime())
-                         : listTime(draft.text(u"updated_at"));
+    t.time = t.scheduled
+                 ? QCoreApplication::translate("MessageRow", "Scheduled · %1").arg(laterLabel(sendAt->toLocalTime()))
+                 : listTime(draft.text(u"updated_at"));
     const QFontMetrics fm(sized(base, 12, t.scheduled ? QFont::DemiBold : QFont::Normal));
     const int width = fm.horizontalAdvance(t.time);
     int x = r.right() - kRightPad - width + 1;
@@ -351,7 +362,8 @@ void paint(QPainter &painter, const QStyleOptionViewItem &option, const Record &
         paintGlyph(painter, Glyph::ListCloudUpload, top.mark, faint());
 
     const QFont tagFont = sized(base, 14, QFont::DemiBold);
-    const QString tag = QStringLiteral("[Draft] ");
+    //: Before a draft's recipients, with its space.
+    const QString tag = QCoreApplication::translate("MessageRow", "[Draft] ");
     const int tagWidth = QFontMetrics(tagFont).horizontalAdvance(tag);
     painter.setFont(tagFont);
     painter.setPen(flagRed());
@@ -359,7 +371,7 @@ void paint(QPainter &painter, const QStyleOptionViewItem &option, const Record &
     painter.drawText(QRect(left, r.top() + kLine1, tagWidth, kLine1Height), Qt::AlignVCenter | Qt::AlignLeft, tag);
     QString recipient = oneLine(draft.text(u"recipient").trimmed());
     if (recipient.isEmpty())
-        recipient = QStringLiteral("(No recipients)");
+        recipient = QCoreApplication::translate("MessageRow", "(No recipients)");
     painter.setFont(sized(base, 14, QFont::Medium));
     painter.setPen(ink());
     drawElided(painter, QRect(left + tagWidth, r.top() + kLine1, top.recipientRight - left - tagWidth, kLine1Height),
@@ -367,13 +379,13 @@ void paint(QPainter &painter, const QStyleOptionViewItem &option, const Record &
 
     QString subject = oneLine(draft.text(u"subject").trimmed());
     if (subject.isEmpty())
-        subject = QStringLiteral("(No subject)");
+        subject = QCoreApplication::translate("MessageRow", "(No subject)");
     painter.setFont(sized(base, 13));
     drawElided(painter, line(r, kLine2, kLine2Height, kDraftLeft, kRightPad), subject);
 
     QString body = folded(draft.text(u"body"));
     if (body.isEmpty())
-        body = QStringLiteral("No content");
+        body = QCoreApplication::translate("MessageRow", "No content");
     painter.setFont(sized(base, 12));
     painter.setPen(sub());
     drawElided(painter, line(r, kLine3, kLine3Height, kDraftLeft, kRightPad), body);

@@ -213,8 +213,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("snooze") << u"inbox"_s << u"snooze"_s << MessageWindows::kMainWindowOnly;
-        QTest::newRow("move") << u"inbox"_s << u"move"_s << MessageWindows::kMainWindowOnly;
+        QTest::newRow("snooze") << u"inbox"_s << u"snooze"_s << MessageWindows::mainWindowOnlyText();
+        QTest::newRow("move") << u"inbox"_s << u"move"_s << MessageWindows::mainWindowOnlyText();
         QTest::newRow("sent archive") << u"sent"_s << u"archive"_s << QString();
         QTest::newRow("sent delete") << u"sent"_s << u"delete"_s << QString();
     }
