@@ -5,8 +5,22 @@
 #include "messagefacts.h"
 
 #include <QCoreApplication>
+#include <QMutex>
+
+#include <set>
 
 namespace {
+
+// Rows, and the anchor the list view keeps, outlive the list that made them:
+// their heading texts live as long as the program. There are a handful (the
+// day groups and "Coming back", in each language used).
+const QString &sharedHeading(const QString &text)
+{
+    static QMutex mutex;
+    static std::set<QString> texts;
+    const QMutexLocker lock(&mutex);
+    return *texts.insert(text).first;
+}
 
 bool isDrafts(const MailStore &store)
 {
@@ -115,9 +129,9 @@ ListContent ListContent::of(const MailStore &store, const QDateTime &now)
             if (f.unreadAt(nowMs))
                 ++unread;
             const QString &label = snoozedView ? comingBack : groups.label(f.sortTime(nowMs));
-            // Labels are shared constants, so comparing addresses compares texts.
+            // Within one list equal labels are one object: comparing addresses compares texts.
             if (previous != &label) {
-                c.rows.append(ListRow::header(label));
+                c.rows.append(ListRow::header(sharedHeading(label)));
                 previous = &label;
             }
             c.rows.append(ListRow::of(ListRow::Message, message));

@@ -13,7 +13,7 @@ struct ListRow
 {
     enum Kind : quint8 { Header, Message, Draft, SearchAll, LoadMore };
     Record record;                    // Message and Draft
-    const QString *heading = nullptr; // Header: its text, one of the shared constants of the day groups
+    const QString *heading = nullptr; // Header: its text, one the program keeps for good
     quint32 revision = 0;             // the record's revision when the row was made
     Kind kind = Header;
 
