@@ -469,16 +469,8 @@ std::optional<qint64> timeAt(QByteArrayView text, qsizetype begin, qsizetype end
     if (end - begin < 2 || text[begin] != '"')
         return std::nullopt;
     QByteArrayView inner;
-    char16_t units[64];
-    if (plainStringAt(text, begin, end, inner) && inner.size() <= qsizetype(std::size(units))) {
-        bool ascii = true;
-        for (qsizetype i = 0; i < inner.size(); ++i) {
-            ascii = ascii && uchar(inner[i]) < 0x80;
-            units[i] = char16_t(uchar(inner[i]));
-        }
-        if (ascii)
-            return parseTimeMs(QStringView(units, inner.size()));
-    }
+    if (plainStringAt(text, begin, end, inner))
+        return parseAsciiTimeMs(inner);
     return parseTimeMs(stringAt(text, begin, end));
 }
 

@@ -276,6 +276,19 @@ private Q_SLOTS:
         QTest::newRow("arabic-indic year") << QStringLiteral("\u0662\u0660\u0662\u0666-03-01T12:00:00Z") << Q_INT64_C(-1);
         QTest::newRow("arabic-indic offset") << QStringLiteral("2026-03-01T12:00:00+\u0660\u0661:00") << Q_INT64_C(-1);
         QTest::newRow("devanagari minute") << QStringLiteral("2026-03-01T12:\u0966\u0966Z") << Q_INT64_C(-1);
+        // The service's own forms, read straight from bytes, and their near misses.
+        QTest::newRow("milliseconds") << QStringLiteral("2026-03-01T12:00:00.123Z") << Q_INT64_C(1772366400123);
+        QTest::newRow("leap day") << QStringLiteral("2024-02-29T23:59:59Z") << Q_INT64_C(1709251199000);
+        QTest::newRow("not a leap year") << QStringLiteral("2100-02-29T00:00:00Z") << Q_INT64_C(-1);
+        QTest::newRow("before 1970") << QStringLiteral("1969-12-31T23:59:59Z") << Q_INT64_C(-1000);
+        QTest::newRow("hour 24") << QStringLiteral("2026-02-28T24:00:00Z") << Q_INT64_C(1772323200000);
+        QTest::newRow("leap second") << QStringLiteral("2026-03-01T11:59:60Z") << Q_INT64_C(1772366399000);
+        QTest::newRow("minute 60") << QStringLiteral("2026-03-01T11:60:00Z") << Q_INT64_C(-1);
+        QTest::newRow("lower-case zone") << QStringLiteral("2026-03-01T12:00:00z") << Q_INT64_C(1772366400000);
+        QTest::newRow("sign in a part") << QStringLiteral("2026-0+-01T12:00:00Z") << Q_INT64_C(-1);
+        QTest::newRow("month 13") << QStringLiteral("2026-13-01T12:00:00Z") << Q_INT64_C(-1);
+        QTest::newRow("short fraction") << QStringLiteral("2026-03-01T12:00:00.5Z") << Q_INT64_C(1772366400500);
+        QTest::newRow("padded") << QStringLiteral(" 2026-03-01T12:00:00Z ") << Q_INT64_C(1772366400000);
     }
 
     void parseTime()
@@ -283,10 +296,12 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(qint64, utcMs);
         const auto parsed = parseTimeMs(text);
-        if (utcMs < 0)
+        if (utcMs == -1)
             QVERIFY(!parsed);
         else
             QCOMPARE(parsed, std::optional<qint64>(utcMs));
+        // Bytes read as the text: the cache's times come this way.
+        QCOMPARE(parseAsciiTimeMs(text.toUtf8()), parsed);
     }
 
     void localTimeWithoutZone()
