@@ -265,17 +265,17 @@ qsizetype scanObject(QByteArrayView text, qsizetype at, int depth, std::vector<M
     if (p < text.size() && text[p] == '}')
         return p + 1;
     for (;;) {
-        Member member;
-        p = scanKey(text, p, members ? &member : nullptr);
+        // Made in place; nested values scan without a list, so it stays put.
+        Member *member = members ? &members->emplace_back() : nullptr;
+        p = scanKey(text, p, member);
         if (p < 0)
             return -1;
         const qsizetype valueEnd = scanValue(text, p, depth);
         if (valueEnd < 0)
             return -1;
-        if (members) {
-            member.valueBegin = p;
-            member.valueEnd = valueEnd;
-            members->push_back(member);
+        if (member) {
+            member->valueBegin = p;
+            member->valueEnd = valueEnd;
         }
         p = skipWhite(text, valueEnd);
         if (p >= text.size())

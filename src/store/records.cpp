@@ -337,8 +337,10 @@ Record Record::overBytes(RecordSourcePtr source, qsizetype begin, qsizetype end,
             data.timeValue = JsonScan::timeAt(text, member.valueBegin, member.valueEnd).value_or(0);
         } else if (bit == 0) {
             // The last "id" wins, as when the object is built.
-            const std::optional<qint64> integer = shortInteger(text, member.valueBegin, member.valueEnd)
-                    .value_or(jsonInteger(JsonScan::valueAt(text, member.valueBegin, member.valueEnd)));
+            // Not value_or: its argument, a whole number read, would be made every time.
+            const std::optional<std::optional<qint64>> shortId = shortInteger(text, member.valueBegin, member.valueEnd);
+            const std::optional<qint64> integer =
+                    shortId ? *shortId : jsonInteger(JsonScan::valueAt(text, member.valueBegin, member.valueEnd));
             data.idInteger = integer.has_value();
             data.idValue = integer.value_or(0);
         }
