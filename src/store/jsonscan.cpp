@@ -563,10 +563,11 @@ public:
             m_seen = m_arrival(std::max(m_seen + kAhead, at + 2 * (m_seen - at)));
         }
     }
-    // Waits for the whole text; false when it does not come.
+    // Waits for the whole text, which may come in several pieces yet;
+    // false when it does not come.
     bool whole()
     {
-        if (m_seen >= 0 && m_seen < m_text.size())
+        while (m_seen >= 0 && m_seen < m_text.size())
             m_seen = m_arrival(m_text.size());
         return m_seen == m_text.size();
     }

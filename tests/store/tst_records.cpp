@@ -116,7 +116,8 @@ private Q_SLOTS:
         QFETCH(int, piece);
         const QByteArray text = R"({"boxes":[{"id":1,"address":"me@x.test"}],"drafts":[],"messages":[)"
                                 "{\"id\":123456,\"folder\":\"inbox\",\"subject\":\"caf\\u00e9 \\\"q\\\"\",\"received_at\":\"2026-01-02T03:04:05Z\"},"
-                                R"({"id":7,"n":-12.5e3,"x":[1,{"deep":null}],"is_read":false} , {"id":8,"s":"Zoë 😀"}],"other":12345})";
+                                R"({"id":7,"n":-12.5e3,"x":[1,{"deep":null}],"is_read":false} , {"id":8,"s":"Zoë 😀"}],"other":12345})"
+                                "  \n   "; // white space after the end, which also arrives in pieces
         const auto readWith = [&](const JsonScan::Arrival &arrival, std::vector<RecordBytes::List> &lists) {
             lists.assign(2, {});
             lists[0].name = QStringLiteral("boxes");
