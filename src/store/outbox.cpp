@@ -263,7 +263,9 @@ quint64 Outbox::submit(std::shared_ptr<DraftSaver> saver, OutgoingMail mail, int
     arm(entry);
     qCDebug(lcDrafts) << "outbox entry" << entry->id << "waits" << delaySeconds << "s with"
                       << entry->mail.attachments.size() << "attachments";
+    m_submitting = true;
     run(entry);
+    m_submitting = false;
     // The save above has fixed the draft's id: the sealed copy names it.
     if (!entry->mail.attachments.isEmpty() && entry->stage != Entry::Done)
         keep(entry);
@@ -821,6 +823,15 @@ void Outbox::giveBack(const std::shared_ptr<Entry> &e, const QString &error, boo
     qCDebug(lcDrafts) << "outbox entry" << e->id << "returned to its compose screen";
     const ReturnedMail mail{e->draft ? std::optional(unmarked(*e->draft)) : std::nullopt, e->mail, error, foundSent};
     m_entries.remove(e->id);
+    if (m_submitting) {
+        // Refused before submit() returned: the screen's notice, which
+        // brings the message back, listens only from then on.
+        QMetaObject::invokeMethod(this, [this, e, mail] {
+            Q_EMIT returned(e->id, mail);
+            finish(e);
+        }, Qt::QueuedConnection);
+        return;
+    }
     Q_EMIT returned(e->id, mail);
     finish(e);
 }

@@ -142,6 +142,7 @@ private:
     quint64 m_next = 0;
     quint64 m_returned = 0;
     bool m_flushing = false;
+    bool m_submitting = false; // inside submit(): nobody listens for its entry yet
     bool m_marking = false;
     bool m_marked = false; // some draft in the list may carry this outbox's mark
     bool m_recovering = false;

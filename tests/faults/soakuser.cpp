@@ -12,6 +12,7 @@
 #include "syncfixture.h"
 
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTextCursor>
 #include <QtTest>
 
@@ -146,19 +147,29 @@ SoakUser::Sending SoakUser::sendFrom(SoakDevice &d, MailStore &sender, QPointer<
         // Half the sends go with an undo delay, through the outbox, as with
         // "Undo send" on; the service's own setting stays off.
         const bool withUndo = !later && window && pick(2) == 0;
+        // What the outbox says of the messages it takes from here on.
+        QSignalSpy ended(Outbox::of(&sender), &Outbox::ended);
+        QSignalSpy returned(Outbox::of(&sender), &Outbox::returned);
+        const QList<SendingNotice *> noticesBefore =
+                window ? window->findChildren<SendingNotice *>(QString(), Qt::FindDirectChildrenOnly) : QList<SendingNotice *>();
         if (later) {
             c->send(QDateTime::currentDateTime().addDays(1));
         } else {
             sender.preferences.insert(u"undo_send_seconds"_s, withUndo ? 5 : 0);
             QTest::mouseClick(c->findChild<QPushButton *>(u"sendButton"_s), Qt::LeftButton);
-            sender.preferences.insert(u"undo_send_seconds"_s, 0);
         }
+        (void)QTest::qWaitFor([&] { return closed(c) || !c->isSending(); }, 60000);
+        // The screen decides the way when it has read the preferences: the
+        // "Sending…" notice shows that the outbox took the message.
+        bool viaOutbox = false;
+        for (SendingNotice *notice : window ? window->findChildren<SendingNotice *>(QString(), Qt::FindDirectChildrenOnly)
+                                            : QList<SendingNotice *>())
+            viaOutbox = viaOutbox || (closed(c) && !noticesBefore.contains(notice));
         // Whatever the screen says next, this may have gone out; only an
         // Undo that brings the screen back says it did not.
-        if (!withUndo)
+        if (!viaOutbox)
             m_ledger.mayHaveGone.insert(subject);
-        (void)QTest::qWaitFor([&] { return closed(c) || !c->isSending(); }, 60000);
-        if (withUndo && closed(c)) {
+        if (viaOutbox) {
             // The screen closed at once; the message is on its way until its
             // notice goes, now and then taken back with Undo. A failure, or
             // the Undo, brings the screen back.
@@ -178,6 +189,11 @@ SoakUser::Sending SoakUser::sendFrom(SoakDevice &d, MailStore &sender, QPointer<
             for (Compose *open : window ? window->findChildren<Compose *>() : QList<Compose *>())
                 if (open != c && open->isVisible())
                     back = open;
+            if (!back && (ended.isEmpty() || !returned.isEmpty())) {
+                m_ledger.journal[subject].append(d.name + u": the outbox ended nothing or returned it unseen"_s);
+                m_ledger.mayHaveGone.insert(subject);
+                return outcome;
+            }
             if (!back) {
                 m_ledger.journal[subject].append(d.name + (undoing ? u": sent, too late to undo"_s : u": sent after the delay"_s));
                 m_ledger.sent.insert(subject);
@@ -191,6 +207,12 @@ SoakUser::Sending SoakUser::sendFrom(SoakDevice &d, MailStore &sender, QPointer<
                 break;
             }
             m_ledger.mayHaveGone.insert(subject);
+        }
+        if (c && closed(c) && c->statusText() != (later ? u"Scheduled"_s : u"Sent"_s)) {
+            // Closed, but not by its send.
+            m_ledger.journal[subject].append(d.name + u": closed saying \""_s + c->statusText() + u"\" / "_s
+                                             + c->errorText());
+            return outcome;
         }
         if (!c || closed(c)) {
             m_ledger.journal[subject].append(d.name + (later ? u": scheduled"_s : u": sent"_s));

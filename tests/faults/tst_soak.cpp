@@ -307,7 +307,9 @@ private Q_SLOTS:
                                 + it.key().section(u'\n', 0, 0) + u"; the screen said: "_s
                                 + ledger.journal.value(it.key().section(u'\n', 0, 0)).join(u" | "_s)));
         for (const QString &subject : std::as_const(ledger.sent))
-            QVERIFY2(holds.deliveries.value(subject) >= 1, qPrintable(context() + u": acknowledged send lost: "_s + subject));
+            QVERIFY2(holds.deliveries.value(subject) >= 1,
+                     qPrintable(context() + u": acknowledged send lost: "_s + subject + u"; the screen said: "_s
+                                + ledger.journal.value(subject).join(u" | "_s)));
         for (const QString &subject : std::as_const(ledger.undone))
             QVERIFY2(ledger.mayHaveGone.contains(subject) || ledger.sent.contains(subject)
                              || holds.deliveries.value(subject) == 0,

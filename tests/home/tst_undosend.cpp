@@ -537,6 +537,25 @@ private Q_SLOTS:
         setTimeLimitScaleForTests(1);
     }
 
+    // A first save refused at once (the account is being switched or signed
+    // out) brings the screen back with the text and says why, as a refusal
+    // that comes later does: the screen does not close on a message that
+    // goes nowhere.
+    void saveRefusedAtOnce()
+    {
+        Desk desk(5);
+        const QString subject = u"Refused at once"_s;
+        Compose *screen = desk.write(subject, false);
+        QVERIFY(screen);
+        desk.store().switching = true;
+        const bool closed = desk.send(screen);
+        desk.store().switching = false;
+        Compose *back = closed ? desk.waitForCompose() : desk.compose();
+        QVERIFY2(back, "the screen closed and nothing came back");
+        QCOMPARE(back->plainBody(), kBody);
+        QVERIFY(!back->errorText().isEmpty());
+    }
+
     // Signing out during the delay: a held message goes before the session
     // ends, a scheduled one stays scheduled; each arrives once.
     void signOutDuringTheDelay_data()
