@@ -144,9 +144,10 @@ SoakUser::Sending SoakUser::sendFrom(SoakDevice &d, MailStore &sender, QPointer<
     }
     for (int attempt = 0; attempt < 3 && c; ++attempt) {
         QPointer<QWidget> window = c->parentWidget() ? c->parentWidget()->window() : nullptr;
-        // Half the sends go with an undo delay, through the outbox, as with
-        // "Undo send" on; the service's own setting stays off.
-        const bool withUndo = !later && window && pick(2) == 0;
+        // Half the sends of the main window go with an undo delay, through
+        // the outbox, as with "Undo send" on; the service's own setting
+        // stays off.
+        const bool withUndo = !later && window && &sender == d.store.get() && pick(2) == 0;
         // What the outbox says of the messages it takes from here on.
         QSignalSpy ended(Outbox::of(&sender), &Outbox::ended);
         QSignalSpy returned(Outbox::of(&sender), &Outbox::returned);
