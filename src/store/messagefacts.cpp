@@ -39,14 +39,20 @@ void MessageIndexer::operator()(const Record &message, QByteArrayView text,
                                 const std::vector<JsonScan::Member> &members)
 {
     auto facts = std::make_unique<MessageFacts>();
-    facts->received = message.readTime(u"received_at").value_or(0);
+    // The record keeps one time read with its bytes, the last of "received_at"
+    // and "updated_at": when that is not this one, it is read here.
+    const std::optional<qint64> received = message.readTime(u"received_at");
+    facts->received = received.value_or(0);
     facts->inboxFolder = true;
     // Later members of a name win, as in the built object.
     for (const JsonScan::Member &member : members) {
         const QByteArray key = JsonScan::keyBytes(member);
         const char first = text[member.valueBegin];
         const auto isBool = [&](bool wanted) { return first == (wanted ? 't' : 'f'); };
-        if (key == "snoozed_until") {
+        if (key == "received_at") {
+            if (!received)
+                facts->received = JsonScan::timeAt(text, member.valueBegin, member.valueEnd).value_or(0);
+        } else if (key == "snoozed_until") {
             facts->hasSnoozeValue = first != 'n';
             facts->snoozed.reset();
             if (first == '"')
