@@ -2,7 +2,9 @@
 
 #include "requestguard.h"
 
+#include <QDateTime>
 #include <QHttpServerRequest>
+#include <QLocale>
 #include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
@@ -110,6 +112,28 @@ bool HttpRequest::isLoopbackPeer() const
     return mapped && QHostAddress(v4).isLoopback();
 }
 
+namespace {
+
+std::function<qint64()> &answerClock()
+{
+    static std::function<qint64()> clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    return clock;
+}
+
+// An IMF-fixdate (RFC 9110): "Sun, 06 Nov 1994 08:49:37 GMT".
+QByteArray httpDate(qint64 ms)
+{
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    return QLocale::c().toString(when, u"ddd, dd MMM yyyy hh:mm:ss"_s).toLatin1() + " GMT";
+}
+
+} // namespace
+
+void setAnswerClock(std::function<qint64()> nowMs)
+{
+    answerClock() = std::move(nowMs);
+}
+
 Reply::Reply(QTcpSocket *socket, bool closeAfter)
     : m_state(std::make_shared<State>())
 {
@@ -132,6 +156,7 @@ void Reply::raw(int status, const QByteArray &contentType, const QByteArray &bod
     head += "Content-Type: " + contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     head += "Cache-Control: no-store\r\n";
+    head += "Date: " + httpDate(answerClock()()) + "\r\n";
     head += extraHeaders;
     if (m_state->closeAfter)
         head += "Connection: close\r\n";

@@ -33,6 +33,10 @@ struct HttpRequest
 // Decodes a raw query string ("a=1&b=x%2By"): linear, no pattern matching.
 QList<std::pair<QString, QString>> decodeQuery(const QByteArray &raw);
 
+// The clock whose time every answer's Date header gives (the service's own,
+// which tests move forward); the system clock until one is set.
+void setAnswerClock(std::function<qint64()> nowMs);
+
 // Writes one HTTP/1.1 answer on the connection; safe to keep and use later, it
 // does nothing once the client has gone or an answer was already written.
 class Reply

@@ -45,6 +45,7 @@ Service::Service(ServiceConfig config, QObject *parent)
 {
     m_http = new HttpFrontend(
             [this](HttpRequest &&request, Reply reply) { dispatch(std::move(request), reply); }, this);
+    setAnswerClock([this] { return nowMs(); });
     m_scheduler.setInterval(1000);
     connect(&m_scheduler, &QTimer::timeout, this, &Service::deliverDueDrafts);
     connect(&m_scheduler, &QTimer::timeout, this, &Service::wakeDueSnoozes);

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-httpserver-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-svg-dev
   libqt6sql6-sqlite qt6-tools-dev qt6-l10n-tools qt6-translations-l10n qcoro-qt6-dev qtkeychain-qt6-dev libssl-dev libgl-dev
-  xvfb xauth dbus dbus-x11 gnome-keyring
+  xvfb xauth dbus dbus-x11 gnome-keyring at-spi2-core
   desktop-file-utils appstream
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
   apertium apertium-eng-spa apertium-eng-cat apertium-fr-es apertium-es-pt

@@ -9,6 +9,13 @@
     </message>
 </context>
 <context>
+    <name>AccountChip</name>
+    <message>
+        <source>The account that holds this message</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>AccountFilterField</name>
     <message>
         <source>Clear</source>
@@ -67,6 +74,10 @@
     <message>
         <source>Add to group</source>
         <translation>Zu Gruppe hinzufügen</translation>
+    </message>
+    <message>
+        <source>Group of %1: %2</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -310,6 +321,10 @@
         <source>Remove</source>
         <translation>Entfernen</translation>
     </message>
+    <message>
+        <source>Remove %1</source>
+        <translation type="unfinished">%1 entfernen? {1?}</translation>
+    </message>
 </context>
 <context>
     <name>Attachments</name>
@@ -405,6 +420,20 @@
     <message>
         <source>Nothing matches.</source>
         <translation>Keine Treffer.</translation>
+    </message>
+    <message>
+        <source>Commands</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <extracomment>An entry of the palette read out: what it does, then more about it.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, keys %2</source>
+        <extracomment>An entry of the palette read out, then the keys that do the same.</extracomment>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -521,6 +550,18 @@
         <source>Subject</source>
         <translation>Betreff</translation>
     </message>
+    <message>
+        <source>Message</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Cc</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Bcc</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ComposeToolbar</name>
@@ -587,6 +628,19 @@
         <source>Show all %1</source>
         <translation>Alle %1 zeigen</translation>
     </message>
+    <message>
+        <source>Sent</source>
+        <translation type="unfinished">Gesendet</translation>
+    </message>
+    <message>
+        <source>Unread</source>
+        <translation type="unfinished">Ungelesen</translation>
+    </message>
+    <message>
+        <source>%1, %2, %3</source>
+        <extracomment>A row of the conversation read out: who, the start of the text, when.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Drafts</name>
@@ -646,6 +700,16 @@
     </message>
 </context>
 <context>
+    <name>GroupHeader</name>
+    <message numerus="yes">
+        <source>%n account(s)</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>HelpBox</name>
     <message>
         <source>Create an app password</source>
@@ -684,6 +748,14 @@
     <message>
         <source>Translate to</source>
         <translation>Übersetzen in</translation>
+    </message>
+    <message>
+        <source>Remove %1 from favourites</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add %1 to favourites</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -845,6 +917,26 @@
     <message>
         <source>Pick a time</source>
         <translation>Uhrzeit wählen</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Previous month</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next month</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Days</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1216,6 +1308,10 @@
         <source>Open anyway</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Message body</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MessageListDelegate</name>
@@ -1242,6 +1338,44 @@
     <message>
         <source>Loading</source>
         <translation>Wird geladen</translation>
+    </message>
+    <message>
+        <source>Unread</source>
+        <translation type="unfinished">Ungelesen</translation>
+    </message>
+    <message>
+        <source>Flagged</source>
+        <translation type="unfinished">Markiert</translation>
+    </message>
+    <message>
+        <source>Snoozed until %1</source>
+        <translation type="unfinished">Zurückgestellt bis %1</translation>
+    </message>
+    <message>
+        <source>Has attachments</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open in the reader</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scheduled</source>
+        <translation type="unfinished">Geplant</translation>
+    </message>
+    <message>
+        <source>Saved on this device, not synced yet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, %2, %3</source>
+        <extracomment>A message row read out: who it is from, its subject, when it came.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Draft to %1, %2, %3</source>
+        <extracomment>A draft row read out: to whom, its subject, when it was last changed or is sent.</extracomment>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1356,12 +1490,20 @@
         <source>This account has no folders.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Folders</source>
+        <translation type="unfinished">Ordner</translation>
+    </message>
 </context>
 <context>
     <name>Notice</name>
     <message>
         <source>Close</source>
         <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>%1 is available</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1401,6 +1543,14 @@
     </message>
     <message>
         <source>Sending may not have been stopped. Check Sent before you send this again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This draft changed on another device.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sign in to %1 again to send this message.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1535,6 +1685,14 @@
             <numerusform></numerusform>
             <numerusform></numerusform>
         </translation>
+    </message>
+    <message>
+        <source>From %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opens a menu to find mail with, write to or copy these addresses</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1792,6 +1950,18 @@
         <source>Delete rule</source>
         <translation>Regel löschen</translation>
     </message>
+    <message>
+        <source>Edit rule: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Apply now: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete rule: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Rules</name>
@@ -1935,6 +2105,10 @@
         <source>Search mail</source>
         <translation>E-Mails durchsuchen</translation>
     </message>
+    <message>
+        <source>Search</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Send</name>
@@ -2056,6 +2230,38 @@
         <source>Edit my groups…</source>
         <translation>Meine Gruppen bearbeiten…</translation>
     </message>
+    <message numerus="yes">
+        <source>%n unread</source>
+        <translation type="unfinished">
+            <numerusform>%n ungelesen</numerusform>
+            <numerusform>%n ungelesen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n flagged</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n snoozed</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n draft(s)</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Folders of %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SignIn</name>
@@ -2170,6 +2376,10 @@ Company · phone</source>
     <message>
         <source>Saving…</source>
         <translation>Wird gespeichert…</translation>
+    </message>
+    <message>
+        <source>Signature</source>
+        <translation type="unfinished">Signatur</translation>
     </message>
 </context>
 <context>
@@ -2464,6 +2674,10 @@ Company · phone</source>
     <message>
         <source>Sign out</source>
         <translation>Abmelden</translation>
+    </message>
+    <message>
+        <source>Signed in as %1</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -14,8 +14,10 @@
 #include "preferences.h"
 #include "progressring.h"
 #include "reading/reader.h"
+#include "textscale.h"
 #include "theme.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
@@ -62,7 +64,7 @@ MessageWindowApp::MessageWindowApp(MessageWindowArguments arguments, std::unique
     m_text->setObjectName(QStringLiteral("windowText"));
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
-    m_text->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(sub().name()));
+    m_text->setStyleSheet(scaledFontSizes(QStringLiteral("color: %1; font-size: 15px;").arg(sub().name())));
     column->addWidget(m_text);
     column->addStretch();
     m_stack->addWidget(m_waiting);
@@ -70,6 +72,7 @@ MessageWindowApp::MessageWindowApp(MessageWindowArguments arguments, std::unique
     // Only the main window writes saved mail and syncs: drafts written here go to it.
     m_store->handsDraftsToMain = true;
     connect(m_appearance, &Appearance::changed, this, &MessageWindowApp::brightnessChanged);
+    connect(m_appearance, &Appearance::textSizeChanged, this, [this] { brightnessChanged(m_appearance->isDark()); });
     connect(m_store.get(), &MailStore::changed, this, &MessageWindowApp::follow);
 
     // The argument is all the window needs to show the message; the session
@@ -281,10 +284,11 @@ QCoro::Task<void> MessageWindowApp::sendHeldThenClose(QPointer<QWidget> hidden)
 
 void MessageWindowApp::brightnessChanged(bool dark)
 {
-    if (isDark() != dark)
+    // The main window may have built the theme already.
+    if (isDark() != dark || QApplication::font().pixelSize() != textSized(14))
         pellmoraTheme(dark);
     setStyleSheet(QStringLiteral("QWidget#messageWindow { background: %1; }").arg(canvas().name()));
-    m_text->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(sub().name()));
+    m_text->setStyleSheet(scaledFontSizes(QStringLiteral("color: %1; font-size: 15px;").arg(sub().name())));
     // Screens take their colours when built: the reader is made again.
     if (m_reader) {
         m_stack->removeWidget(m_reader);

@@ -46,6 +46,7 @@ void RootScreen::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     connect(m_appearance, &Appearance::changed, this, &RootScreen::brightnessChanged);
+    connect(m_appearance, &Appearance::textSizeChanged, this, [this] { brightnessChanged(m_appearance->isDark()); });
     connect(m_store.get(), &MailStore::changed, this, &RootScreen::decide);
     start();
 }

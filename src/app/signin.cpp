@@ -1,5 +1,6 @@
 #include "signin.h"
 
+#include "accessibility.h"
 #include "confirmdialog.h"
 #include "errors.h"
 #include "glyphs.h"
@@ -9,6 +10,7 @@
 #include "progressring.h"
 #include "switchdialog.h"
 #include "textfield.h"
+#include "textscale.h"
 #include "theme.h"
 
 #include <QDesktopServices>
@@ -48,6 +50,8 @@ SignIn::SignIn(MailStore *store, QWidget *parent)
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("signInScroll"));
     scroll->setWidgetResizable(true);
+    // Tab goes to the controls; the area scrolls to the one with the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
@@ -98,7 +102,7 @@ QWidget *SignIn::buildColumn()
 
     auto *title = centredLabel(column, QStringLiteral("title"), tr("Welcome to Pellmora"));
     QFont titleFont = title->font();
-    titleFont.setPixelSize(28);
+    titleFont.setPixelSize(textSized(28));
     titleFont.setWeight(QFont::ExtraBold);
     title->setFont(titleFont);
     layout->addWidget(title);
@@ -117,7 +121,7 @@ QWidget *SignIn::buildColumn()
     note->setWordWrap(true);
     note->setContentsMargins(12, 4, 12, 0);
     QFont noteFont = note->font();
-    noteFont.setPixelSize(12);
+    noteFont.setPixelSize(textSized(12));
     note->setFont(noteFont);
     layout->addWidget(note);
     layout->addSpacing(12);
@@ -243,7 +247,11 @@ void SignIn::refresh()
     if (!m_serverEdited && m_server->text() != store.server)
         m_server->setText(store.server);
 
+    // Every failure is read out: as the line shows, or when it changes while shown.
+    const bool news = store.status != m_status->text() && !store.status.isEmpty();
     m_status->setText(store.status);
+    if (news)
+        Accessibility::announce(m_status, store.status);
     m_status->setVisible(!store.status.isEmpty());
 
     m_signIn->setEnabled(!store.syncing);

@@ -10,6 +10,7 @@
 #include "draftsaver.h"
 #include "isotime.h"
 #include "outbox.h"
+#include "preferences.h"
 #include "signature.h"
 #include "syncmerge.h"
 #include "undosend.h"
@@ -39,6 +40,8 @@ QString attachFailedText()
 {
     return QCoreApplication::translate("Compose", "Could not attach that file.");
 }
+// How long Send waits for the preferences (and so the undo delay) to come.
+constexpr std::chrono::milliseconds kPreferencesBound{2000};
 
 // A preset's or draft's value as text: texts as they are, whole numbers
 // without a decimal point, anything else empty.
@@ -327,6 +330,21 @@ QCoro::Task<void> Compose::send(std::optional<QDateTime> at)
         setError(refusal);
         co_return;
     }
+    QPointer<Compose> self(this);
+    // Right after the start the preferences may not have come: a user who
+    // turned the undo delay off must not get the default one meanwhile.
+    if (!at && !m_store->preferencesRead) {
+        m_sending = true;
+        m_status = tr("Sending…");
+        refreshState();
+        co_await Organizing::awaitPreferences(m_store, kPreferencesBound);
+        if (!self)
+            co_return;
+        m_sending = false;
+        m_status.clear();
+        if (!m_store || m_leaving)
+            co_return;
+    }
     if (const int delay = at ? 0 : Outbox::delaySeconds(*m_store); delay > 0 && parentWidget()) {
         sendWithUndo(delay);
         co_return;
@@ -337,7 +355,6 @@ QCoro::Task<void> Compose::send(std::optional<QDateTime> at)
     m_status = at ? tr("Scheduling…") : tr("Sending…");
     refreshState();
 
-    QPointer<Compose> self(this);
     const bool saved = co_await persistDraft(true);
     if (!self)
         co_return;
@@ -366,7 +383,7 @@ void Compose::sendWithUndo(int seconds)
     // From here the outbox has the message; this screen saves nothing more.
     m_sending = true;
     m_saveTimer.stop();
-    const quint64 entry = Outbox::of(m_store)->submit(m_saver, OutgoingMail{capture(), m_attachments}, seconds);
+    const quint64 entry = Outbox::of(m_store)->submit(m_saver, OutgoingMail{capture(), m_attachments}, seconds, m_title);
     SendingNotice::start(parentWidget(), m_store, entry, m_title);
     finish(QDialog::Accepted);
 }

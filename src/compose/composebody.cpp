@@ -331,7 +331,10 @@ void appendBlockContent(HtmlWriter &out, const QTextBlock &block, QStringView ra
     qsizetype position = block.position();
     qsizetype runStart = position;
     quint8 open = 0;
-    const QString *openHref = nullptr; // none before the first fragment
+    // A copy, not a pointer into the marks: a format seen for the first time
+    // grows their table and would move the open link's target.
+    QString openHref;
+    bool opened = false; // nothing open before the first fragment
     int openIndex = -1;
     while (!it.atEnd()) {
         const QTextFragment fragment = it.fragment();
@@ -345,17 +348,18 @@ void appendBlockContent(HtmlWriter &out, const QTextBlock &block, QStringView ra
             continue;
         openIndex = index;
         const quint8 m = marks.of(index);
-        const QString *href = (m & Link) ? &marks.href(index) : &noHref;
-        if (openHref && m == open && (href == openHref || *href == *openHref))
+        const QString &href = (m & Link) ? marks.href(index) : noHref;
+        if (opened && m == open && href == openHref)
             continue;
         if (at > runStart) {
             out.escaped(raw.sliced(runStart, at - runStart), afterSpace, raw[at]);
             closeMarks(out, open);
         }
         runStart = at;
-        openMarks(out, m, *href);
+        openMarks(out, m, href);
         open = m;
         openHref = href;
+        opened = true;
     }
     out.escaped(raw.sliced(runStart, position - runStart), afterSpace, QChar(QChar::ParagraphSeparator));
     closeMarks(out, open);

@@ -77,6 +77,9 @@ ComposeToolbar::ComposeToolbar(QTextEdit *editor, QWidget *parent)
     row->addWidget(link);
     row->addStretch(1);
 
+    // The two keys every editor has; the others would take the body's own.
+    m_bold->setShortcut(QKeySequence::Bold);
+    m_italic->setShortcut(QKeySequence::Italic);
     m_undo->setEnabled(false);
     m_redo->setEnabled(false);
     connect(m_undo, &QToolButton::clicked, editor, &QTextEdit::undo);
@@ -105,12 +108,18 @@ QToolButton *ComposeToolbar::button(const QString &name, int glyph, const QStrin
     b->setAutoRaise(true);
     b->setCheckable(checkable);
     b->setToolTip(tip);
-    b->setFocusPolicy(Qt::NoFocus); // the caret stays in the body
+    b->setAccessibleName(tip);
+    // Tab reaches the buttons; a click leaves the caret in the body.
+    b->setFocusPolicy(Qt::TabFocus);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 6px; background: transparent; }"
+    b->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid transparent; border-radius: 6px;"
+                                    " background: transparent; }"
                                     "QToolButton:hover { background: %1; }"
-                                    "QToolButton:checked { background: %2; }")
-                             .arg(hoverTint().name(QColor::HexArgb), selection().name(QColor::HexArgb)));
+                                    "QToolButton:checked { background: %2; }"
+                                    "QToolButton:focus { border-color: %3; }")
+                             .arg(hoverTint().name(QColor::HexArgb), selection().name(QColor::HexArgb),
+                                  brand().name()));
+    m_buttons.append(b);
     return b;
 }
 
@@ -255,6 +264,7 @@ LinkDialog::LinkDialog(const QString &start, QWidget *parent)
     column->addWidget(title);
     m_field = new QLineEdit(start, this);
     m_field->setObjectName(QStringLiteral("linkField"));
+    title->setBuddy(m_field);
     m_field->setPlaceholderText(QStringLiteral("https://"));
     column->addWidget(m_field);
     m_error = errorLabel(QStringLiteral("linkError"), this);

@@ -19,6 +19,9 @@ class ComposeToolbar : public QWidget
 public:
     ComposeToolbar(QTextEdit *editor, QWidget *parent = nullptr);
 
+    // The buttons, left to right (the screen's Tab order goes through them).
+    QList<QWidget *> buttons() const { return m_buttons; }
+
     void toggleBold();
     void toggleItalic();
     void toggleUnderline();
@@ -42,6 +45,7 @@ private:
     QToolButton *m_italic = nullptr;
     QToolButton *m_underline = nullptr;
     QToolButton *m_strike = nullptr;
+    QList<QWidget *> m_buttons;
 };
 
 // Asks for a link's web address; only http, https and mailto are taken.

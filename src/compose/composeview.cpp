@@ -9,9 +9,11 @@
 #include "composetoolbar.h"
 #include "homewidgets.h"
 #include "plaintext.h"
+#include "accessibility.h"
 #include "progressring.h"
 #include "reading/attachmentbar.h"
 #include "reading/readerparts.h"
+#include "textscale.h"
 #include "theme.h"
 #include "views/accountcolors.h"
 #include "listtime.h"
@@ -89,10 +91,13 @@ QToolButton *titleButton(const QString &name, const QIcon &icon, const QString &
     button->setFixedSize(34, 34);
     button->setAutoRaise(true);
     button->setToolTip(tip);
+    button->setAccessibleName(tip);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 17px; background: transparent; }"
-                                         "QToolButton:hover { background: %1; }")
-                                  .arg(hoverTint().name(QColor::HexArgb)));
+    button->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid transparent; border-radius: 17px;"
+                                         " background: transparent; }"
+                                         "QToolButton:hover { background: %1; }"
+                                         "QToolButton:focus { border-color: %2; }")
+                                  .arg(hoverTint().name(QColor::HexArgb), brand().name()));
     return button;
 }
 
@@ -160,23 +165,31 @@ void Compose::build()
     m_editor->setStyleSheet(QStringLiteral("QTextEdit#composeEditor, QTextEdit#composeEditor:focus {"
                                            " border: none; background: %1; padding: 6px 14px; }")
                                     .arg(surface().name()));
+    m_editor->setAccessibleName(tr("Message"));
     m_toolbar = new ComposeToolbar(m_editor, this);
     column->addWidget(m_toolbar);
     column->addWidget(rowLine(this));
     column->addWidget(m_editor, 1);
-    // Tab goes from field to field; the Cc and Bcc buttons come after the body,
-    // so a Tab and a space typed for the subject never press one.
+    // Tab goes from field to field; the Cc and Bcc buttons and then the
+    // formatting buttons come after the body, so a Tab and a space typed for
+    // the subject never press one.
     setTabOrder(m_to, m_cc);
     setTabOrder(m_cc, m_bcc);
     setTabOrder(m_bcc, m_subject);
     setTabOrder(m_subject, m_editor);
     setTabOrder(m_editor, m_showCc);
     setTabOrder(m_showCc, m_showBcc);
+    QWidget *before = m_showBcc;
+    for (QWidget *button : m_toolbar->buttons()) {
+        setTabOrder(before, button);
+        before = button;
+    }
 
     m_errorStrip = plainLabel(QString(), this);
     m_errorStrip->setObjectName(QStringLiteral("composeError"));
     m_errorStrip->setWordWrap(true);
     m_errorStrip->setFont(homeFont(13, QFont::Medium));
+    Accessibility::announceWhenShown(m_errorStrip);
     m_errorStrip->setStyleSheet(QStringLiteral("QLabel#composeError { background: %1; color: %2; padding: 10px 20px; }")
                                         .arg(errorTint().name(), flagRed().name()));
     m_errorStrip->hide();
@@ -265,7 +278,8 @@ QWidget *Compose::addressRow(const QString &label, QWidget *field, QWidget *trai
     row->setContentsMargins(20, 6, 16, 6);
     row->setSpacing(8);
     auto *name = plainLabel(label, rowWidget);
-    name->setFixedWidth(kLabelColumn);
+    name->setBuddy(field);
+    name->setFixedWidth(textSized(kLabelColumn));
     name->setFont(homeFont(13));
     name->setProperty("tone", QStringLiteral("sub"));
     row->addWidget(name);
@@ -334,7 +348,9 @@ QWidget *Compose::buildFields()
     toTrailRow->setContentsMargins(0, 0, 0, 0);
     toTrailRow->setSpacing(0);
     m_showCc = textButton(tr("Cc"), QStringLiteral("showCcButton"));
+    m_showCc->setAccessibleName(tr("Add Cc"));
     m_showBcc = textButton(tr("Bcc"), QStringLiteral("showBccButton"));
+    m_showBcc->setAccessibleName(tr("Add Bcc"));
     toTrailRow->addWidget(m_showCc);
     toTrailRow->addWidget(m_showBcc);
     column->addWidget(addressRow(tr("To"), m_to, toTrail));
@@ -427,6 +443,7 @@ void Compose::refreshState()
     m_sendRing->setVisible(m_sending);
     m_sendLater->setEnabled(canSend && m_attachments.isEmpty());
     m_sendLater->setToolTip(m_attachments.isEmpty() ? laterTipText() : laterBlockedTipText());
+    m_sendLater->setAccessibleDescription(m_attachments.isEmpty() ? QString() : laterBlockedTipText());
     m_attach->setEnabled(!m_sending && !m_attaching);
     m_attach->setVisible(!m_attaching);
     m_attachRing->setVisible(m_attaching);

@@ -5,6 +5,7 @@
 #include "mailstore.h"
 #include "plaintext.h"
 #include "signature.h"
+#include "textscale.h"
 #include "views/emptylist.h"
 
 #include <QCoreApplication>
@@ -137,6 +138,8 @@ SignatureDialog::SignatureDialog(MailStore *store, Record mailbox, QWidget *pare
 
     m_field = new LimitedField(this);
     m_field->setObjectName(QStringLiteral("signatureField"));
+    m_field->setAccessibleName(tr("Signature"));
+    m_field->setAccessibleDescription(note->text());
     m_field->setPlaceholderText(tr("Name\nCompany · phone"));
     m_field->setTabChangesFocus(true);
     m_field->document()->setDocumentMargin(8);
@@ -187,7 +190,7 @@ SignatureDialog::SignatureDialog(MailStore *store, Record mailbox, QWidget *pare
     });
     updateCounter();
     fitFieldHeight();
-    setFixedWidth(kWidth);
+    setFixedWidth(textWidth(kWidth, parent));
 }
 
 QString SignatureDialog::text() const

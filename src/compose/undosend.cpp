@@ -59,6 +59,11 @@ SendingNotice::SendingNotice(QWidget *window, MailStore *store, quint64 entry, c
 {
     connect(m_outbox, &Outbox::returned, this, &SendingNotice::returned);
     connect(m_outbox, &Outbox::ended, this, &SendingNotice::ended);
+    // "Sending…" shows once the message is safe on the device.
+    connect(m_outbox, &Outbox::kept, this, [this](quint64 entry) {
+        if (entry == m_entry)
+            showBar();
+    });
     // Ctrl+Z goes with the offer.
     const qint64 left = QDateTime::currentDateTimeUtc().msecsTo(m_offerEnds);
     QTimer::singleShot(int(std::clamp<qint64>(left + 1, 0, 3600 * 1000)), this,
@@ -72,7 +77,7 @@ bool SendingNotice::isOffered() const
 
 void SendingNotice::showBar()
 {
-    if (!isOffered() || !m_window || m_bar)
+    if (!isOffered() || !m_window || m_bar || !m_outbox->isKept(m_entry))
         return;
     // Another notice took the place: this one comes back when that one has gone.
     if (QWidget *other = currentNotice(m_window); other && other != m_bar) {
@@ -171,6 +176,29 @@ bool SendingNotice::undoDraft(QWidget *window, const QString &draftId)
             return true;
         }
     return false;
+}
+
+void SendingNotice::attend(QWidget *screen, MailStore *store)
+{
+    Outbox *outbox = Outbox::of(store);
+    const QPointer<QWidget> guard(screen);
+    const QPointer<MailStore> storeGuard(store);
+    const auto startFor = [guard, storeGuard](quint64 entry, const QString &title) {
+        if (!guard || !storeGuard)
+            return;
+        const QList<SendingNotice *> notices = noticesOf(guard->window());
+        if (std::none_of(notices.begin(), notices.end(), [entry](SendingNotice *n) { return n->m_entry == entry; }))
+            start(guard, storeGuard, entry, title);
+    };
+    QObject::connect(outbox, &Outbox::recovered, screen, startFor);
+    // Once the screen sits in its window; entries read back before it came get theirs too.
+    QTimer::singleShot(0, screen, [outbox = QPointer<Outbox>(outbox), startFor] {
+        if (!outbox)
+            return;
+        for (const auto &[entry, title] : outbox->recoveredEntries())
+            startFor(entry, title);
+        outbox->recover();
+    });
 }
 
 void SendingNotice::refreshUndoKey(QWidget *window)

@@ -30,6 +30,9 @@ public:
     static bool undoLatest(QWidget *window);
     // Takes back the message whose text lives in this draft; false when it cannot be.
     static bool undoDraft(QWidget *window, const QString &draftId);
+    // Has the outbox read back what an earlier run held and did not send,
+    // each with its notice over `screen`'s window.
+    static void attend(QWidget *screen, MailStore *store);
 
     QCoro::Task<void> undo();
     quint64 entry() const { return m_entry; }

@@ -6,6 +6,7 @@
 #include "homewidgets.h"
 #include "mailstore.h"
 #include "plaintext.h"
+#include "textscale.h"
 #include "theme.h"
 #include "views/avatar.h"
 #include "views/emptylist.h"
@@ -36,7 +37,7 @@ public:
         setText(label);
         setAccessibleName(label);
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(44);
+        setFixedHeight(textSized(44));
     }
 
 protected:
@@ -49,6 +50,8 @@ protected:
             p.setBrush(hoverTint());
             p.drawRoundedRect(QRectF(rect()).adjusted(0, 1, 0, -1), 6, 6);
         }
+        if (hasFocus())
+            paintFocusRing(p, QRectF(rect()).adjusted(0, 1, 0, -1), 6);
         const QColor iconColor = m_accent ? brand() : sub();
         p.drawPixmap(QPointF(12, (height() - 20) / 2.0), glyphPixmap(m_icon, 20, iconColor, devicePixelRatioF()));
         const QFont font = homeFont(13.5, m_accent ? QFont::DemiBold : QFont::Normal);
@@ -107,7 +110,7 @@ AccountsDialog::AccountsDialog(MailStore *store, QWidget *parent)
     setObjectName(QStringLiteral("accountsDialog"));
     setWindowTitle(tr("Accounts"));
     setModal(true);
-    setFixedWidth(460);
+    setFixedWidth(textWidth(460, parent));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 18);
@@ -120,6 +123,8 @@ AccountsDialog::AccountsDialog(MailStore *store, QWidget *parent)
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    // Tab goes to the controls; the area scrolls to the one with the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(scroll);

@@ -13,6 +13,7 @@
 #include "progressring.h"
 #include "reading/readerparts.h"
 #include "textfield.h"
+#include "textscale.h"
 #include "theme.h"
 #include "timedout.h"
 
@@ -68,6 +69,8 @@ AddAccount::AddAccount(MailStore *store, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    // Tab goes to the controls; the area scrolls to the one with the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(scroll);
     auto *column = new QVBoxLayout(content);
@@ -132,7 +135,7 @@ AddAccount::AddAccount(MailStore *store, QWidget *parent)
     const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1200, 800);
     const int margin = available.width() >= 600 ? 32 : 12;
-    setFixedWidth(std::min(480, available.width() - 2 * margin));
+    setFixedWidth(std::min(textWidth(480, parent), available.width() - 2 * margin));
     setMaximumHeight(available.height() - 2 * margin);
     setStep(Step::Email);
 }

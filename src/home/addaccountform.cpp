@@ -36,7 +36,7 @@ ProviderChip::ProviderChip(const QString &name, const QColor &colour, QWidget *p
 QSize ProviderChip::sizeHint() const
 {
     const QFontMetrics metrics(homeFont(13, QFont::Medium));
-    return {6 + 20 + 8 + metrics.horizontalAdvance(text()) + 12, 32};
+    return {6 + 20 + 8 + metrics.horizontalAdvance(text()) + 12, std::max(32, metrics.height() + 12)};
 }
 
 void ProviderChip::paintEvent(QPaintEvent *)
@@ -60,6 +60,8 @@ void ProviderChip::paintEvent(QPaintEvent *)
     p.setPen(ink());
     p.setFont(homeFont(13, QFont::Medium));
     p.drawText(QRectF(34, 0, width() - 34, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    if (hasFocus())
+        paintFocusRing(p, rect(), height() / 2.0);
 }
 
 void ProviderChip::enterEvent(QEnterEvent *event)

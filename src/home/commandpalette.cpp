@@ -1,6 +1,8 @@
 #include "commandpalette.h"
 
 #include "homewidgets.h"
+#include "taborder.h"
+#include "textscale.h"
 #include "theme.h"
 #include "windowshade.h"
 
@@ -21,10 +23,19 @@
 
 namespace {
 
-constexpr int kRowHeight = 38;
 constexpr int kShownRows = 9;
 constexpr int kTop = 64;
-constexpr int kFieldHeight = 52;
+
+// A row and the field hold text: they grow with it.
+int rowHeight()
+{
+    return textSized(38);
+}
+
+int fieldHeight()
+{
+    return textSized(52);
+}
 
 // A row: the label with the matched characters bold, the detail muted after
 // it, the keys at the right. All of it drawn as plain text.
@@ -37,7 +48,7 @@ public:
     {
     }
 
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {0, kRowHeight}; }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {0, rowHeight()}; }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -59,7 +70,8 @@ public:
         if (!entry.keys.isEmpty()) {
             const QFont font = homeFont(11.5);
             const int width = QFontMetrics(font).horizontalAdvance(entry.keys) + 14;
-            const QRect chip(right - width, row.center().y() - 10, width, 20);
+            const int chipHeight = textSized(20);
+            const QRect chip(right - width, row.center().y() - chipHeight / 2, width, chipHeight);
             p->setPen(line());
             p->setBrush(Qt::NoBrush);
             p->drawRoundedRect(QRectF(chip).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
@@ -205,11 +217,13 @@ CommandPalette::CommandPalette(QWidget *host)
     m_panel = new QFrame(this);
     m_panel->setObjectName(QStringLiteral("palettePanel"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(QStringLiteral("QFrame#palettePanel { background: %1; border: 1px solid %2; border-radius: 10px; }"
-                                          "QLineEdit#paletteField { border: none; background: transparent;"
-                                          " padding: 0px 16px; font-size: 15px; }"
-                                          "QListView#paletteList { border: none; background: transparent; }")
-                                   .arg(surface().name(), line().name()));
+    m_panel->setStyleSheet(scaledFontSizes(
+            QStringLiteral("QFrame#palettePanel { background: %1; border: 1px solid %2; border-radius: 10px; }"
+                           "QLineEdit#paletteField { border: none; border-bottom: 2px solid transparent;"
+                           " background: transparent; padding: 0px 16px; font-size: 15px; }"
+                           "QLineEdit#paletteField:focus { border-bottom-color: %3; }"
+                           "QListView#paletteList { border: none; background: transparent; }")
+                    .arg(surface().name(), line().name(), brand().name())));
     auto *shadow = new QGraphicsDropShadowEffect(m_panel);
     shadow->setBlurRadius(32);
     shadow->setOffset(0, 6);
@@ -223,7 +237,7 @@ CommandPalette::CommandPalette(QWidget *host)
     m_field->setObjectName(QStringLiteral("paletteField"));
     m_field->setPlaceholderText(tr("Type a command, a view, an account or a folder"));
     m_field->setAccessibleName(tr("Command palette"));
-    m_field->setFixedHeight(kFieldHeight);
+    m_field->setFixedHeight(fieldHeight());
     m_field->setMaxLength(200);
     column->addWidget(m_field);
     auto *rule = new QFrame(m_panel);
@@ -234,6 +248,7 @@ CommandPalette::CommandPalette(QWidget *host)
     m_model = new PaletteModel(this);
     m_list = new QListView(m_panel);
     m_list->setObjectName(QStringLiteral("paletteList"));
+    m_list->setAccessibleName(tr("Commands"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(new PaletteDelegate(m_model, m_list));
     m_list->setUniformItemSizes(true);
@@ -248,6 +263,21 @@ CommandPalette::CommandPalette(QWidget *host)
     m_empty->setContentsMargins(18, 10, 18, 10);
     column->addWidget(m_empty);
 
+    // The field keeps the keyboard while the arrows move in the list: the
+    // entry they stand on is the field's description, which a screen reader
+    // reads as it changes.
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        QString heard;
+        if (current.isValid()) {
+            const PaletteEntry &entry = m_model->entryAt(current.row());
+            //: An entry of the palette read out: what it does, then more about it.
+            heard = entry.detail.isEmpty() ? entry.label : tr("%1, %2").arg(entry.label, entry.detail);
+            //: An entry of the palette read out, then the keys that do the same.
+            if (!entry.keys.isEmpty())
+                heard = tr("%1, keys %2").arg(heard, entry.keys);
+        }
+        m_field->setAccessibleDescription(heard);
+    });
     connect(m_field, &QLineEdit::textChanged, this, &CommandPalette::filter);
     connect(m_list, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) { run(index.row()); });
     m_field->installEventFilter(this);
@@ -265,6 +295,28 @@ void CommandPalette::open(QList<PaletteEntry> entries)
     raise();
     place();
     m_field->setFocus(Qt::ShortcutFocusReason);
+}
+
+void CommandPalette::refresh(QList<PaletteEntry> entries)
+{
+    if (!isVisible())
+        return;
+    const QModelIndex current = m_list->currentIndex();
+    std::optional<PaletteEntry> was;
+    if (current.isValid())
+        was = m_model->entryAt(current.row());
+    m_model->setEntries(std::move(entries));
+    filter(m_field->text());
+    if (!was)
+        return;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const PaletteEntry &e = m_model->entryAt(row);
+        if (e.kind == was->kind && e.label == was->label && e.value == was->value && e.mailboxId == was->mailboxId) {
+            m_list->setCurrentIndex(m_model->index(row));
+            m_list->scrollTo(m_model->index(row));
+            return;
+        }
+    }
 }
 
 void CommandPalette::dismiss()
@@ -318,7 +370,7 @@ bool CommandPalette::eventFilter(QObject *watched, QEvent *event)
         place();
     if (watched == m_field && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        const int page = std::max(1, m_list->viewport()->height() / kRowHeight - 1);
+        const int page = std::max(1, m_list->viewport()->height() / rowHeight() - 1);
         switch (key->key()) {
         case Qt::Key_Down:
             step(1);
@@ -360,8 +412,8 @@ void CommandPalette::place()
     setGeometry(host->rect());
     const int width = std::min(kPanelWidth, host->width() - 32);
     const int rows = std::clamp(m_model->rowCount(), 1, kShownRows);
-    const int listHeight = m_list->isVisible() ? rows * kRowHeight + 4 : m_empty->sizeHint().height();
-    const int height = std::min(kFieldHeight + 1 + 6 + listHeight + 9, std::max(kFieldHeight + 60, host->height() - kTop - 24));
+    const int listHeight = m_list->isVisible() ? rows * rowHeight() + 4 : m_empty->sizeHint().height();
+    const int height = std::min(fieldHeight() + 1 + 6 + listHeight + 9, std::max(fieldHeight() + 60, host->height() - kTop - 24));
     m_panel->setGeometry((host->width() - width) / 2, std::min(kTop, std::max(8, host->height() / 10)), width, height);
 }
 
@@ -369,6 +421,13 @@ void CommandPalette::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(0, 0, 0, WindowShade::kAlpha));
+}
+
+bool CommandPalette::focusNextPrevChild(bool next)
+{
+    if (isVisible())
+        return tabWithin(m_panel, next);
+    return QWidget::focusNextPrevChild(next);
 }
 
 void CommandPalette::mousePressEvent(QMouseEvent *event)

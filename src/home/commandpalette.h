@@ -33,6 +33,7 @@ struct PaletteEntry
     QString value;
     qint64 mailboxId = 0;
     Record folder;
+    qint64 messageId = 0; // an action's message: it acts on no other
 };
 
 // The entries that match the typed text, best first; all of them, in their
@@ -74,6 +75,9 @@ public:
     explicit CommandPalette(QWidget *host);
 
     void open(QList<PaletteEntry> entries);
+    // New entries while open (the store changed): the typed text stays, and
+    // so does the current entry where it is still there.
+    void refresh(QList<PaletteEntry> entries);
     void dismiss();
     bool isOpen() const { return isVisible(); }
     QLineEdit *field() const { return m_field; }
@@ -87,6 +91,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    // The field keeps the keyboard: Tab does not reach the screen behind.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void place();

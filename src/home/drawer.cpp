@@ -1,5 +1,6 @@
 #include "drawer.h"
 
+#include "taborder.h"
 #include "theme.h"
 
 #include <QEvent>
@@ -61,7 +62,9 @@ void Drawer::open()
     setGeometry(parentWidget()->rect());
     show();
     raise();
+    // The panel's first entry takes the keyboard (the drawer itself, when it has none).
     setFocus(Qt::PopupFocusReason);
+    tabWithin(m_panel, true);
     m_slide.stop();
     m_slide.setStartValue(m_shown);
     m_slide.setEndValue(1.0);
@@ -113,6 +116,13 @@ void Drawer::mousePressEvent(QMouseEvent *event)
 {
     if (!m_panel->geometry().contains(event->position().toPoint()))
         close();
+}
+
+bool Drawer::focusNextPrevChild(bool next)
+{
+    if (m_open && tabWithin(m_panel, next))
+        return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void Drawer::keyPressEvent(QKeyEvent *event)

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 // A panel that slides in from the left over a dimmed window; a click on the
-// dimmed part or Escape closes it.
+// dimmed part or Escape closes it. While open it holds the keyboard.
 class Drawer : public QWidget
 {
     Q_OBJECT
@@ -28,6 +28,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Tab stays in the panel while it is open.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void place();

@@ -9,7 +9,9 @@
 #include "notice.h"
 #include "plaintext.h"
 #include "preferences.h"
+#include "textscale.h"
 #include "theme.h"
+#include "views/emptylist.h"
 #include "views/accountcolors.h"
 #include "errors.h"
 
@@ -142,7 +144,7 @@ QCoro::Task<std::optional<QString>> askNewGroup(QWidget *parent)
     };
     QObject::connect(create, &QPushButton::clicked, dialog, accept);
     QObject::connect(field, &QLineEdit::returnPressed, dialog, accept);
-    dialog->setFixedWidth(360);
+    dialog->setFixedWidth(textWidth(360, parent));
     field->setFocus();
     const int result = co_await awaitDialog(dialog);
     const QString name = text->trimmed();
@@ -203,7 +205,7 @@ AccountGroupsDialog::AccountGroupsDialog(MailStore *store, QWidget *parent)
     setObjectName(QStringLiteral("accountGroupsDialog"));
     setWindowTitle(tr("Account groups"));
     setModal(true);
-    setFixedSize(460, 480);
+    setFixedSize(textWidth(460, parent), 480);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(0);
@@ -246,17 +248,20 @@ void AccountGroupsDialog::refresh()
         line->setContentsMargins(0, 6, 0, 6);
         line->setSpacing(12);
         line->addWidget(new Dot(accountColor(address), row), 0, Qt::AlignVCenter);
-        auto *label = plainLabel(address, row);
+        // A long address is cut with an ellipsis, not in the middle of a letter.
+        auto *label = new ElidedLabel(row);
+        label->setText(address);
         label->setFont(homeFont(13.5));
-        label->setMinimumWidth(0);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setPlainToolTip(label, address);
         line->addWidget(label, 1);
         const QString group = mailbox.text(u"group");
         auto *button = new QPushButton(
             group.isEmpty() ? tr("Add to group") : QString(group).replace(u'&', QStringLiteral("&&")), row);
         button->setObjectName(QStringLiteral("groupButton"));
         button->setProperty("kind", QStringLiteral("text"));
-        button->setMaximumWidth(180);
+        button->setMaximumWidth(textSized(180));
+        button->setAccessibleName(tr("Group of %1: %2").arg(address, button->text().replace(QStringLiteral("&&"), QStringLiteral("&"))));
         connect(button, &QPushButton::clicked, this, [this, mailbox] { choose(mailbox); });
         line->addWidget(button);
         m_rows->addWidget(row);

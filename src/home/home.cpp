@@ -20,12 +20,15 @@
 #include "reading/reader.h"
 #include "searchfield.h"
 #include "signout.h"
+#include "taborder.h"
+#include "textscale.h"
 #include "theme.h"
 #include "topbar.h"
 #include "views/accountcolors.h"
 #include "livefolders.h"
 #include "messageactions.h"
 #include "views/messagelistpane.h"
+#include "views/messagelistview.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -66,11 +69,14 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
     , m_store(store)
 {
     setObjectName(QStringLiteral("mailHome"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The screen takes the focus so its keys work at once, but is no Tab stop.
+    setFocusPolicy(Qt::ClickFocus);
     setAutoFillBackground(true);
     // Account colours must follow the mailbox list before any pane repaints.
     connect(store, &MailStore::changed, this, &MailHome::refresh);
     registerAccounts(store->mailboxes);
+    // Messages an earlier run held through their undo delay and did not send.
+    SendingNotice::attend(this, store);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -125,8 +131,8 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
     m_newMail->setIcon(glyphIcon(Glyph::Pen, onBrand()));
     m_newMail->setIconSize(QSize(18, 18));
     m_newMail->setCursor(Qt::PointingHandCursor);
-    m_newMail->setStyleSheet(QStringLiteral("QPushButton#newMailFab { min-height: 48px; border-radius: 16px;"
-                                            " padding: 0px 20px; font-size: 14px; }"));
+    m_newMail->setStyleSheet(scaledFontSizes(QStringLiteral("QPushButton#newMailFab { min-height: 48px; border-radius: 16px;"
+                                                            " padding: 0px 20px; font-size: 14px; }")));
     auto *lift = new QGraphicsDropShadowEffect(m_newMail);
     lift->setBlurRadius(18);
     lift->setOffset(0, 3);
@@ -147,6 +153,7 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
     connect(m_sidebar, &Sidebar::editGroupsRequested, this, [this] { AccountScreens::editGroups(this, m_store); });
 
     connect(m_list, &MessageListPane::openRequested, this, &MailHome::openFromList);
+    connect(m_list, &MessageListPane::stepRequested, this, [this](qint64 id) { m_store->openMessage(id); });
     connect(m_list, &MessageListPane::openInWindowRequested, this,
             [this](const Record &message) { openInWindow(this, message.id().value_or(0)); });
     connect(m_list, &MessageListPane::draftOpenRequested, this, [this](const Record &draft) { compose(draft); });
@@ -164,6 +171,21 @@ MailHome::MailHome(MailStore *store, QWidget *parent)
 
     m_palette = new CommandPalette(this);
     connect(m_palette, &CommandPalette::chosen, this, &MailHome::runPaletteEntry);
+    // Open through a sync, it lists what the store allows now (once for a burst of changes).
+    connect(store, &MailStore::changed, m_palette, [this] {
+        if (!m_palette->isOpen() || std::exchange(m_paletteRefreshDue, true))
+            return;
+        QTimer::singleShot(0, m_palette, [this] {
+            m_paletteRefreshDue = false;
+            // Actions stay with the message they were listed for: none for
+            // one the selection moved to meanwhile.
+            QList<PaletteEntry> entries = paletteEntries();
+            entries.removeIf([this](const PaletteEntry &e) {
+                return e.kind == PaletteEntry::Kind::Action && e.messageId != m_paletteMessageId;
+            });
+            m_palette->refresh(std::move(entries));
+        });
+    });
 
     bindKeys();
     qApp->installEventFilter(this);
@@ -230,9 +252,12 @@ bool MailHome::eventFilter(QObject *watched, QEvent *event)
     // would otherwise take the arrows for itself).
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto *widget = static_cast<QWidget *>(watched);
+        auto *key = static_cast<QKeyEvent *>(event);
+        // The focused list steps through all its rows itself (drafts and its buttons too).
+        const bool listKey = widget == m_list->listView() && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down);
         if ((widget == this || isAncestorOf(widget)) && !m_drawer->isAncestorOf(widget) && widget != m_drawer
-            && !m_palette->isAncestorOf(widget) && widget != m_palette)
-            return messageKey(*static_cast<QKeyEvent *>(event), m_keys);
+            && !m_palette->isAncestorOf(widget) && widget != m_palette && !listKey)
+            return messageKey(*key, m_keys);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -347,6 +372,8 @@ void MailHome::arrange()
     m_drawer->raise();
     if (m_palette->isOpen())
         m_palette->raise();
+    // Top to bottom, left to right; the narrow layout's search stands above the list.
+    orderTabs({m_topBar, m_legacy, narrow ? m_compactSearch : nullptr, m_sidebar, m_list, m_reader, m_newMail});
 }
 
 SearchField *MailHome::searchField() const

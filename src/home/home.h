@@ -126,6 +126,8 @@ private:
     MessageListPane *m_list = nullptr;
     Reader *m_reader = nullptr;
     bool m_readerBack = false;
+    bool m_paletteRefreshDue = false;
+    qint64 m_paletteMessageId = 0; // the selection the open palette was made for
     Drawer *m_drawer = nullptr;
     QPushButton *m_newMail = nullptr;
     SearchController *m_search = nullptr;

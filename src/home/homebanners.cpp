@@ -1,5 +1,6 @@
 #include "homebanners.h"
 
+#include "accessibility.h"
 #include "glyphs.h"
 #include "homewidgets.h"
 #include "mailstore.h"
@@ -86,8 +87,12 @@ StatusStrip::StatusStrip(MailStore *store, QWidget *parent)
 
 void StatusStrip::refresh()
 {
-    m_text->setText(m_store->status);
-    setVisible(!m_store->status.isEmpty());
+    const QString &status = m_store->status;
+    // A new message is read out: at once while the strip is shown, else as it shows.
+    if (status != m_text->text() && !status.isEmpty())
+        Accessibility::announce(this, status);
+    m_text->setText(status);
+    setVisible(!status.isEmpty());
 }
 
 QString StatusStrip::text() const

@@ -5,6 +5,7 @@
 #include "homewidgets.h"
 #include "plaintext.h"
 #include "progressring.h"
+#include "textscale.h"
 #include "theme.h"
 #include "messageactions.h"
 
@@ -43,7 +44,7 @@ MoveDialog::MoveDialog(MailStore *store, QJsonValue mailboxId, QWidget *parent)
     setWindowTitle(tr("Move to folder"));
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(380, 420);
+    setFixedSize(textWidth(380, parent), 420);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 22, 0, 16);
@@ -72,6 +73,7 @@ MoveDialog::MoveDialog(MailStore *store, QJsonValue mailboxId, QWidget *parent)
 
     m_list = new QListWidget(body);
     m_list->setObjectName(QStringLiteral("moveFolders"));
+    m_list->setAccessibleName(tr("Folders"));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setIconSize(QSize(20, 20));
     m_list->setUniformItemSizes(true);
@@ -114,9 +116,12 @@ void MoveDialog::showFolders(const RecordList &folders)
         // Item views show their text as it is: no markup is guessed.
         auto *item = new QListWidgetItem(icon, folder.text(u"name"), m_list);
         item->setToolTip(plainToolTip(folder.text(u"name")));
-        item->setSizeHint(QSize(0, 40));
+        item->setSizeHint(QSize(0, textSized(40)));
     }
     m_pages->setCurrentWidget(m_list->parentWidget());
+    // The arrows pick a folder at once, Return moves the message there.
+    m_list->setCurrentRow(0);
+    m_list->setFocus(Qt::OtherFocusReason);
 }
 
 void MoveDialog::showFailure(const QString &text, std::optional<Record> reconnect)

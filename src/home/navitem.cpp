@@ -1,10 +1,11 @@
 #include "navitem.h"
 
+#include "accessibility.h"
 #include "homewidgets.h"
 #include "plaintext.h"
+#include "textscale.h"
 #include "theme.h"
 
-#include <QFocusEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -31,11 +32,14 @@ NavItem::NavItem(const QString &label, QWidget *parent)
     : QWidget(parent)
     , m_label(label)
 {
-    setFixedHeight(kHeight);
+    setFixedHeight(textSized(kHeight));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(label);
+    // A button that is checked while its view is the one shown.
+    Accessibility::setRole(this, QAccessible::Button);
+    Accessibility::setChecked(this, false);
     m_hintTimer.setSingleShot(true);
     m_hintTimer.setInterval(kHintExtraMs);
     connect(&m_hintTimer, &QTimer::timeout, this, [this] {
@@ -79,7 +83,28 @@ void NavItem::setError(const QString &error)
     if (m_error == error)
         return;
     m_error = error;
+    describe();
     update();
+}
+
+void NavItem::setCountDescription(const QString &description)
+{
+    if (m_countDescription == description)
+        return;
+    m_countDescription = description;
+    describe();
+}
+
+void NavItem::describe()
+{
+    QStringList parts;
+    if (m_count > 0 && !m_countDescription.isEmpty())
+        parts << m_countDescription;
+    if (!m_error.isEmpty())
+        parts << m_error;
+    const QString description = parts.join(QStringLiteral(". "));
+    if (accessibleDescription() != description)
+        setAccessibleDescription(description);
 }
 
 void NavItem::setCount(int count, bool quiet)
@@ -88,6 +113,7 @@ void NavItem::setCount(int count, bool quiet)
         return;
     m_count = count;
     m_quiet = quiet;
+    describe();
     placeTrailing();
     update();
 }
@@ -97,6 +123,7 @@ void NavItem::setSelected(bool selected)
     if (m_selected == selected)
         return;
     m_selected = selected;
+    Accessibility::setChecked(this, selected);
     update();
 }
 
@@ -123,7 +150,7 @@ void NavItem::setTrailing(QWidget *control)
 
 QSize NavItem::sizeHint() const
 {
-    return {200, kHeight};
+    return {200, textSized(kHeight)};
 }
 
 QRectF NavItem::shape() const
@@ -189,11 +216,14 @@ void NavItem::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = shape();
 
-    if (m_selected || m_hovered || (hasFocus() && m_keyboardFocus)) {
+    if (m_selected || m_hovered) {
         p.setPen(Qt::NoPen);
         p.setBrush(m_selected ? selection() : hoverTint());
         p.drawRoundedRect(box, 6, 6);
     }
+    // Only Tab gives the row the focus, so a focused row always shows it.
+    if (hasFocus())
+        paintFocusRing(p, box, 6);
     if (m_selected) {
         p.setPen(Qt::NoPen);
         p.setBrush(brand());
@@ -267,18 +297,6 @@ void NavItem::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void NavItem::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QWidget::focusInEvent(event);
-}
-
-void NavItem::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    QWidget::focusOutEvent(event);
 }
 
 bool NavItem::event(QEvent *event)

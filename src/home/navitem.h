@@ -28,6 +28,8 @@ public:
     void setError(const QString &error);
     QString error() const { return m_error; }
     void setCount(int count, bool quiet);
+    // What the count means, for a screen reader ("3 unread"); empty without one.
+    void setCountDescription(const QString &description);
     int count() const { return m_count; }
     bool quietCount() const { return m_quiet; }
     void setSelected(bool selected);
@@ -54,10 +56,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    void describe();
     QRectF shape() const;
     QRect labelRect() const;
     int countWidth() const;
@@ -74,7 +75,7 @@ private:
     bool m_selected = false;
     bool m_hovered = false;
     bool m_pressed = false;
-    bool m_keyboardFocus = false;
+    QString m_countDescription;
     int m_indent = 0;
     QPointer<QWidget> m_trailing;
     QTimer m_hintTimer;

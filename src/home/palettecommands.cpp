@@ -49,8 +49,8 @@ QString toolKeys(Tool tool)
 QString toolValue(Tool tool)
 {
     switch (tool) {
-    case Tool::MarkRead:
-    case Tool::MarkUnread: return QStringLiteral("toggle_read");
+    case Tool::MarkRead: return QStringLiteral("mark_read");
+    case Tool::MarkUnread: return QStringLiteral("mark_unread");
     case Tool::Flag: return QStringLiteral("flag");
     case Tool::ClearFlag: return QStringLiteral("unflag");
     default: return toolAction(tool);
@@ -90,7 +90,9 @@ QList<PaletteEntry> MailHome::paletteEntries() const
             if (tool == Tool::Back || tool == Tool::More || tool == Tool::Divider || listed.contains(tool))
                 continue;
             listed.append(tool);
-            entries.append(entry(Kind::Action, toolLabel(tool), toolValue(tool), {}, toolKeys(tool)));
+            PaletteEntry e = entry(Kind::Action, toolLabel(tool), toolValue(tool), {}, toolKeys(tool));
+            e.messageId = message->id().value_or(0);
+            entries.append(std::move(e));
         }
     }
 
@@ -161,22 +163,27 @@ void MailHome::openPalette()
         m_palette->dismiss();
         return;
     }
+    const std::optional<Record> message = m_store->selected();
+    m_paletteMessageId = message ? message->id().value_or(0) : 0;
     m_palette->open(paletteEntries());
 }
 
 void MailHome::runPaletteEntry(const PaletteEntry &entry)
 {
     switch (entry.kind) {
-    case Kind::Action:
-        if (entry.value == u"toggle_read") {
-            toggleRead();
-        } else if (entry.value == u"flag" || entry.value == u"unflag") {
-            if (const std::optional<Record> message = m_store->selected())
-                m_store->setMessageState(message->id().value_or(0), std::nullopt, entry.value == u"flag");
-        } else {
+    case Kind::Action: {
+        // Made for the message selected when it was listed: does nothing to another.
+        const std::optional<Record> message = m_store->selected();
+        if (!message || message->id().value_or(0) != entry.messageId)
+            return;
+        if (entry.value == u"mark_read" || entry.value == u"mark_unread")
+            m_store->setMessageState(entry.messageId, entry.value == u"mark_read", std::nullopt);
+        else if (entry.value == u"flag" || entry.value == u"unflag")
+            m_store->setMessageState(entry.messageId, std::nullopt, entry.value == u"flag");
+        else
             respond(entry.value);
-        }
         return;
+    }
     case Kind::Command:
         if (entry.value == u"compose")
             compose();

@@ -7,6 +7,7 @@
 #include "plaintext.h"
 #include "preferences.h"
 #include "remotepictures.h"
+#include "textscale.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -50,7 +51,7 @@ PreferencesDialog::PreferencesDialog(MailStore *store, QWidget *parent)
     setObjectName(QStringLiteral("preferencesDialog"));
     setWindowTitle(tr("Preferences"));
     setModal(true);
-    setFixedWidth(460);
+    setFixedWidth(textWidth(460, parent));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 18);
@@ -62,6 +63,7 @@ PreferencesDialog::PreferencesDialog(MailStore *store, QWidget *parent)
     auto *where = new QLabel(tr("Kept with your Pellmora account, on every device."), this);
     where->setFont(homeFont(12.5));
     where->setProperty("tone", QStringLiteral("sub"));
+    where->setWordWrap(true);
     column->addWidget(where);
     column->addSpacing(14);
 

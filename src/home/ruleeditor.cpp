@@ -5,6 +5,7 @@
 #include "mailstore.h"
 #include "plaintext.h"
 #include "rules.h"
+#include "textscale.h"
 #include "messageactions.h"
 
 #include <QComboBox>
@@ -33,7 +34,7 @@ QLabel *rowLabel(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setProperty("tone", QStringLiteral("sub"));
     label->setFont(homeFont(13));
-    label->setFixedWidth(92);
+    label->setFixedWidth(textSized(92));
     return label;
 }
 
@@ -78,7 +79,7 @@ RuleEditor::RuleEditor(MailStore *store, std::optional<Record> rule, QWidget *pa
     setObjectName(QStringLiteral("ruleEditor"));
     setWindowTitle(editing ? tr("Edit rule") : tr("New rule"));
     setModal(true);
-    setFixedWidth(440 + 48);
+    setFixedWidth(textWidth(440 + 48, parent));
 
     m_account = m_rule ? m_rule->value(u"mailbox_id") : QJsonValue();
     if (m_account.isUndefined())
@@ -102,7 +103,11 @@ RuleEditor::RuleEditor(MailStore *store, std::optional<Record> rule, QWidget *pa
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
-        line->addWidget(rowLabel(label, row));
+        QLabel *name = rowLabel(label, row);
+        // A control in a cell of its own is named by the label from inside it.
+        const QList<QComboBox *> boxes = control->findChildren<QComboBox *>();
+        name->setBuddy(boxes.isEmpty() ? control : boxes.constFirst());
+        line->addWidget(name);
         control->setParent(row);
         line->addWidget(control, 1);
         column->addWidget(row);

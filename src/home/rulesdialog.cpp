@@ -11,6 +11,7 @@
 #include "ruleeditor.h"
 #include "rules.h"
 #include "rulesparts.h"
+#include "textscale.h"
 #include "theme.h"
 
 #include <QHBoxLayout>
@@ -73,7 +74,7 @@ RulesDialog::RulesDialog(MailStore *store, QWidget *parent)
     column->addSpacing(10);
 
     m_pages = new QStackedWidget(this);
-    m_pages->setFixedSize(560, 380);
+    m_pages->setFixedSize(textWidth(560, parent), 380);
     auto *waiting = new QWidget(m_pages);
     auto *waitingLayout = new QVBoxLayout(waiting);
     m_ring = new ProgressRing(28, waiting);
@@ -117,6 +118,8 @@ RulesDialog::RulesDialog(MailStore *store, QWidget *parent)
     column->addSpacing(14);
 
     auto *buttons = new QHBoxLayout;
+    // Apart as in the other dialogs, at any text size.
+    buttons->setSpacing(8);
     buttons->addStretch(1);
     auto *close = new QPushButton(tr("Close"), this);
     close->setObjectName(QStringLiteral("closeButton"));

@@ -12,6 +12,8 @@ class Switch : public QAbstractButton
 public:
     explicit Switch(QWidget *parent = nullptr);
     QSize sizeHint() const override { return {36, 20}; }
+    // Read at paint time; a screen reader reads it as a check box.
+    void setOn(bool on);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -33,6 +35,7 @@ Q_SIGNALS:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;

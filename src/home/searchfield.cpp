@@ -3,6 +3,7 @@
 #include "glyphs.h"
 #include "homewidgets.h"
 #include "mailstore.h"
+#include "textscale.h"
 #include "theme.h"
 
 #include <QAction>
@@ -34,14 +35,18 @@ SearchField::SearchField(Tone tone, QWidget *parent)
                           .arg(surface().name(), line().name(), brand().name()));
     }
     const QColor mark = dark ? QColor(255, 255, 255, 200) : faint();
-    addAction(glyphIcon(Glyph::Search, mark), QLineEdit::LeadingPosition);
+    setAccessibleName(tr("Search mail"));
+    // The mark is a button too: it searches as Return does.
+    QAction *search = addAction(glyphIcon(Glyph::Search, mark), QLineEdit::LeadingPosition);
+    search->setText(tr("Search"));
+    connect(search, &QAction::triggered, this, &QLineEdit::returnPressed);
     m_clear->setIcon(glyphIcon(Glyph::Close, mark));
     m_clear->setObjectName(dark ? QStringLiteral("topSearchClear") : QStringLiteral("listSearchClear"));
     addAction(m_clear, QLineEdit::TrailingPosition);
     m_clear->setVisible(false);
     connect(m_clear, &QAction::triggered, this, &SearchField::cleared);
     connect(this, &QLineEdit::textChanged, this, [this](const QString &text) { m_clear->setVisible(!text.isEmpty()); });
-    setMinimumHeight(34);
+    setMinimumHeight(textSized(34));
 }
 
 SearchController::SearchController(MailStore *store, QObject *parent)

@@ -82,6 +82,8 @@ Sidebar::Sidebar(MailStore *store, SidebarState *state, QWidget *parent)
     column->addLayout(composeBox);
 
     auto *scroll = new QScrollArea(this);
+    // Tab goes to the entries themselves; the area scrolls to the one with the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -199,16 +201,17 @@ void Sidebar::refresh()
 void Sidebar::refreshViews()
 {
     const SidebarCounts &counts = m_counts;
-    const auto set = [this](const char *label, int count, bool quiet) {
+    const auto set = [this](const char *label, int count, bool quiet, const QString &meaning) {
         NavItem *item = m_views.value(QString::fromLatin1(label));
         item->setCount(count, quiet);
+        item->setCountDescription(meaning);
     };
-    set("All inboxes", counts.unread, false);
-    set("Unread", counts.unread, false);
-    set("Flagged", counts.flagged, true);
-    set("Snoozed", counts.snoozed, true);
-    set("Drafts", counts.drafts, true);
-    set("Junk", counts.junkUnread, false);
+    set("All inboxes", counts.unread, false, tr("%n unread", nullptr, counts.unread));
+    set("Unread", counts.unread, false, tr("%n unread", nullptr, counts.unread));
+    set("Flagged", counts.flagged, true, tr("%n flagged", nullptr, counts.flagged));
+    set("Snoozed", counts.snoozed, true, tr("%n snoozed", nullptr, counts.snoozed));
+    set("Drafts", counts.drafts, true, tr("%n draft(s)", nullptr, counts.drafts));
+    set("Junk", counts.junkUnread, false, tr("%n unread", nullptr, counts.junkUnread));
     m_views.value(QStringLiteral("Snoozed"))->setVisible(counts.snoozed > 0);
     for (auto it = m_views.cbegin(); it != m_views.cend(); ++it)
         it.value()->setSelected(it.key() != u"Rules" && it.key() == m_store->view);
@@ -295,6 +298,7 @@ void Sidebar::addAccountEntries(const Record &mailbox, QList<QWidget *> &wanted,
         if (id) {
             auto *toggle = new FolderToggle(row);
             toggle->setObjectName(QStringLiteral("folderToggle:") + address);
+            toggle->setAccessibleName(tr("Folders of %1").arg(address));
             const qint64 mailboxId = *id;
             connect(toggle, &QAbstractButton::clicked, this, [this, mailboxId] { toggleFolders(mailboxId); });
             row->setTrailing(toggle);
@@ -308,6 +312,7 @@ void Sidebar::addAccountEntries(const Record &mailbox, QList<QWidget *> &wanted,
     row->setHint(label.isEmpty() ? address : tr("%1 · %2").arg(label, address));
     row->setError(mailbox.text(u"last_error"));
     row->setCount(m_counts.unreadOf(address), false);
+    row->setCountDescription(tr("%n unread", nullptr, m_counts.unreadOf(address)));
     row->setSelected(m_store->view == address);
     wanted.append(row);
     if (!id)

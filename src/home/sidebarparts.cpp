@@ -1,14 +1,17 @@
 #include "sidebarparts.h"
 
+#include "accessibility.h"
 #include "homewidgets.h"
 #include "plaintext.h"
 #include "progressring.h"
+#include "textscale.h"
 #include "theme.h"
 #include "views/avatar.h"
 #include "views/emptylist.h"
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,7 +31,7 @@ SectionLabel::SectionLabel(const QString &title, QWidget *parent)
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
     label->setFont(font);
     label->setProperty("tone", QStringLiteral("sub"));
-    label->setMinimumHeight(22);
+    label->setMinimumHeight(textSized(22));
     m_layout->addWidget(label);
     m_layout->addStretch(1);
 }
@@ -41,8 +44,10 @@ void SectionLabel::addTrailing(QWidget *control)
 GroupHeader::GroupHeader(QWidget *parent)
     : QWidget(parent)
 {
-    setFixedHeight(30);
+    setFixedHeight(textSized(30));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    Accessibility::setRole(this, QAccessible::Button);
 }
 
 void GroupHeader::setGroup(const QString &name, int count, bool collapsed)
@@ -51,12 +56,14 @@ void GroupHeader::setGroup(const QString &name, int count, bool collapsed)
     m_count = count;
     m_collapsed = collapsed;
     setAccessibleName(name);
+    setAccessibleDescription(tr("%n account(s)", nullptr, count));
+    Accessibility::setExpanded(this, !collapsed);
     update();
 }
 
 QSize GroupHeader::sizeHint() const
 {
-    return {200, 30};
+    return {200, textSized(30)};
 }
 
 void GroupHeader::paintEvent(QPaintEvent *)
@@ -69,6 +76,8 @@ void GroupHeader::paintEvent(QPaintEvent *)
         p.setBrush(hoverTint());
         p.drawRoundedRect(box, 6, 6);
     }
+    if (hasFocus())
+        paintFocusRing(p, box, 6);
     const int chevron = 14;
     p.drawPixmap(QPointF(box.left() + 14, (height() - chevron) / 2.0),
                  glyphPixmap(m_collapsed ? Glyph::ChevronRight : Glyph::ChevronDown, chevron, sub(), devicePixelRatioF()));
@@ -106,6 +115,18 @@ void GroupHeader::mouseReleaseEvent(QMouseEvent *event)
         Q_EMIT toggled();
 }
 
+void GroupHeader::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool opens = key == Qt::Key_Right && m_collapsed;
+    const bool shuts = key == Qt::Key_Left && !m_collapsed;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || opens || shuts) {
+        Q_EMIT toggled();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 AccountFilterField::AccountFilterField(QWidget *parent)
     : QLineEdit(parent)
     , m_clear(new QAction(glyphIcon(Glyph::Close, sub()), tr("Clear"), this))
@@ -117,7 +138,11 @@ AccountFilterField::AccountFilterField(QWidget *parent)
                                  " background: %2; }"
                                  "QLineEdit#accountFilter:focus { padding: 3px 4px; border: 1px solid %3; }")
                       .arg(line().name(), surface().name(), brand().name()));
-    addAction(glyphIcon(Glyph::Search, faint()), QLineEdit::LeadingPosition);
+    setAccessibleName(tr("Find account"));
+    // The mark reads as what it is next to: the field takes the keyboard.
+    QAction *mark = addAction(glyphIcon(Glyph::Search, faint()), QLineEdit::LeadingPosition);
+    mark->setText(tr("Find account"));
+    connect(mark, &QAction::triggered, this, [this] { setFocus(Qt::OtherFocusReason); });
     m_clear->setObjectName(QStringLiteral("accountFilterClear"));
     addAction(m_clear, QLineEdit::TrailingPosition);
     m_clear->setVisible(false);
@@ -171,6 +196,8 @@ FolderToggle::FolderToggle(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(tr("Folders"));
+    Accessibility::setRole(this, QAccessible::Button);
+    Accessibility::setExpanded(this, false);
     m_ring->setStrokeWidth(1.5);
     m_ring->move((kToggleSize - 14) / 2, (kToggleSize - 14) / 2);
     m_ring->hide();
@@ -183,6 +210,7 @@ void FolderToggle::setState(bool loading, bool shown)
     m_loading = loading;
     m_shown = shown;
     m_ring->setVisible(loading);
+    Accessibility::setExpanded(this, shown);
     update();
 }
 
@@ -197,11 +225,13 @@ void FolderToggle::paintEvent(QPaintEvent *)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (m_hovered || hasFocus()) {
+    if (m_hovered) {
         p.setPen(Qt::NoPen);
         p.setBrush(hoverTint());
         p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
+    if (hasFocus())
+        paintFocusRing(p, rect(), height() / 2.0);
     // Up is the down chevron turned half a circle.
     const QPixmap chevron = glyphPixmap(Glyph::ChevronDown, kToggleGlyph, sub(), devicePixelRatioF());
     p.translate(width() / 2.0, height() / 2.0);

@@ -7,6 +7,7 @@
 #include "mailstore.h"
 #include "progressring.h"
 #include "searchfield.h"
+#include "textscale.h"
 #include "theme.h"
 #include "views/avatar.h"
 #include "views/emptylist.h"
@@ -39,8 +40,10 @@ QWidget *menuHeader(const QString &address, QWidget *parent)
     auto *name = new ElidedLabel(header);
     name->setObjectName(QStringLiteral("accountMenuAddress"));
     name->setFont(homeFont(13, QFont::DemiBold));
+    // Its own colour: the entry is disabled (the keys pass over it) but reads as usual.
+    name->setStyleSheet(QStringLiteral("color: %1;").arg(ink().name()));
     name->setText(address);
-    name->setMinimumWidth(std::min(260, QFontMetrics(name->font()).horizontalAdvance(address) + 4));
+    name->setMinimumWidth(std::min(textSized(260), QFontMetrics(name->font()).horizontalAdvance(address) + 4));
     text->addWidget(caption);
     text->addWidget(name);
     row->addLayout(text, 1);
@@ -56,7 +59,8 @@ AccountBadge::AccountBadge(QWidget *parent)
     setToolTip(tr("Account"));
     setAccessibleName(tr("Account"));
     setCursor(Qt::PointingHandCursor);
-    setFixedSize(30, 30);
+    // The initials grow with the text, and the badge with them.
+    setFixedSize(textSized(30), textSized(30));
 }
 
 void AccountBadge::setAddress(const QString &address)
@@ -79,6 +83,9 @@ void AccountBadge::paintEvent(QPaintEvent *)
     p.setPen(Qt::white);
     p.setFont(homeFont(13, QFont::DemiBold));
     p.drawText(rect(), Qt::AlignCenter, initials(QString(), m_address));
+    // Only Tab gives the badge the focus; the bar is dark, the ring light.
+    if (hasFocus())
+        paintFocusRing(p, rect(), height() / 2.0, Qt::white);
 }
 
 TopBar::TopBar(MailStore *store, QWidget *parent)
@@ -94,7 +101,8 @@ TopBar::TopBar(MailStore *store, QWidget *parent)
     , m_account(new AccountBadge(this))
 {
     setObjectName(QStringLiteral("topBar"));
-    setFixedHeight(HomeMetrics::topBarHeight);
+    // Taller only when large text needs it for the search field.
+    setFixedHeight(std::max(HomeMetrics::topBarHeight, m_search->sizeHint().height() + 12));
     const QColor veil(255, 255, 255, 36);
 
     auto *row = new QHBoxLayout(this);
@@ -104,6 +112,7 @@ TopBar::TopBar(MailStore *store, QWidget *parent)
     m_folders->setObjectName(QStringLiteral("foldersButton"));
     m_folders->setColor(Qt::white);
     m_folders->setHoverColor(veil);
+    m_folders->setFocusColor(Qt::white);
     connect(m_folders, &QAbstractButton::clicked, this, &TopBar::foldersRequested);
     row->addWidget(m_folders);
     m_wideGap->setFixedWidth(8);
@@ -146,6 +155,7 @@ TopBar::TopBar(MailStore *store, QWidget *parent)
     m_sync->setObjectName(QStringLiteral("syncButton"));
     m_sync->setColor(Qt::white);
     m_sync->setHoverColor(veil);
+    m_sync->setFocusColor(Qt::white);
     m_sync->move(0, 0);
     m_syncRing->setParent(syncBox);
     m_syncRing->setObjectName(QStringLiteral("syncRing"));
@@ -190,10 +200,12 @@ QMenu *TopBar::accountMenu()
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("accountMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 9px 24px 9px 8px; font-size: 13.5px; }"
-                                       "QMenu::icon { padding-left: 12px; }"));
+    menu->setStyleSheet(scaledFontSizes(QStringLiteral("QMenu::item { padding: 9px 24px 9px 8px; font-size: 13.5px; }"
+                                                       "QMenu::icon { padding-left: 12px; }")));
     auto *header = new QWidgetAction(menu);
     header->setDefaultWidget(menuHeader(m_store->email, menu));
+    header->setText(tr("Signed in as %1").arg(m_store->email));
+    header->setEnabled(false);
     menu->addAction(header);
     menu->addSeparator();
 

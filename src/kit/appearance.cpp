@@ -1,10 +1,13 @@
 #include "appearance.h"
 
+#include "textscale.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QStyleHints>
@@ -67,7 +70,26 @@ Appearance::Appearance(QObject *parent)
             setDark(m_platformDark);
         });
 #endif
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        m_desktopFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        QCoreApplication::instance()->installEventFilter(this);
+    }
     askPortal();
+}
+
+bool Appearance::eventFilter(QObject *watched, QEvent *event)
+{
+    // A desktop setting changed; the font the desktop asks for is its own
+    // (the application's font is ours once a theme was built).
+    if (event->type() == QEvent::ThemeChange && watched->isWindowType()) {
+        const QFont desktop = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        if (desktop != m_desktopFont) {
+            m_desktopFont = desktop;
+            if (takeDesktopFont(desktop))
+                Q_EMIT textSizeChanged();
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void Appearance::setDark(bool dark)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QObject>
 
 class QDBusPendingCallWatcher;
@@ -24,6 +25,12 @@ public:
 
 Q_SIGNALS:
     void changed(bool dark);
+    // The desktop's text size changed (its font size setting); the theme and
+    // the screens are built again.
+    void textSizeChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private Q_SLOTS:
     void portalSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
@@ -36,4 +43,5 @@ private:
 
     bool m_platformDark = false;
     bool m_dark = false;
+    QFont m_desktopFont;
 };

@@ -2,11 +2,14 @@
 #include "theme.h"
 
 #include "appearance.h"
+#include "homewidgets.h"
+#include "textscale.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFontDatabase>
 #include <QMenu>
+#include <QPainter>
+#include <QStyleOptionComplex>
 #include <QProxyStyle>
 #include <QStyleFactory>
 
@@ -36,6 +39,16 @@ public:
         }
     }
 
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        // Fusion's mark on a focused drop-down is a faint frame; it gets the
+        // ring every other control shows.
+        if (control == CC_ComboBox && (option->state & State_HasFocus) && (option->state & State_Enabled))
+            paintFocusRing(*painter, QRectF(option->rect), 4);
+    }
+
     void polish(QWidget *widget) override
     {
         QProxyStyle::polish(widget);
@@ -45,6 +58,10 @@ public:
         // A click on a button should not pull focus out of the field being typed in.
         if (auto *button = qobject_cast<QAbstractButton *>(widget); button && button->focusPolicy() == Qt::StrongFocus)
             button->setFocusPolicy(Qt::TabFocus);
+        // Fusion marks the focus only in a window where the keyboard moved it;
+        // here the focus always shows, from the moment a window opens.
+        if (widget->isWindow())
+            widget->setAttribute(Qt::WA_KeyboardFocusChange);
     }
     using QProxyStyle::polish;
 };
@@ -58,15 +75,24 @@ void pellmoraTheme(bool dark)
     if (!app)
         return;
     static bool styled = false;
+    // The font last set here: any other application font is the desktop's
+    // (or was set in its place), and its size sets the text scale.
+    static QFont applied;
     if (!styled) {
         // The appearance reads the platform's own palette before ours replaces it.
         Appearance::instance();
         QApplication::setStyle(new PellmoraStyle);
-        QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-        font.setPixelSize(14);
-        QApplication::setFont(font);
-        styled = true;
     }
+    const QFont current = QApplication::font();
+    if (!styled || current != applied)
+        takeDesktopFont(current);
+    if (!styled || current != applied || current.pixelSize() != textSized(14)) {
+        QFont font = current;
+        font.setPixelSize(textSized(14));
+        applied = font;
+        QApplication::setFont(font);
+    }
+    styled = true;
     QApplication::setPalette(toolkitPalette(palette(), dark));
-    app->setStyleSheet(themeStyleSheet(palette(), dark));
+    app->setStyleSheet(scaledTextBoxes(themeStyleSheet(palette(), dark)));
 }

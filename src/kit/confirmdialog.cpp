@@ -1,6 +1,7 @@
 #include "confirmdialog.h"
 
 #include "plaintext.h"
+#include "textscale.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +16,8 @@ ConfirmDialog::ConfirmDialog(QWidget *parent, const QString &title, const QStrin
 {
     setObjectName(QStringLiteral("confirmDialog"));
     setWindowTitle(title);
+    // The dialog itself takes the focus: a screen reader reads the question with it.
+    setAccessibleDescription(text);
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -26,7 +29,7 @@ ConfirmDialog::ConfirmDialog(QWidget *parent, const QString &title, const QStrin
     heading->setObjectName(QStringLiteral("confirmTitle"));
     heading->setWordWrap(true);
     QFont headingFont = heading->font();
-    headingFont.setPixelSize(19);
+    headingFont.setPixelSize(textSized(19));
     headingFont.setWeight(QFont::DemiBold);
     heading->setFont(headingFont);
     layout->addWidget(heading);
@@ -63,11 +66,12 @@ ConfirmDialog::ConfirmDialog(QWidget *parent, const QString &title, const QStrin
 void ConfirmDialog::fitToText()
 {
     // Exactly as tall as the wrapped text needs at this width, in the fonts the
-    // style gives; wider when the buttons' labels need it.
+    // style gives; wider when the buttons' labels need it (or the text is large).
     // The wrapped labels get their heights fixed: the layout would otherwise
     // share their room by their size hints and cut the body's last line.
     ensurePolished();
-    const int width = std::max(440, m_cancel->sizeHint().width() + m_confirm->sizeHint().width() + 8 + 48);
+    const int width = std::max(textWidth(440, parentWidget()),
+                               m_cancel->sizeHint().width() + m_confirm->sizeHint().width() + 8 + 48);
     for (QLabel *label :
          {findChild<QLabel *>(QStringLiteral("confirmTitle")), findChild<QLabel *>(QStringLiteral("confirmText"))})
         label->setFixedHeight(label->heightForWidth(width - 48));

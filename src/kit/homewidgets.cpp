@@ -1,18 +1,29 @@
 #include "homewidgets.h"
 
 #include "plaintext.h"
+#include "textscale.h"
 #include "theme.h"
 
 #include <QApplication>
-#include <QFocusEvent>
 #include <QPainter>
 
 QFont homeFont(qreal pixelSize, QFont::Weight weight)
 {
     QFont font = QApplication::font();
-    font.setPixelSize(qRound(pixelSize));
+    font.setPixelSize(textSized(pixelSize));
     font.setWeight(weight);
     return font;
+}
+
+void paintFocusRing(QPainter &painter, const QRectF &shape, qreal radius, const QColor &color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color.isValid() ? color : brand(), 2));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF ring = shape.adjusted(1, 1, -1, -1);
+    painter.drawRoundedRect(ring, std::max(0.0, radius - 1), std::max(0.0, radius - 1));
+    painter.restore();
 }
 
 IconButton::IconButton(Glyph glyph, const QString &tooltip, int iconSize, int diameter, QWidget *parent)
@@ -21,6 +32,7 @@ IconButton::IconButton(Glyph glyph, const QString &tooltip, int iconSize, int di
     , m_iconSize(iconSize)
     , m_diameter(diameter)
     , m_color(sub())
+    , m_focus(brand())
 {
     setPlainToolTip(this, tooltip);
     setAccessibleName(tooltip);
@@ -56,6 +68,14 @@ void IconButton::setHoverColor(const QColor &color)
     update();
 }
 
+void IconButton::setFocusColor(const QColor &color)
+{
+    if (m_focus == color)
+        return;
+    m_focus = color;
+    update();
+}
+
 QSize IconButton::sizeHint() const
 {
     return {m_diameter, m_diameter};
@@ -75,23 +95,11 @@ void IconButton::leaveEvent(QEvent *event)
     QAbstractButton::leaveEvent(event);
 }
 
-void IconButton::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
-}
-
-void IconButton::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    QAbstractButton::focusOutEvent(event);
-}
-
 void IconButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (isEnabled() && (m_hovered || isDown() || (hasFocus() && m_keyboardFocus))) {
+    if (isEnabled() && (m_hovered || isDown())) {
         QColor fill = m_hover;
         if (isDown())
             fill.setAlphaF(std::min(1.0, fill.alphaF() * 1.8));
@@ -104,4 +112,7 @@ void IconButton::paintEvent(QPaintEvent *)
         color.setAlphaF(color.alphaF() * 0.45);
     const QPixmap pixmap = glyphPixmap(m_glyph, m_iconSize, color, devicePixelRatioF());
     p.drawPixmap(QPointF((width() - m_iconSize) / 2.0, (height() - m_iconSize) / 2.0), pixmap);
+    // A click does not focus the button: focus here came from the keyboard.
+    if (hasFocus())
+        paintFocusRing(p, rect(), height() / 2.0, m_focus);
 }

@@ -1,7 +1,9 @@
 #include "notice.h"
 
+#include "accessibility.h"
 #include "glyphs.h"
 #include "plaintext.h"
+#include "textscale.h"
 #include "theme.h"
 
 #include <QCoreApplication>
@@ -54,11 +56,13 @@ public:
         // The notice is dark on a light window and light on a dark one; its action
         // takes the accent of the opposite palette so it stays readable.
         const Palette &inverse = isDark() ? Palette::light() : Palette::dark();
-        setStyleSheet(QStringLiteral("#notice { background: %1; border-radius: 8px; }"
-                                     "#noticeText { color: %2; font-size: 14px; }"
-                                     "#noticeAction { color: %3; min-height: 32px; padding: 0px 10px; }"
-                                     "#noticeAction:hover, #noticeClose:hover { background: rgba(128, 128, 128, 40); }")
-                          .arg(ink().name(), onTooltip().name(), inverse.brand.name()));
+        setStyleSheet(scaledFontSizes(
+                QStringLiteral("#notice { background: %1; border-radius: 8px; }"
+                               "#noticeText { color: %2; font-size: 14px; }"
+                               "#noticeAction { color: %3; min-height: 32px; padding: 0px 10px; }"
+                               "#noticeAction:hover, #noticeClose:hover { background: rgba(128, 128, 128, 40); }"
+                               "#noticeAction:focus, #noticeClose:focus { border: 2px solid %3; }")
+                        .arg(ink().name(), onTooltip().name(), inverse.brand.name())));
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(16, 8, actionLabel.isEmpty() ? 16 : 8, 8);
         layout->setSpacing(12);
@@ -90,6 +94,7 @@ public:
             close->setIconSize(QSize(14, 14));
             close->setFixedSize(32, 32);
             close->setToolTip(QCoreApplication::translate("Notice", "Close"));
+            close->setAccessibleName(QCoreApplication::translate("Notice", "Close"));
             close->setCursor(Qt::PointingHandCursor);
             layout->addWidget(close, 0, Qt::AlignVCenter);
             connect(close, &QPushButton::clicked, this, [this] {
@@ -110,6 +115,10 @@ public:
                 hide();
                 deleteLater();
             });
+        // Read out as it appears, with what it offers.
+        Accessibility::announce(this, text);
+        if (!actionLabel.isEmpty())
+            setAccessibleDescription(QCoreApplication::translate("Notice", "%1 is available").arg(actionLabel));
         place();
         show();
         raise();

@@ -1,5 +1,7 @@
 #include "plaintext.h"
 
+#include "accessibility.h"
+
 #include <QLabel>
 
 namespace {
@@ -23,6 +25,7 @@ QLabel *errorLabel(const QString &objectName, QWidget *parent)
     label->setProperty("tone", QStringLiteral("error"));
     label->setWordWrap(true);
     label->hide();
+    Accessibility::announceWhenShown(label);
     return label;
 }
 

@@ -1,5 +1,6 @@
 #include "textfield.h"
 
+#include "textscale.h"
 #include "theme.h"
 
 #include <QEvent>
@@ -8,6 +9,7 @@
 
 namespace {
 
+// Lengths that hold text, at the design's text size.
 constexpr int kTop = 8;        // room above the box for the floated label
 constexpr int kBoxHeight = 44; // 12 px of padding around a line of text
 constexpr int kInset = 12;     // text and label distance from the left border
@@ -23,8 +25,8 @@ TextField::TextField(const QString &label, QWidget *parent)
 {
     setProperty("kind", QStringLiteral("floating"));
     setAccessibleName(label);
-    setTextMargins(kInset, kTop, kInset, 0);
-    setFixedHeight(kTop + kBoxHeight);
+    setTextMargins(kInset, textSized(kTop), kInset, 0);
+    setFixedHeight(textSized(kTop + kBoxHeight));
     setAttribute(Qt::WA_Hover);
     m_animation.setDuration(150);
     m_animation.setEasingCurve(QEasingCurve::OutCubic);
@@ -57,17 +59,18 @@ bool TextField::isFloating() const
 
 QSize TextField::sizeHint() const
 {
-    return {QLineEdit::sizeHint().width(), kTop + kBoxHeight};
+    return {QLineEdit::sizeHint().width(), textSized(kTop + kBoxHeight)};
 }
 
 QSize TextField::minimumSizeHint() const
 {
-    return {QLineEdit::minimumSizeHint().width(), kTop + kBoxHeight};
+    return {QLineEdit::minimumSizeHint().width(), textSized(kTop + kBoxHeight)};
 }
 
 QRectF TextField::box() const
 {
-    return QRectF(0.5, kTop + 0.5, width() - 1.0, height() - kTop - 1.0);
+    const int top = textSized(kTop);
+    return QRectF(0.5, top + 0.5, width() - 1.0, height() - top - 1.0);
 }
 
 void TextField::settle(bool animate)
@@ -131,10 +134,10 @@ void TextField::paintEvent(QPaintEvent *event)
     const bool enabled = isEnabled();
 
     QFont labelFont = font();
-    labelFont.setPixelSize(qRound(kRestingSize + (kFloatingSize - kRestingSize) * m_float));
+    labelFont.setPixelSize(textSized(kRestingSize + (kFloatingSize - kRestingSize) * m_float));
     const QFontMetricsF labelMetrics(labelFont);
     QFont smallFont = font();
-    smallFont.setPixelSize(kFloatingSize);
+    smallFont.setPixelSize(textSized(kFloatingSize));
     const qreal gapWidth = (QFontMetricsF(smallFont).horizontalAdvance(m_label) + 8.0) * m_float;
 
     // The border, open on top where the floated label sits.

@@ -47,7 +47,7 @@ QPushButton {
 }
 QPushButton:hover { background: $hoverTint; }
 QPushButton:pressed { background: $selection; }
-QPushButton:focus { border-color: $brand; }
+QPushButton:focus { border: 2px solid $brand; padding: 0px 15px; min-height: 32px; }
 QPushButton:disabled { color: $faint; border-color: $line; background: transparent; }
 
 QPushButton[kind="filled"], QPushButton[kind="danger"] {
@@ -56,20 +56,24 @@ QPushButton[kind="filled"], QPushButton[kind="danger"] {
 QPushButton[kind="filled"] { background: $brand; color: $onBrand; }
 QPushButton[kind="filled"]:hover { background: $brandHover; }
 QPushButton[kind="filled"]:pressed { background: $brandPressed; }
-QPushButton[kind="filled"]:focus { border-color: $focusRing; }
+QPushButton[kind="filled"]:focus { border-color: $onBrand; padding: 0px 16px; min-height: 32px; }
 QPushButton[kind="filled"]:disabled { background: $brandDisabled; color: $onBrandDisabled; }
 QPushButton[kind="danger"] { background: $flagRed; color: $onDanger; }
 QPushButton[kind="danger"]:hover { background: $dangerHover; }
 QPushButton[kind="danger"]:pressed { background: $dangerPressed; }
-QPushButton[kind="danger"]:focus { border-color: $focusRing; }
+QPushButton[kind="danger"]:focus { border-color: $onDanger; padding: 0px 16px; min-height: 32px; }
 QPushButton[kind="danger"]:disabled { background: $dangerDisabled; color: $onBrandDisabled; }
 
 QPushButton[kind="text"] {
-    min-height: 36px; padding: 0px 12px; border: none; background: transparent; color: $brand; font-weight: 600;
+    min-height: 32px; padding: 0px 10px; border: 2px solid transparent; background: transparent; color: $brand;
+    font-weight: 600;
 }
-QPushButton[kind="text"]:hover, QPushButton[kind="text"]:focus { background: $brandTint; }
+QPushButton[kind="text"]:hover { background: $brandTint; }
+QPushButton[kind="text"]:focus { background: $brandTint; border-color: $brand; padding: 0px 10px; min-height: 32px; }
 QPushButton[kind="text"]:pressed { background: $brandTintStrong; }
 QPushButton[kind="text"]:disabled { color: $faint; background: transparent; }
+
+QToolButton:focus { border: 2px solid $brand; border-radius: 6px; }
 
 QLineEdit, QTextEdit, QPlainTextEdit, QAbstractSpinBox {
     background: $surface; color: $ink; border: 1px solid $fieldBorder; border-radius: 6px;
@@ -146,7 +150,6 @@ QString themeStyleSheet(const Palette &c, bool dark)
                     {QStringLiteral("dangerHover"), blend(shade, c.flagRed, 0.08)},
                     {QStringLiteral("dangerPressed"), blend(shade, c.flagRed, 0.16)},
                     {QStringLiteral("dangerDisabled"), blend(c.flagRed, c.canvas, 0.55)},
-                    {QStringLiteral("focusRing"), blend(c.ink, c.brand, 0.45)},
                     {QStringLiteral("brandTint"), withAlpha(c.brand, 0.08)},
                     {QStringLiteral("brandTintStrong"), withAlpha(c.brand, 0.16)},
                     {QStringLiteral("textSelection"), blend(c.brand, c.surface, 0.25)},

@@ -1,16 +1,20 @@
 #include "attachmentbar.h"
 
+#include "accessibility.h"
 #include "attachments.h"
 #include "browser.h"
+#include "homewidgets.h"
 #include "mailstore.h"
 #include "notice.h"
 #include "plaintext.h"
 #include "progressring.h"
 #include "readerparts.h"
+#include "textscale.h"
 #include "theme.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -47,10 +51,17 @@ AttachmentChip::AttachmentChip(const QString &name, const QString & /*type: not 
 {
     setObjectName(QStringLiteral("attachmentChip"));
     setFont(readingFont(13, QFont::Medium));
-    setMaximumWidth(260);
+    setMaximumWidth(textSized(260));
     setPlainToolTip(this, m_open ? tr("Open %1").arg(m_name) : m_name);
-    if (m_open)
+    // A file that opens is a button, Space or Return opens it; one being
+    // attached reads as its name.
+    Accessibility::setRole(this, m_open ? QAccessible::Button : QAccessible::StaticText);
+    setAccessibleName(m_open ? tr("Open %1").arg(m_name) : m_name);
+    setAccessibleDescription(m_size);
+    if (m_open) {
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+    }
     if (remove) {
         auto *close = new QToolButton(this);
         close->setObjectName(QStringLiteral("attachmentRemove"));
@@ -58,10 +69,12 @@ AttachmentChip::AttachmentChip(const QString &name, const QString & /*type: not 
         close->setIcon(glyphIcon(Glyph::Close, sub()));
         close->setIconSize(QSize(14, 14));
         close->setToolTip(tr("Remove"));
+        close->setAccessibleName(tr("Remove %1").arg(m_name));
         close->setCursor(Qt::PointingHandCursor);
-        close->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 11px; }"
-                                            "QToolButton:hover { background: %1; }")
-                                 .arg(hoverTint().name()));
+        close->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid transparent; border-radius: 11px; }"
+                                            "QToolButton:hover { background: %1; }"
+                                            "QToolButton:focus { border-color: %2; }")
+                                 .arg(hoverTint().name(), brand().name()));
         close->setFixedSize(22, 22);
         connect(close, &QToolButton::clicked, this, std::move(remove));
     }
@@ -69,8 +82,11 @@ AttachmentChip::AttachmentChip(const QString &name, const QString & /*type: not 
 
 QSize AttachmentChip::sizeHint() const
 {
-    const int text = qMax(fontMetrics().horizontalAdvance(m_name), QFontMetrics(readingFont(11.5)).horizontalAdvance(m_size));
-    return QSize(qMin(260, 12 + 24 + 10 + text + (m_removable ? 34 : 14)), 48);
+    const QFontMetrics small(readingFont(11.5));
+    const int text = qMax(fontMetrics().horizontalAdvance(m_name), small.horizontalAdvance(m_size));
+    // The name and the size over each other, with room around them.
+    const int height = qMax(48, fontMetrics().height() + small.height() + 12);
+    return QSize(qMin(textSized(260), 12 + 24 + 10 + text + (m_removable ? 34 : 14)), height);
 }
 
 QRect AttachmentChip::textBox() const
@@ -90,12 +106,15 @@ void AttachmentChip::paintEvent(QPaintEvent *)
     p.setFont(font());
     p.setPen(ink());
     const int h = fontMetrics().height();
-    const int top = (height() - h - 16) / 2;
+    const int small = QFontMetrics(readingFont(11.5)).height();
+    const int top = (height() - h - small) / 2;
     p.drawText(QRect(box.left(), top, box.width(), h), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                fontMetrics().elidedText(m_name, Qt::ElideRight, box.width()));
     p.setFont(readingFont(11.5));
     p.setPen(sub());
-    p.drawText(QRect(box.left(), top + h, box.width(), 16), Qt::AlignLeft | Qt::AlignVCenter, m_size);
+    p.drawText(QRect(box.left(), top + h, box.width(), small), Qt::AlignLeft | Qt::AlignVCenter, m_size);
+    if (hasFocus())
+        paintFocusRing(p, rect(), 8);
     if (auto *close = findChild<QToolButton *>())
         close->move(width() - 30, (height() - close->height()) / 2);
 }
@@ -104,6 +123,16 @@ void AttachmentChip::mouseReleaseEvent(QMouseEvent *event)
 {
     if (m_open && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         m_open();
+}
+
+void AttachmentChip::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (m_open && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        m_open();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AttachmentChip::enterEvent(QEnterEvent *)

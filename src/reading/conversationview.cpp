@@ -1,13 +1,17 @@
 #include "conversationview.h"
 
+#include "accessibility.h"
+#include "homewidgets.h"
 #include "mailstore.h"
 #include "readerparts.h"
+#include "textscale.h"
 #include "theme.h"
 #include "listtime.h"
 #include "person.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -62,8 +66,15 @@ public:
     {
         setObjectName(QStringLiteral("conversationRow"));
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(34);
+        setFocusPolicy(Qt::TabFocus);
+        setFixedHeight(textSized(34));
         setFont(readingFont(13));
+        Accessibility::setRole(this, QAccessible::Button);
+        //: A row of the conversation read out: who, the start of the text, when.
+        setAccessibleName(QCoreApplication::translate("ConversationView", "%1, %2, %3").arg(m_person, m_preview, m_time));
+        setAccessibleDescription(m_sent     ? QCoreApplication::translate("ConversationView", "Sent")
+                                 : m_unread ? QCoreApplication::translate("ConversationView", "Unread")
+                                            : QString());
     }
     QString person() const { return m_person; }
 
@@ -77,13 +88,15 @@ protected:
             p.setBrush(hoverTint());
             p.drawRoundedRect(QRectF(rect()), 6, 6);
         }
+        if (hasFocus())
+            paintFocusRing(p, rect(), 6);
         const int mid = height() / 2;
         paintGlyph(p, m_sent ? Glyph::ReaderSent : Glyph::ReaderReceived, QRectF(8, mid - 8, 16, 16),
                    m_sent ? faint() : brand());
         const QFont personFont = readingFont(13, m_unread ? QFont::Bold : QFont::Medium);
         p.setFont(personFont);
         p.setPen(ink());
-        const QRect person(32, 0, 150, height());
+        const QRect person(32, 0, textSized(150), height());
         p.drawText(person, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                    QFontMetrics(personFont).elidedText(m_person, Qt::ElideRight, person.width() - 8));
         const QFont small = readingFont(12);
@@ -111,6 +124,15 @@ protected:
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_store)
             m_store->openMessage(m_id);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int key = event->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && m_store) {
+            m_store->openMessage(m_id);
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
 
 private:

@@ -1,15 +1,20 @@
 #include "languagepicker.h"
 
+#include "accessibility.h"
 #include "clearlayout.h"
 #include "awaitdialog.h"
+#include "homewidgets.h"
 #include "mailstore.h"
 #include "organize.h"
 #include "plaintext.h"
 #include "readerparts.h"
 #include "preferences.h"
+#include "textscale.h"
 #include "theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -34,6 +39,8 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::TabFocus);
+        Accessibility::setRole(this, QAccessible::Button);
     }
 
 protected:
@@ -42,12 +49,24 @@ protected:
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             m_chosen();
     }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int key = event->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            m_chosen();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
     void paintEvent(QPaintEvent *) override
     {
-        if (!underMouse())
+        if (!underMouse() && !hasFocus())
             return;
         QPainter p(this);
-        p.fillRect(rect(), hoverTint());
+        if (underMouse())
+            p.fillRect(rect(), hoverTint());
+        if (hasFocus())
+            paintFocusRing(p, rect(), 4);
     }
 
 private:
@@ -99,7 +118,7 @@ LanguagePicker::LanguagePicker(MailStore *store, const QString &title, QWidget *
     heading->setFont(readingFont(18, QFont::Bold));
     column->addWidget(heading);
     auto *scroll = new QScrollArea(this);
-    scroll->setFixedSize(340, 420);
+    scroll->setFixedSize(textSized(340), 420);
     m_rows = scrolledRows(scroll);
     column->addWidget(scroll);
     auto *buttons = new QHBoxLayout;
@@ -112,6 +131,9 @@ LanguagePicker::LanguagePicker(MailStore *store, const QString &title, QWidget *
     column->addLayout(buttons);
     connect(store, &MailStore::changed, this, &LanguagePicker::refresh);
     refresh();
+    // The keyboard starts on the first language, as the eye does.
+    if (QWidget *first = m_rows->parentWidget()->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void LanguagePicker::refresh()
@@ -123,12 +145,23 @@ void LanguagePicker::refresh()
     if (m_shown && m_shown->first == favourites && m_shown->second == preferred)
         return;
     m_shown = std::pair(favourites, preferred);
+    // A star pressed from the keyboard moves its row: the focus goes with it.
+    QString focusedRow;
+    bool focusedStar = false;
+    QWidget *content = m_rows->parentWidget();
+    for (QWidget *w = QApplication::focusWidget(); w && content->isAncestorOf(w); w = w->parentWidget()) {
+        if (w->objectName() == u"star")
+            focusedStar = true;
+        if (w->objectName().startsWith(u"language:")) {
+            focusedRow = w->objectName();
+            break;
+        }
+    }
     clearLayoutLater(m_rows);
     QStringList languages = favourites;
     for (const QString &language : builtInLanguages())
         if (!favourites.contains(language))
             languages.append(language);
-    QWidget *content = m_rows->parentWidget();
     for (const QString &language : std::as_const(languages)) {
         QPointer<LanguagePicker> self(this);
         auto *row = new LanguageRow(
@@ -160,6 +193,11 @@ void LanguagePicker::refresh()
         star->setAutoRaise(true);
         star->setIcon(starIcon(favourite, favourite ? brand() : faint()));
         star->setToolTip(favourite ? tr("Remove from favourites") : tr("Add to favourites"));
+        star->setAccessibleName(favourite ? tr("Remove %1 from favourites").arg(languageName(language))
+                                          : tr("Add %1 to favourites").arg(languageName(language)));
+        row->setAccessibleName(languageName(language));
+        if (language == preferred)
+            row->setAccessibleDescription(tr("Default"));
         MailStore *store = m_store;
         connect(star, &QToolButton::clicked, this, [store, language] {
             [](MailStore *store, QString language) -> QCoro::Task<void> {
@@ -171,6 +209,8 @@ void LanguagePicker::refresh()
         });
         line->addWidget(star);
         m_rows->addWidget(row);
+        if (row->objectName() == focusedRow)
+            (focusedStar ? static_cast<QWidget *>(star) : row)->setFocus(Qt::OtherFocusReason);
     }
     m_rows->addStretch(1);
 }

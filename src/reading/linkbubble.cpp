@@ -102,20 +102,37 @@ void LinkBubble::paintEvent(QPaintEvent *)
     const QFont boldFont = bubbleFont(true);
     const QFontMetrics normal(normalFont);
     const QFontMetrics bold(boldFont);
+    const QStringList parts = shownParts();
     int x = kPadding;
-    const int right = width() - kPadding;
     const QRect row(0, 0, width(), height());
     const auto draw = [&](const QString &text, const QFont &font, const QFontMetrics &metrics, const QColor &colour) {
-        if (text.isEmpty() || x >= right)
+        if (text.isEmpty())
             return;
-        const QString shown = metrics.elidedText(text, Qt::ElideRight, right - x);
         p.setFont(font);
         p.setPen(colour);
-        p.drawText(QRect(x, row.top(), right - x, row.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   shown);
-        x += metrics.horizontalAdvance(shown);
+        const int advance = metrics.horizontalAdvance(text);
+        p.drawText(QRect(x, row.top(), advance + 1, row.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   text);
+        x += advance;
     };
-    draw(m_before, normalFont, normal, sub());
-    draw(m_host, boldFont, bold, ink());
-    draw(m_after, normalFont, normal, sub());
+    draw(parts[0], normalFont, normal, sub());
+    draw(parts[1], boldFont, bold, ink());
+    draw(parts[2], normalFont, normal, sub());
+}
+
+QStringList LinkBubble::shownParts() const
+{
+    const QFontMetrics normal(bubbleFont(false));
+    const QFontMetrics bold(bubbleFont(true));
+    int room = std::max(0, width() - 2 * kPadding);
+    // The host goes first and keeps its end, where the name that owns it is:
+    // a long user part or a long host cannot push that out of sight.
+    const QString host = bold.horizontalAdvance(m_host) <= room ? m_host : bold.elidedText(m_host, Qt::ElideLeft, room);
+    room -= bold.horizontalAdvance(host);
+    const QString before = normal.horizontalAdvance(m_before) <= room ? m_before
+                                                                      : normal.elidedText(m_before, Qt::ElideMiddle, room);
+    room -= normal.horizontalAdvance(before);
+    const QString after = normal.horizontalAdvance(m_after) <= room ? m_after
+                                                                    : normal.elidedText(m_after, Qt::ElideRight, room);
+    return {before, host, after};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
@@ -17,6 +18,8 @@ public:
     void showAddress(const QUrl &url);
     QString text() const { return m_before + m_host + m_after; }
     QString host() const { return m_host; }
+    // Scheme and user part, host, the rest, as they fit the bubble's width.
+    QStringList shownParts() const;
     QSize sizeHint() const override;
 
 protected:

@@ -139,6 +139,22 @@ int scriptGroup(QChar::Script script)
     }
 }
 
+// A label written wholly in Cyrillic letters that read as Latin ones
+// ("аррӏе"): under a Latin top-level domain it passes for a Latin name.
+bool imitatesLatin(QStringView label)
+{
+    static const QString lookalikes = QStringLiteral("асԁеһіјӏорԛѕԝхуъьҽпгѵѡ");
+    bool letters = false;
+    for (const QChar c : label) {
+        if (c.isDigit() || c == u'-')
+            continue;
+        if (!lookalikes.contains(c))
+            return false;
+        letters = true;
+    }
+    return letters;
+}
+
 } // namespace
 
 QStringList namedHosts(QStringView text)
@@ -163,7 +179,12 @@ QStringList namedHosts(QStringView text)
 bool mixesScripts(const QString &host)
 {
     const QString readable = QUrl::fromAce(host.toLatin1(), QUrl::IgnoreIDNWhitelist);
-    for (const QStringView label : QStringView(readable).split(u'.')) {
+    const QList<QStringView> labels = QStringView(readable).split(u'.');
+    const QStringView tld = labels.last();
+    const bool latinEnd = !tld.isEmpty() && std::all_of(tld.begin(), tld.end(), [](QChar c) { return c.unicode() < 0x80; });
+    for (const QStringView label : labels) {
+        if (latinEnd && imitatesLatin(label))
+            return true;
         int groups = 0;
         int others = 0;
         for (const char32_t c : label.toUcs4()) {

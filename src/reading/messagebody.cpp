@@ -3,11 +3,15 @@
 #include "bodydocument.h"
 #include "bodyengine.h"
 #include "confirmdialog.h"
+#include "homewidgets.h"
 #include "linkbubble.h"
 #include "linkcheck.h"
+#include "textscale.h"
 #include "theme.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -28,8 +32,22 @@ MessageBody::MessageBody(std::optional<QString> html, QString body, MailtoHandle
     if (!m_openExternally)
         m_openExternally = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // Room for the ring that shows the body has the keyboard (a page draws no focus of its own).
+    layout->setContentsMargins(2, 2, 2, 2);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if ((old && isAncestorOf(old)) || (now && isAncestorOf(now)))
+            update();
+    });
     setUp();
+}
+
+void MessageBody::paintEvent(QPaintEvent *)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        return;
+    QPainter p(this);
+    paintFocusRing(p, rect(), 4);
 }
 
 MessageBody::~MessageBody() = default;
@@ -51,6 +69,10 @@ void MessageBody::setUp()
         this);
     m_view = new QWebEngineView(this);
     m_view->setPage(m_page);
+    m_view->setObjectName(QStringLiteral("messageBodyView"));
+    m_view->setAccessibleName(tr("Message body"));
+    // Mail sets its own text sizes: the whole page grows with the desktop's text.
+    m_page->setZoomFactor(textScale());
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     connect(m_page, &QWebEnginePage::loadFinished, this, &MessageBody::loadFinished);
     connect(m_page, &QWebEnginePage::linkHovered, this, &MessageBody::hover);
@@ -60,6 +82,7 @@ void MessageBody::setUp()
 #else
     m_plain = new QPlainTextEdit(this);
     m_plain->setObjectName(QStringLiteral("bodyPlainText"));
+    m_plain->setAccessibleName(tr("Message body"));
     m_plain->setReadOnly(true);
     m_plain->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_plain->setPlainText(m_body);
@@ -140,10 +163,11 @@ QString wrappableAddress(const QUrl &url)
     return out;
 }
 
-// A host for a sentence, cut when a hostile one runs long.
+// A host for a sentence, cut when a hostile one runs long: its end, the
+// name that owns it, stays.
 QString shortHost(const QString &host)
 {
-    return host.size() > 80 ? host.left(79) + u'\u2026' : host;
+    return host.size() > 80 ? u'\u2026' + host.right(79) : host;
 }
 
 } // namespace

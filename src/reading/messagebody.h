@@ -71,6 +71,7 @@ signals:
     void loadFinished(bool ok);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -15,6 +15,7 @@
 #include "readertext.h"
 #include "remotepictures.h"
 #include "summarypanel.h"
+#include "taborder.h"
 #include "theme.h"
 #include "views/emptylist.h"
 
@@ -267,6 +268,9 @@ void Reader::rebuild()
     m_header->setTrackersBlocked(report.trackers);
     m_pictures->setSender(RemotePictures::senderAddress(*message));
     m_pictures->setVisible(report.heldRemote > 0);
+    // Parts made for this message joined the Tab order at the window's end.
+    orderTabs({m_tools, m_banner, m_header, m_attachments, m_conversation, m_summary, m_pictures, m_translation,
+               m_body});
 }
 
 QCoro::Task<void> Reader::allowSender(QString address)
@@ -322,6 +326,12 @@ void Reader::updateToolbar(const Record &message, int width, bool colourChoice)
     if (key == m_toolKey)
         return;
     m_toolKey = key;
+    // A button pressed from the keyboard may change the row (Flag becomes
+    // Clear flag): the focus stays at its place in the row.
+    int focused = -1;
+    for (int i = 0; i < m_toolRow->count(); ++i)
+        if (QWidget *w = m_toolRow->itemAt(i)->widget(); w && w->hasFocus())
+            focused = i;
     while (QLayoutItem *item = m_toolRow->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             // The clicked button may be the one that led here.
@@ -343,6 +353,11 @@ void Reader::updateToolbar(const Record &message, int width, bool colourChoice)
         button->setObjectName(QStringLiteral("tool:") + toolName(tool));
         connect(button, &QToolButton::clicked, this, [this, tool] { runTool(tool); });
         m_toolRow->addWidget(button);
+    }
+    if (focused >= 0 && m_toolRow->count() > 0) {
+        QWidget *again = m_toolRow->itemAt(std::min(focused, m_toolRow->count() - 1))->widget();
+        if (qobject_cast<QToolButton *>(again))
+            again->setFocus(Qt::TabFocusReason);
     }
 }
 

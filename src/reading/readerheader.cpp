@@ -1,5 +1,7 @@
 #include "readerheader.h"
 
+#include "accessibility.h"
+#include "homewidgets.h"
 #include "notice.h"
 #include "plaintext.h"
 #include "readerparts.h"
@@ -9,7 +11,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -29,13 +33,14 @@ public:
     {
         setFont(readingFont(14.5, QFont::DemiBold));
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        Accessibility::setRole(this, QAccessible::StaticText);
     }
     void set(const QString &name, const QString &address)
     {
         m_name = name;
         m_address = address;
         // Painted text, so never markup; screen readers get it whole.
-        setAccessibleName(text());
+        setAccessibleName(QCoreApplication::translate("ReaderHeader", "From %1").arg(text()));
         update();
     }
     QString text() const { return m_address.isEmpty() ? m_name : m_name + QStringLiteral("  <") + m_address + u'>'; }
@@ -93,7 +98,9 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse()) {
+        // Under the pointer, or the line the menu's keys stand on.
+        auto *menu = qobject_cast<QMenu *>(parentWidget());
+        if (underMouse() || (menu && menu->activeAction() == m_action)) {
             p.setPen(Qt::NoPen);
             p.setBrush(hoverTint());
             p.drawRoundedRect(QRectF(rect()).adjusted(4, 1, -4, -1), 4, 4);
@@ -248,6 +255,10 @@ void ReaderHeader::build(bool narrow)
     m_people = new QWidget(this);
     m_people->setObjectName(QStringLiteral("readerPeople"));
     m_people->setCursor(Qt::PointingHandCursor);
+    // The keyboard opens the person menu too (Space, Return or the menu key).
+    m_people->setFocusPolicy(Qt::TabFocus);
+    Accessibility::setRole(m_people, QAccessible::ButtonMenu);
+    m_people->setAccessibleDescription(tr("Opens a menu to find mail with, write to or copy these addresses"));
     m_people->installEventFilter(this);
     auto *who = new QVBoxLayout(m_people);
     who->setContentsMargins(0, 0, 0, 0);
@@ -269,6 +280,10 @@ void ReaderHeader::build(bool narrow)
     who->addWidget(m_cc);
     for (QWidget *w : {static_cast<QWidget *>(m_sender), static_cast<QWidget *>(m_to), static_cast<QWidget *>(m_cc)})
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QStringList heard = {m_sender->accessibleName(), people.to};
+    if (!people.cc.isEmpty())
+        heard << people.cc;
+    m_people->setAccessibleName(heard.join(QStringLiteral("; ")));
     row->addWidget(m_people, 1, Qt::AlignTop);
 
     m_time = plainLabel(QString(), this);
@@ -321,13 +336,40 @@ void ReaderHeader::setTrackersBlocked(int count)
 
 bool ReaderHeader::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_people && event->type() == QEvent::MouseButtonRelease) {
+    if (watched != m_people)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton) {
             if (QMenu *menu = personMenu())
                 menu->popup(mouse->globalPosition().toPoint());
             return true;
         }
+        break;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Menu) {
+            if (QMenu *menu = personMenu())
+                menu->popup(m_people->mapToGlobal(QPoint(0, m_people->height())));
+            return true;
+        }
+        break;
+    }
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        m_people->update();
+        break;
+    case QEvent::Paint:
+        // The block draws nothing of its own but the keyboard focus.
+        if (m_people->hasFocus()) {
+            QPainter p(m_people);
+            paintFocusRing(p, QRectF(m_people->rect()), 4);
+        }
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -341,6 +383,11 @@ QMenu *ReaderHeader::personMenu()
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("personMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The lines are widgets: they light up as the keys move over them.
+    connect(menu, &QMenu::hovered, menu, [menu] {
+        for (QWidget *line : menu->findChildren<MenuLine *>())
+            line->update();
+    });
     for (const PersonMenuEntry &entry : entries) {
         if (entry.kind == PersonMenuEntry::Divider) {
             menu->addSeparator();

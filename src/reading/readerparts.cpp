@@ -1,19 +1,18 @@
 #include "readerparts.h"
 
+#include "accessibility.h"
+#include "homewidgets.h"
 #include "plaintext.h"
+#include "textscale.h"
 #include "theme.h"
 #include "views/accountcolors.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <QTextLayout>
 
 QFont readingFont(qreal pixelSize, QFont::Weight weight)
 {
-    QFont font = QApplication::font();
-    font.setPixelSize(qRound(pixelSize));
-    font.setWeight(weight);
-    return font;
+    return homeFont(pixelSize, weight);
 }
 
 ClampedText::ClampedText(const QString &text, int maxLines, QWidget *parent)
@@ -24,6 +23,9 @@ ClampedText::ClampedText(const QString &text, int maxLines, QWidget *parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // Read whole, also where the lines cut it.
+    Accessibility::setRole(this, QAccessible::StaticText);
+    setAccessibleName(text);
 }
 
 void ClampedText::setText(const QString &text)
@@ -31,6 +33,7 @@ void ClampedText::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    setAccessibleName(text);
     updateGeometry();
     update();
 }
@@ -167,17 +170,20 @@ ToolButton::ToolButton(Glyph glyph, const QString &label, bool wide, std::option
     setAccessibleName(label);
     setToolButtonStyle(wide ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     setFont(readingFont(13, QFont::Medium));
-    setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 6px; padding: 6px %1px; color: %2; }"
+    // The border is there all along, so the focus only colours it.
+    setStyleSheet(QStringLiteral("QToolButton { border: 2px solid transparent; border-radius: 6px; padding: 4px %1px;"
+                                 " color: %2; }"
                                  "QToolButton:hover { background: %3; }"
-                                 "QToolButton:pressed { background: %4; }")
-                      .arg(wide ? 10 : 7)
-                      .arg(ink().name(), hoverTint().name(), selection().name()));
+                                 "QToolButton:pressed { background: %4; }"
+                                 "QToolButton:focus { border-color: %5; }")
+                      .arg(wide ? 8 : 5)
+                      .arg(ink().name(), hoverTint().name(), selection().name(), brand().name()));
 }
 
 ToolDivider::ToolDivider(QWidget *parent)
     : QWidget(parent)
 {
-    setFixedSize(13, 20);
+    setFixedSize(13, textSized(20));
 }
 
 void ToolDivider::paintEvent(QPaintEvent *)
@@ -193,12 +199,15 @@ AccountChip::AccountChip(const QString &address, QWidget *parent)
     setObjectName(QStringLiteral("accountChip"));
     setFont(readingFont(12, QFont::Medium));
     setPlainToolTip(this, address);
+    Accessibility::setRole(this, QAccessible::StaticText);
+    setAccessibleName(address);
+    setAccessibleDescription(tr("The account that holds this message"));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 QSize AccountChip::sizeHint() const
 {
-    return QSize(qMin(220, 30 + fontMetrics().horizontalAdvance(m_address)), fontMetrics().height() + 8);
+    return QSize(qMin(textSized(220), 30 + fontMetrics().horizontalAdvance(m_address)), fontMetrics().height() + 8);
 }
 
 QSize AccountChip::minimumSizeHint() const

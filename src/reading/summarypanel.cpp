@@ -7,6 +7,7 @@
 #include "plaintext.h"
 #include "preferences.h"
 #include "readerparts.h"
+#include "textscale.h"
 #include "theme.h"
 #include "views/emptylist.h"
 
@@ -114,6 +115,7 @@ SummaryPanel::SummaryPanel(MailStore *store, QWidget *parent)
     m_more->setAutoRaise(true);
     m_more->setIcon(chevronIcon(false, brand()));
     m_more->setToolTip(tr("Other languages"));
+    m_more->setAccessibleName(tr("Other languages"));
     connect(m_more, &QToolButton::clicked, this, &SummaryPanel::showMenu);
     row->addWidget(m_more);
     column->addLayout(row);
@@ -123,7 +125,9 @@ SummaryPanel::SummaryPanel(MailStore *store, QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setMaximumHeight(132);
+    m_scroll->setMaximumHeight(textSized(132));
+    // The summary's text takes the keyboard itself.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_summary = plainLabel(QString(), m_scroll);
     m_summary->setObjectName(QStringLiteral("summaryText"));
     m_summary->setWordWrap(true);
@@ -180,6 +184,7 @@ void SummaryPanel::setMessage(const Record &message, int windowWidth)
     m_fold->setVisible(!summary.isEmpty());
     m_fold->setIcon(chevronIcon(!m_folded, sub()));
     m_fold->setToolTip(m_folded ? tr("Show summary") : tr("Hide summary"));
+    m_fold->setAccessibleName(m_folded ? tr("Show summary") : tr("Hide summary"));
 
     const bool summarizing = message.isTrue(u"summarizing");
     m_summarize->setVisible(worth && summary.isEmpty());

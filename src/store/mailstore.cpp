@@ -1,6 +1,7 @@
 #include "mailstore.h"
 
 #include "errors.h"
+#include "heldmail.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -68,6 +69,12 @@ int MailStore::unsyncedDraftCount() const
     return count;
 }
 
+bool MailStore::keepsMailOfThisAccount() const
+{
+    return unsyncedDraftCount() > 0
+           || !HeldMailFiles::list(HeldMailFiles::folder(m_options.dataDirectory, productionProfile)).isEmpty();
+}
+
 qint64 MailStore::cursor() const
 {
     qint64 highest = 0;
@@ -98,8 +105,10 @@ QCoro::Task<void> MailStore::deleteCacheFile()
     const QString file = cacheFile();
     if (QFile::exists(file))
         QFile::remove(file);
-    // A copy kept aside after a failed open is saved mail too.
+    // A copy kept aside after a failed open is saved mail too, and so are
+    // messages held through their undo delay (sealed with the key that goes).
     QFile::remove(file + QStringLiteral(".unreadable"));
+    HeldMailFiles::removeAll(m_options.dataDirectory, productionProfile);
     if (m_unreadableCache == file)
         m_unreadableCache.clear();
     co_return;

@@ -168,6 +168,9 @@ public:
 
     // --- drafts and sending ----------------------------------------------
     int unsyncedDraftCount() const;
+    // Unsynced drafts or messages held on the device through their undo
+    // delay: signing in to another account would lose them.
+    bool keepsMailOfThisAccount() const;
     QCoro::Task<Record> saveLocalDraft(std::optional<QString> mailboxId, QString to, QString cc, QString bcc,
                                        QString subject, QString body, QString html, std::optional<Record> existing,
                                        std::optional<qint64> replyToId, bool upload);

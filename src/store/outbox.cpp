@@ -1,14 +1,21 @@
 #include "outbox.h"
 
 #include "drafts.h"
+#include "errors.h"
+#include "heldmail.h"
 #include "isotime.h"
 #include "logging.h"
 #include "syncmerge.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QMutex>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 
 #include <algorithm>
@@ -31,6 +38,20 @@ QString notStoppedText()
 constexpr std::chrono::milliseconds kSettleMargin = 1500ms;
 constexpr int kSettleTries = 3;
 constexpr qint64 kLongestWaitMs = 3600 * 1000;
+// A message read back after a restart that could not reach the service tries again after this.
+constexpr std::chrono::milliseconds kRetryUnreached = 30s;
+QString changedElsewhereText()
+{
+    return QCoreApplication::translate("Outbox", "This draft changed on another device.");
+}
+QString notSentText()
+{
+    return QCoreApplication::translate("Send", "Could not send");
+}
+QString connectionLostText()
+{
+    return QCoreApplication::translate("Send", "Connection lost. Check Sent before retrying.");
+}
 
 std::chrono::milliseconds &secondLength()
 {
@@ -56,6 +77,51 @@ Record unmarked(const Record &draft)
     return copy;
 }
 
+// The held files some outbox of this program has in hand (a message window's
+// store has its own): recover() never takes one of those as left over.
+QMutex liveFilesLock;
+QSet<QString> &liveFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+void setLive(const QString &path, bool live)
+{
+    if (path.isEmpty())
+        return;
+    const QMutexLocker lock(&liveFilesLock);
+    if (live)
+        liveFiles().insert(path);
+    else
+        liveFiles().remove(path);
+}
+bool isLive(const QString &path)
+{
+    const QMutexLocker lock(&liveFilesLock);
+    return liveFiles().contains(path);
+}
+
+struct FoundHeld
+{
+    QString path;
+    std::optional<HeldMail> mail;
+};
+
+QList<FoundHeld> readHeldFolder(const QString &folder, const QByteArray &key)
+{
+    QList<FoundHeld> found;
+    for (const QString &path : HeldMailFiles::list(folder))
+        if (!isLive(path))
+            found.append({path, HeldMailFiles::read(path, key)});
+    return found;
+}
+
+QString errorOr(const QJsonObject &answer, const QString &fallback)
+{
+    const QJsonValue error = answer.value(u"error");
+    return error.isString() && !error.toString().isEmpty() ? error.toString() : fallback;
+}
+
 } // namespace
 
 struct Outbox::Entry
@@ -71,6 +137,18 @@ struct Outbox::Entry
     std::optional<Record> draft;
     std::optional<Undone> undone;
     QTimer timer;
+    QString title;
+    // The account it goes from: it is never sent in another's session.
+    QString email;
+    QString server;
+    // The sealed copy on the device of a message with files.
+    QString keptFile;
+    enum Keep { Nothing, Writing, Kept } keep = Nothing;
+    bool dropFile = false; // remove the file once its write has ended
+    // Read back after a restart: the service is asked what became of its
+    // draft before it is sent.
+    bool recovered = false;
+    bool resolved = true;
     // Coroutines waiting for the next change of stage.
     QList<std::coroutine_handle<>> waiting;
 
@@ -152,13 +230,8 @@ Outbox::Outbox(MailStore *store)
     connect(store, &MailStore::changed, this, &Outbox::markHeld);
 }
 
-quint64 Outbox::submit(std::shared_ptr<DraftSaver> saver, OutgoingMail mail, int delaySeconds)
+void Outbox::arm(const std::shared_ptr<Entry> &entry)
 {
-    auto entry = std::make_shared<Entry>();
-    entry->id = ++m_next;
-    entry->saver = std::move(saver);
-    entry->mail = std::move(mail);
-    entry->due = QDateTime::currentDateTimeUtc().addMSecs(qint64(delaySeconds) * secondLength().count());
     entry->timer.setSingleShot(true);
     const std::weak_ptr<Entry> weak = entry;
     connect(&entry->timer, &QTimer::timeout, this, [this, weak] {
@@ -169,10 +242,224 @@ quint64 Outbox::submit(std::shared_ptr<DraftSaver> saver, OutgoingMail mail, int
             settle(e);
     });
     m_entries.insert(entry->id, entry);
+}
+
+quint64 Outbox::submit(std::shared_ptr<DraftSaver> saver, OutgoingMail mail, int delaySeconds, QString title)
+{
+    auto entry = std::make_shared<Entry>();
+    entry->id = ++m_next;
+    entry->saver = std::move(saver);
+    entry->mail = std::move(mail);
+    entry->title = std::move(title);
+    entry->email = m_store->email;
+    entry->server = m_store->server;
+    entry->due = QDateTime::currentDateTimeUtc().addMSecs(qint64(delaySeconds) * secondLength().count());
+    arm(entry);
     qCDebug(lcDrafts) << "outbox entry" << entry->id << "waits" << delaySeconds << "s with"
                       << entry->mail.attachments.size() << "attachments";
     run(entry);
+    // The save above has fixed the draft's id: the sealed copy names it.
+    if (!entry->mail.attachments.isEmpty() && entry->stage != Entry::Done)
+        keep(entry);
     return entry->id;
+}
+
+bool Outbox::isKept(quint64 id) const
+{
+    const std::shared_ptr<Entry> e = m_entries.value(id);
+    return !e || e->keep != Entry::Writing;
+}
+
+QCoro::Task<void> Outbox::keep(std::shared_ptr<Entry> e)
+{
+    QPointer<Outbox> self(this);
+    e->keep = Entry::Writing;
+    const bool production = m_store->productionProfile;
+    const quint64 generation = m_store->profileGeneration();
+    const QString path =
+            HeldMailFiles::newPath(HeldMailFiles::folder(m_store->options().dataDirectory, production));
+    HeldMail held;
+    held.draftId = e->draftId();
+    held.version = e->saver && e->saver->draft() ? e->saver->draft()->integer(u"version").value_or(0) : 0;
+    held.due = e->due;
+    held.email = e->email;
+    held.server = e->server;
+    held.title = e->title;
+    held.content = e->mail.content;
+    held.attachments = e->mail.attachments;
+    e->keptFile = path;
+    setLive(path, true);
+    bool written = false;
+    try {
+        const QByteArray key = co_await m_store->cacheKey(production);
+        if (self && generation == m_store->profileGeneration()) {
+            QFuture<bool> writing = QtConcurrent::run(&HeldMailFiles::write, path, key, held);
+            written = co_await writing;
+        }
+    } catch (...) {
+    }
+    if (!self) {
+        setLive(path, false);
+        co_return;
+    }
+    qCDebug(lcDrafts) << "outbox entry" << e->id << (written ? "sealed on the device" : "could not be sealed on the device");
+    e->keep = written ? Entry::Kept : Entry::Nothing;
+    if (!written || e->dropFile) {
+        if (written)
+            QFile::remove(path);
+        setLive(path, false);
+        e->keptFile.clear();
+    }
+    // Wakes an Undo that waits for the write.
+    if (e->stage != Entry::Done)
+        e->enter(e->stage);
+    Q_EMIT kept(e->id);
+}
+
+QCoro::Task<void> Outbox::recover()
+{
+    if (m_recovering || m_store->handsDraftsToMain || !m_store->token || m_store->email.isEmpty())
+        co_return;
+    QPointer<Outbox> self(this);
+    m_recovering = true;
+    if (!std::exchange(m_staleMarksCleared, true))
+        clearStaleMarks();
+    const quint64 generation = m_store->profileGeneration();
+    const bool production = m_store->productionProfile;
+    const QString folder = HeldMailFiles::folder(m_store->options().dataDirectory, production);
+    QList<FoundHeld> found;
+    try {
+        const QByteArray key = co_await m_store->cacheKey(production);
+        if (self) {
+            QFuture<QList<FoundHeld>> reading = QtConcurrent::run(&readHeldFolder, folder, key);
+            found = co_await reading;
+        }
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    m_recovering = false;
+    if (generation != m_store->profileGeneration() || !m_store->token)
+        co_return;
+    for (FoundHeld &held : found) {
+        if (isLive(held.path))
+            continue;
+        // Sealed under a key this profile no longer has: nothing can open it again.
+        if (!held.mail) {
+            qCDebug(lcDrafts) << "outbox: a held file that does not open is removed";
+            QFile::remove(held.path);
+            continue;
+        }
+        // Another account's: it waits for that account's next sign-in here.
+        if (held.mail->email.compare(m_store->email, Qt::CaseInsensitive) != 0 || held.mail->server != m_store->server)
+            continue;
+        auto e = std::make_shared<Entry>();
+        e->id = ++m_next;
+        e->mail = OutgoingMail{held.mail->content, held.mail->attachments};
+        e->due = held.mail->due;
+        e->title = held.mail->title;
+        e->email = m_store->email;
+        e->server = m_store->server;
+        e->keptFile = held.path;
+        e->keep = Entry::Kept;
+        e->recovered = true;
+        e->resolved = held.mail->draftId.isEmpty();
+        // The list's copy carries the newest version this device saw.
+        if (const qsizetype at = SyncMerge::indexOfIdText(m_store->drafts, held.mail->draftId); at >= 0)
+            e->draft = unmarked(m_store->drafts[at]);
+        else if (!held.mail->draftId.isEmpty())
+            e->draft = Record(QJsonObject{{QStringLiteral("id"), held.mail->draftId},
+                                          {QStringLiteral("version"), held.mail->version}});
+        setLive(held.path, true);
+        arm(e);
+        e->enter(Entry::Held);
+        qCDebug(lcDrafts) << "outbox entry" << e->id << "read back from the device with"
+                          << e->mail.attachments.size() << "attachments";
+        const qint64 wait = QDateTime::currentDateTimeUtc().msecsTo(e->due);
+        e->timer.start(int(std::clamp<qint64>(wait, 0, kLongestWaitMs)));
+        Q_EMIT recovered(e->id, e->title);
+    }
+    markHeld();
+}
+
+QList<std::pair<quint64, QString>> Outbox::recoveredEntries() const
+{
+    QList<std::pair<quint64, QString>> entries;
+    for (const std::shared_ptr<Entry> &e : m_entries)
+        if (e->recovered)
+            entries.append({e->id, e->title});
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+void Outbox::clearStaleMarks()
+{
+    // Marks in the saved lists were made by an outbox of an earlier run.
+    bool changed = false;
+    for (Record &draft : m_store->drafts)
+        if (draft.has(u"held") && draft.text(u"held") != m_holder) {
+            draft = unmarked(draft);
+            changed = true;
+        }
+    if (changed)
+        m_store->announce();
+}
+
+bool Outbox::sendsForThisAccount(const Entry &e) const
+{
+    return m_store->token && e.email.compare(m_store->email, Qt::CaseInsensitive) == 0
+           && e.server == m_store->server;
+}
+
+void Outbox::forget(const std::shared_ptr<Entry> &e)
+{
+    // Its sealed copy stays for the account's next start or sign-in.
+    qCDebug(lcDrafts) << "outbox entry" << e->id << "left on the device for its account";
+    if (e->keep == Entry::Kept)
+        setLive(e->keptFile, false);
+    e->keptFile.clear();
+    finish(e);
+}
+
+QCoro::Task<Outbox::Resolved> Outbox::resolve(std::shared_ptr<Entry> e)
+{
+    QPointer<Outbox> self(this);
+    const DraftContent c = e->mail.content;
+    const Record draft = *e->draft;
+    const QJsonObject fields = draftFields(draft.idText(), draft.value(u"version"), c.mailboxId.value_or(QString()),
+                                           c.to, c.cc, c.bcc, c.replyToId, c.subject, c.body, c.html);
+    HttpAnswer answer;
+    bool reached = true;
+    try {
+        // Saving its draft tells whether the service sent it before the restart.
+        answer = co_await m_store->http->request("POST", m_store->url(QStringLiteral("/api/native/drafts/")),
+                                                 m_store->headers(), fields, Call::DraftBeforeSend);
+    } catch (...) {
+        reached = false;
+    }
+    if (!self)
+        co_return Resolved{};
+    const std::optional<QJsonObject> object = reached ? decodeAnswerObject(answer) : std::nullopt;
+    qCDebug(lcDrafts) << "outbox entry" << e->id << "asked the service about its draft: status" << answer.status;
+    if (!object || answer.status >= 500)
+        co_return Resolved{Resolution::Unreachable, {}};
+    if (answer.status == 401)
+        co_return Resolved{Resolution::Expired, {}};
+    if (answer.status == 200 && object->value(u"draft").isObject()) {
+        Record saved(object->value(u"draft").toObject());
+        saved.remove(QStringLiteral("local"));
+        e->draft = saved;
+        co_return Resolved{Resolution::Ready, {}};
+    }
+    const QJsonObject current = object->value(u"current").toObject();
+    if (answer.status == 409 && current.value(u"sent").toBool(false))
+        co_return Resolved{Resolution::Sent, {}};
+    // Saved again just before the program ended, and not sent: it goes on from that version.
+    if (answer.status == 409 && !current.isEmpty() && sameDraftContent(Record(current), Record(fields))) {
+        e->draft = Record(current);
+        co_return Resolved{Resolution::Ready, {}};
+    }
+    co_return Resolved{Resolution::Refused, errorOr(*object, answer.status == 409 ? changedElsewhereText() : notSentText())};
 }
 
 QCoro::Task<void> Outbox::run(std::shared_ptr<Entry> e)
@@ -199,9 +486,11 @@ QCoro::Task<void> Outbox::run(std::shared_ptr<Entry> e)
 
     e->enter(Entry::Scheduling);
     const DraftContent c = e->mail.content;
+    // The service sends it by its own clock: at the end of the delay here.
+    const QDateTime sendAt = m_store->http->onServiceClock(e->due);
     const std::optional<QString> failure =
             co_await m_store->send(c.mailboxId.value_or(QString()), c.to, c.subject, c.body, {}, c.bcc, c.cc, c.html,
-                                   e->draft, c.replyToId, e->due, MailStore::AfterSend::Nothing);
+                                   e->draft, c.replyToId, sendAt, MailStore::AfterSend::Nothing);
     if (!self)
         co_return;
     if (failure) {
@@ -247,8 +536,56 @@ QCoro::Task<void> Outbox::sendHeld(std::shared_ptr<Entry> e)
         co_return;
     QPointer<Outbox> self(this);
     e->timer.stop();
+    // Never in another account's session: a sealed copy waits for this
+    // account's next sign-in; one without goes back to its screen.
+    if (!sendsForThisAccount(*e)) {
+        if (e->keep == Entry::Kept)
+            forget(e);
+        else
+            giveBack(e, QCoreApplication::translate("Outbox", "Sign in to %1 again to send this message.").arg(e->email));
+        co_return;
+    }
     e->enter(Entry::Sending);
     markHeld();
+    if (!e->resolved) {
+        const Resolved resolved = co_await resolve(e);
+        if (!self)
+            co_return;
+        switch (resolved.kind) {
+        case Resolution::Ready:
+            e->resolved = true;
+            break;
+        case Resolution::Sent: {
+            qCDebug(lcDrafts) << "outbox entry" << e->id << "was sent before the restart";
+            const QString id = e->draftId();
+            finish(e);
+            SyncMerge::removeIdText(m_store->drafts, id);
+            m_store->announce();
+            try {
+                co_await m_store->saveCache();
+            } catch (...) {
+            }
+            if (self)
+                m_store->sync();
+            co_return;
+        }
+        case Resolution::Refused:
+            giveBack(e, resolved.error);
+            co_return;
+        case Resolution::Expired:
+            forget(e);
+            co_return;
+        case Resolution::Unreachable:
+            if (m_flushing) {
+                giveBack(e, connectionLostText());
+                co_return;
+            }
+            e->enter(Entry::Held);
+            markHeld();
+            e->timer.start(kRetryUnreached);
+            co_return;
+        }
+    }
     const DraftContent c = e->mail.content;
     const std::optional<QString> failure =
             co_await m_store->send(c.mailboxId.value_or(QString()), c.to, c.subject, c.body, e->mail.attachments, c.bcc,
@@ -266,7 +603,13 @@ QCoro::Task<void> Outbox::takeBack(std::shared_ptr<Entry> e)
     QPointer<Outbox> self(this);
     e->timer.stop();
     if (e->stage == Entry::Held) {
-        e->undone = Undone{UndoOutcome::Returned, ReturnedMail{unmarked(*e->draft), e->mail, {}}};
+        // The sealed copy goes before Undo is answered: a crash right after must not send it.
+        while (e->keep == Entry::Writing && e->stage == Entry::Held)
+            co_await e->nextStage();
+        if (!self || e->stage != Entry::Held)
+            co_return;
+        const std::optional<Record> draft = e->draft ? std::optional(unmarked(*e->draft)) : std::nullopt;
+        e->undone = Undone{UndoOutcome::Returned, ReturnedMail{draft, e->mail, {}}};
         finish(e);
         co_return;
     }
@@ -444,6 +787,15 @@ QCoro::Task<bool> Outbox::flush()
 void Outbox::finish(const std::shared_ptr<Entry> &e)
 {
     e->timer.stop();
+    if (!e->keptFile.isEmpty()) {
+        if (e->keep == Entry::Writing) {
+            e->dropFile = true;
+        } else {
+            QFile::remove(e->keptFile);
+            setLive(e->keptFile, false);
+            e->keptFile.clear();
+        }
+    }
     m_entries.remove(e->id);
     e->enter(Entry::Done);
     markHeld();

@@ -56,8 +56,19 @@ public:
     static Outbox *existing(const MailStore *store);
 
     // Sends `mail` once `delaySeconds` have passed; `saver` keeps its draft
-    // and makes the first save. Returns the entry's number.
-    quint64 submit(std::shared_ptr<DraftSaver> saver, OutgoingMail mail, int delaySeconds);
+    // and makes the first save; `title` is the compose screen's. Returns the
+    // entry's number. A message with files is sealed on the device first
+    // (kept() says when), so that one killed program neither loses it nor
+    // sends it twice.
+    quint64 submit(std::shared_ptr<DraftSaver> saver, OutgoingMail mail, int delaySeconds, QString title = {});
+    // The message is safe on the device, or needs nothing there.
+    bool isKept(quint64 id) const;
+    // Reads back the messages with files that an earlier run held and did
+    // not send (it was killed), for this account, and sends each when its
+    // time comes: once, asking the service first whether it already went.
+    QCoro::Task<void> recover();
+    // Entries read back by recover() that have not ended, with their titles.
+    QList<std::pair<quint64, QString>> recoveredEntries() const;
 
     enum class UndoOutcome {
         Returned,    // nothing was sent: `mail` goes back to the compose screen
@@ -90,10 +101,26 @@ Q_SIGNALS:
     void returned(quint64 id, const ReturnedMail &mail);
     // The entry is over: sent, scheduled past its time, taken back or returned.
     void ended(quint64 id);
+    // The entry's message is sealed on the device (or could not be).
+    void kept(quint64 id);
+    // recover() read this entry back; `title` is its compose screen's.
+    void recovered(quint64 id, const QString &title);
 
 private:
     struct Entry;
+    enum class Resolution { Ready, Sent, Refused, Unreachable, Expired };
+    struct Resolved
+    {
+        Resolution kind = Resolution::Unreachable;
+        QString error;
+    };
     explicit Outbox(MailStore *store);
+    void arm(const std::shared_ptr<Entry> &entry);
+    QCoro::Task<void> keep(std::shared_ptr<Entry> entry);
+    QCoro::Task<Resolved> resolve(std::shared_ptr<Entry> entry);
+    bool sendsForThisAccount(const Entry &entry) const;
+    void forget(const std::shared_ptr<Entry> &entry);
+    void clearStaleMarks();
     QCoro::Task<void> run(std::shared_ptr<Entry> entry);
     QCoro::Task<void> sendHeld(std::shared_ptr<Entry> entry);
     QCoro::Task<void> takeBack(std::shared_ptr<Entry> entry);
@@ -112,4 +139,6 @@ private:
     bool m_flushing = false;
     bool m_marking = false;
     bool m_marked = false; // some draft in the list may carry this outbox's mark
+    bool m_recovering = false;
+    bool m_staleMarksCleared = false;
 };

@@ -9,12 +9,52 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QTimer>
+
+#include <coroutine>
+#include <memory>
 
 namespace {
 const QString kPath = QStringLiteral("/api/native/preferences/");
 QString notReachedText()
 {
     return QCoreApplication::translate("Errors", "Could not reach Pellmora. Try again.");
+}
+
+// Ends a wait for the document once: at the load's end or at the bound,
+// whichever comes first, resuming the waiter from the event loop.
+struct DocumentWait
+{
+    std::coroutine_handle<> waiter;
+    bool over = false;
+    void end()
+    {
+        if (std::exchange(over, true) || !waiter)
+            return;
+        QTimer::singleShot(0, [waiter = waiter] { waiter.resume(); });
+    }
+};
+
+struct DocumentWaitAwaiter
+{
+    std::shared_ptr<DocumentWait> wait;
+    bool await_ready() const noexcept { return wait->over; }
+    void await_suspend(std::coroutine_handle<> waiter) { wait->waiter = waiter; }
+    void await_resume() const noexcept {}
+};
+
+QCoro::Task<void> loadThenEnd(MailStore *store, std::shared_ptr<DocumentWait> wait)
+{
+    co_await Organizing::loadPreferences(store);
+    wait->end();
+}
+
+std::shared_ptr<DocumentWait> startDocumentWait(MailStore *store, std::chrono::milliseconds bound)
+{
+    auto wait = std::make_shared<DocumentWait>();
+    QTimer::singleShot(bound, [wait] { wait->end(); });
+    loadThenEnd(store, wait);
+    return wait;
 }
 
 bool changesAList(const QJsonObject &changes)
@@ -46,6 +86,15 @@ QCoro::Task<void> loadPreferences(MailStore *store)
     store->preferences = preferences.toObject();
     store->preferencesRead = true;
     store->announce();
+}
+
+QCoro::Task<void> awaitPreferences(MailStore *store, std::chrono::milliseconds bound)
+{
+    if (store->preferencesRead)
+        co_return;
+    // Named: GCC 12 destroys a temporary of a co_await expression twice.
+    DocumentWaitAwaiter ended{startDocumentWait(store, bound)};
+    co_await ended;
 }
 
 QCoro::Task<void> readCurrentPreferences(MailStore *store)

@@ -6,6 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
+
 class MailStore;
 
 // The user's preferences document lives on the service; the store keeps a
@@ -14,6 +16,9 @@ namespace Organizing {
 
 // Replaces the store's copy with the service's; failures are ignored.
 QCoro::Task<void> loadPreferences(MailStore *store);
+// Returns once the store has read the document, or after `bound` when the
+// service is slow or unreachable (the defaults then stand).
+QCoro::Task<void> awaitPreferences(MailStore *store, std::chrono::milliseconds bound);
 // Loads the document unless the store has read it; throws AccountError when
 // it cannot be read.
 QCoro::Task<void> readPreferences(MailStore *store);

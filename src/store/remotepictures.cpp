@@ -8,6 +8,16 @@
 #include <QJsonArray>
 #include <QPointer>
 
+namespace {
+
+// The service keeps at most 500 allowed senders; an answer with millions
+// (broken or hostile) must not cost every rebuild of the reader a pass over
+// them, nor an address of megabytes a lower-casing.
+constexpr qsizetype kMostSenders = 2000;
+constexpr qsizetype kLongestAddress = 320;
+
+} // namespace
+
 namespace RemotePictures {
 
 Mode mode(const MailStore &store)
@@ -18,9 +28,12 @@ Mode mode(const MailStore &store)
 QStringList allowedSenders(const MailStore &store)
 {
     QStringList senders;
-    for (const QJsonValue &item : store.preferences.value(kSendersKey).toArray())
-        if (item.isString())
+    const QJsonArray list = store.preferences.value(kSendersKey).toArray();
+    for (qsizetype i = 0; i < std::min(list.size(), kMostSenders); ++i) {
+        const QJsonValue item = list.at(i);
+        if (item.isString() && item.toString().size() <= kLongestAddress)
             senders.append(item.toString().toLower());
+    }
     return senders;
 }
 

@@ -24,7 +24,8 @@ inline constexpr QStringView kSendersKey = u"remote_pictures_senders";
 
 // "remote_pictures": "ask", or "load" (also when absent or unreadable).
 Mode mode(const MailStore &store);
-// "remote_pictures_senders": lower-cased addresses, in the user's order.
+// "remote_pictures_senders": lower-cased addresses, in the user's order;
+// only the list's first 2,000 texts of address length are read.
 QStringList allowedSenders(const MailStore &store);
 // The sender's address, lower-cased; empty when the sender has none.
 QString senderAddress(const Record &message);

@@ -8,6 +8,7 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QLocale>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
@@ -156,6 +157,30 @@ void ServiceClient::close()
         reply->abort();
 }
 
+void ServiceClient::noteServiceDate(const QByteArray &date, qint64 roundTripMs)
+{
+    // "Sun, 06 Nov 1994 08:49:37 GMT": fixed width, read by its format alone.
+    if (date.size() != 29 || !date.endsWith(" GMT"))
+        return;
+    QDateTime said = QLocale::c().toDateTime(QString::fromLatin1(date.first(25)),
+                                             QStringLiteral("ddd, dd MMM yyyy hh:mm:ss"));
+    if (!said.isValid())
+        return;
+    said.setTimeSpec(Qt::UTC);
+    // The answer was made within that second, about half the call ago.
+    const qint64 serviceMs = said.toMSecsSinceEpoch() + 500;
+    const qint64 deviceMs = QDateTime::currentMSecsSinceEpoch() - roundTripMs / 2;
+    m_serviceClockAheadMs = serviceMs - deviceMs;
+}
+
+QDateTime ServiceClient::onServiceClock(const QDateTime &deviceTime) const
+{
+    constexpr qint64 kAgreeMs = 2000;
+    if (!m_serviceClockAheadMs || std::abs(*m_serviceClockAheadMs) <= kAgreeMs)
+        return deviceTime;
+    return deviceTime.addMSecs(*m_serviceClockAheadMs);
+}
+
 QCoro::Task<HttpAnswer> ServiceClient::request(QByteArray method, QUrl url, Headers headers,
                                                std::optional<QJsonObject> body, std::chrono::milliseconds limit)
 {
@@ -206,6 +231,8 @@ QCoro::Task<HttpAnswer> ServiceClient::request(QByteArray method, QUrl url, Head
         throw NetworkFailure(tr("Pellmora could not be reached. Check your connection and try again."));
     }
 
+    if (self)
+        self->noteServiceDate(reply->rawHeader("Date"), elapsed.elapsed());
     HttpAnswer answer;
     answer.status = status.toInt();
     answer.body = reply->readAll();

@@ -3,6 +3,7 @@
 #include "calllimits.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -59,6 +60,15 @@ public:
         return request(std::move(method), std::move(url), std::move(headers), std::move(body), timeLimit(call));
     }
 
+    // A time of this device's clock on the service's clock, as the Date of
+    // its answers shows that: a schedule the service keeps (the undo delay)
+    // must end when it ends here. Unchanged until an answer carried a Date,
+    // and while the two clocks agree within a few seconds (a Date counts
+    // whole seconds).
+    QDateTime onServiceClock(const QDateTime &deviceTime) const;
+    // Reads an answer's Date (an IMF-fixdate); `roundTripMs` is how long the call took.
+    void noteServiceDate(const QByteArray &date, qint64 roundTripMs);
+
     // Aborts calls in flight and refuses new ones.
     void close();
     bool isClosed() const { return m_closed; }
@@ -67,4 +77,5 @@ private:
     QNetworkAccessManager m_network;
     QSet<QNetworkReply *> m_inFlight;
     bool m_closed = false;
+    std::optional<qint64> m_serviceClockAheadMs;
 };

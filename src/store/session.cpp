@@ -139,7 +139,7 @@ QCoro::Task<void> MailStore::login(QString address, QString password, QString se
         if (!target.startsWith(QStringLiteral("https://")) && !target.startsWith(QStringLiteral("http://127.0.0.1:")))
             throw AccountError(tr("Use an HTTPS server."));
         address = address.trimmed();
-        if (unsyncedDraftCount() > 0
+        if (keepsMailOfThisAccount()
             && (target != server || (!email.isEmpty() && email.compare(address, Qt::CaseInsensitive) != 0)))
             throw AccountError(offlineDraftsBelongElsewhereText());
 
@@ -164,7 +164,7 @@ QCoro::Task<void> MailStore::login(QString address, QString password, QString se
 
         const bool accountChanges = (!email.isEmpty() && email != newEmail) || target != server;
         if (accountChanges) {
-            if (unsyncedDraftCount() > 0) {
+            if (keepsMailOfThisAccount()) {
                 try {
                     co_await http->request("POST", QUrl(target + QStringLiteral("/api/native/logout/")),
                                            bearerOnly(newToken), std::nullopt, Call::SignOut);
@@ -338,6 +338,14 @@ QCoro::Task<void> MailStore::switchToProduction()
     if (!isLegacyServer())
         co_return;
     QPointer<MailStore> self(this);
+    // A message in its undo delay goes from the account it was written in;
+    // one that came back to its screen keeps this profile.
+    if (Outbox *outbox = Outbox::existing(this)) {
+        const bool sent = co_await outbox->flush();
+        co_await StopIfGone{self};
+        if (!sent)
+            co_return;
+    }
     switching = true;
     co_await restoring(this, &MailStore::switching, false, [this, &self]() -> QCoro::Task<void> {
         co_await drainChains();
@@ -359,6 +367,12 @@ QCoro::Task<void> MailStore::returnToSavedLegacyProfile()
     if (!productionProfile || !savedLegacyProfile)
         co_return;
     QPointer<MailStore> self(this);
+    if (Outbox *outbox = Outbox::existing(this)) {
+        const bool sent = co_await outbox->flush();
+        co_await StopIfGone{self};
+        if (!sent)
+            co_return;
+    }
     switching = true;
     co_await restoring(this, &MailStore::switching, false, [this, &self]() -> QCoro::Task<void> {
         co_await drainChains();

@@ -1,6 +1,7 @@
 #include "emptylist.h"
 
 #include "plaintext.h"
+#include "textscale.h"
 #include "theme.h"
 
 #include <QEvent>
@@ -56,7 +57,7 @@ QLabel *label(const QString &text, int pixels, QFont::Weight weight, const char 
 {
     auto *l = plainLabel(text, parent);
     QFont f = l->font();
-    f.setPixelSize(pixels);
+    f.setPixelSize(textSized(pixels));
     f.setWeight(weight);
     l->setFont(f);
     if (tone)

@@ -3,11 +3,14 @@
 #include "later.h"
 #include "listtime.h"
 #include "nextemission.h"
+#include "homewidgets.h"
 #include "plaintext.h"
+#include "textscale.h"
 #include "theme.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +30,7 @@ constexpr qint64 kYearSeconds = 365 * kDaySeconds;
 QFont pixelFont(const QFont &base, qreal pixels, QFont::Weight weight = QFont::Normal)
 {
     QFont font = base;
-    font.setPixelSize(qRound(pixels));
+    font.setPixelSize(textSized(pixels));
     font.setWeight(weight);
     return font;
 }
@@ -44,7 +47,7 @@ public:
         setAccessibleName(detail.isEmpty() ? label : label + QLatin1Char(' ') + detail);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        setFixedHeight(44);
+        setFixedHeight(textSized(44));
         setAttribute(Qt::WA_Hover);
     }
 
@@ -68,6 +71,8 @@ protected:
             p.setBrush(hoverTint());
             p.drawRect(rect());
         }
+        if (hasFocus())
+            paintFocusRing(p, QRectF(rect()).adjusted(4, 1, -4, -1), 6);
         const QRect inner = rect().adjusted(24, 0, -24, 0);
         const QFont detailFont = pixelFont(font(), 13);
         const int detailWidth = m_detail.isEmpty() ? 0 : QFontMetrics(detailFont).horizontalAdvance(m_detail) + 16;
@@ -106,7 +111,7 @@ LaterStep *choiceDialog(QWidget *parent, const QString &title, const QDateTime &
     dialog->setObjectName(QStringLiteral("laterPicker"));
     dialog->setWindowTitle(title);
     dialog->setWindowModality(Qt::WindowModal);
-    dialog->setMinimumWidth(340);
+    dialog->setMinimumWidth(textSized(340));
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(0, 0, 0, 12);
     column->setSpacing(0);
@@ -214,6 +219,14 @@ QCoro::Task<std::optional<QDateTime>> pickLater(QWidget *parent, QString title, 
     calendar->setMinimumDate(now.date());
     calendar->setMaximumDate(now.addSecs(kYearSeconds).date());
     calendar->setSelectedDate(now.addSecs(kDaySeconds).date());
+    calendar->setAccessibleName(QCoreApplication::translate("LaterPicker", "Date"));
+    // The month buttons show only arrows.
+    if (auto *previous = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_prevmonth")))
+        previous->setAccessibleName(QCoreApplication::translate("LaterPicker", "Previous month"));
+    if (auto *next = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_nextmonth")))
+        next->setAccessibleName(QCoreApplication::translate("LaterPicker", "Next month"));
+    if (auto *days = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_calendarview")))
+        days->setAccessibleName(QCoreApplication::translate("LaterPicker", "Days"));
     LaterStep *dateStep = pickerDialog(owner, QStringLiteral("laterDate"),
                                        QCoreApplication::translate("LaterPicker", "Pick a date"), calendar);
     const bool dated = co_await run(dateStep);
@@ -225,6 +238,7 @@ QCoro::Task<std::optional<QDateTime>> pickLater(QWidget *parent, QString title, 
     auto *clockEdit = new QTimeEdit(QTime(8, 0));
     clockEdit->setObjectName(QStringLiteral("laterClock"));
     clockEdit->setDisplayFormat(QStringLiteral("HH:mm"));
+    clockEdit->setAccessibleName(QCoreApplication::translate("LaterPicker", "Time"));
     LaterStep *timeStep = pickerDialog(owner, QStringLiteral("laterTime"),
                                        QCoreApplication::translate("LaterPicker", "Pick a time"), clockEdit);
     const bool timed = co_await run(timeStep);

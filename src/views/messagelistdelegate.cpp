@@ -1,7 +1,9 @@
 #include "messagelistdelegate.h"
 
 #include "messagelistmodel.h"
+#include "homewidgets.h"
 #include "plaintext.h"
+#include "textscale.h"
 #include "theme.h"
 
 #include <QAbstractItemView>
@@ -15,9 +17,31 @@ namespace {
 QFont sized(const QFont &base, int pixels, QFont::Weight weight = QFont::Normal)
 {
     QFont f = base;
-    f.setPixelSize(pixels);
+    f.setPixelSize(textSized(pixels));
     f.setWeight(weight);
     return f;
+}
+
+// Rows' heights at the design's text size: a day header, the "Search all
+// folders" row and the load-more row; their buttons are 36 high.
+int headerHeight()
+{
+    return textSized(34);
+}
+
+int buttonHeight()
+{
+    return textSized(36);
+}
+
+int searchAllHeight()
+{
+    return 20 + buttonHeight() + 8 + textSized(18) + 22;
+}
+
+int loadMoreHeight()
+{
+    return buttonHeight() + 28;
 }
 
 QString searchAllLabel()
@@ -60,26 +84,27 @@ void paintOutlinedButton(QPainter &painter, const QRect &box, const QString &lab
 QRect MessageListDelegate::searchAllButton(const QRect &row, const QFont &base)
 {
     const int width = QFontMetrics(sized(base, 14, QFont::Medium)).horizontalAdvance(searchAllLabel()) + 18 + 8 + 36;
-    return QRect(row.left() + (row.width() - width) / 2, row.top() + 20, width, 36);
+    return QRect(row.left() + (row.width() - width) / 2, row.top() + 20, width, buttonHeight());
 }
 
 QRect MessageListDelegate::loadMoreButton(const QRect &row, const QFont &base)
 {
     const int width = QFontMetrics(sized(base, 14, QFont::Medium)).horizontalAdvance(loadMoreLabel()) + 36;
-    return QRect(row.left() + (row.width() - width) / 2, row.top() + (row.height() - 36) / 2, width, 36);
+    return QRect(row.left() + (row.width() - width) / 2, row.top() + (row.height() - buttonHeight()) / 2, width,
+                 buttonHeight());
 }
 
 QSize MessageListDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     switch (index.data(MessageListModel::KindRole).toInt()) {
     case ListRow::Header:
-        return QSize(0, kHeaderHeight);
+        return QSize(0, headerHeight());
     case ListRow::SearchAll:
-        return QSize(0, kSearchAllHeight);
+        return QSize(0, searchAllHeight());
     case ListRow::LoadMore:
-        return QSize(0, kLoadMoreHeight);
+        return QSize(0, loadMoreHeight());
     default:
-        return QSize(0, MessageRow::kHeight);
+        return QSize(0, MessageRow::height());
     }
 }
 
@@ -117,7 +142,7 @@ void MessageListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
                             hovered && button.contains(m_mouse));
         painter->setFont(sized(option.font, 12));
         painter->setPen(sub());
-        const QRect caption(r.left() + 16, button.bottom() + 8, r.width() - 32, 18);
+        const QRect caption(r.left() + 16, button.bottom() + 8, r.width() - 32, textSized(18));
         painter->drawText(caption, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
                           painter->fontMetrics().elidedText(searchAllCaption(), Qt::ElideRight, caption.width()));
         painter->restore();
@@ -141,6 +166,9 @@ void MessageListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         break;
     }
     }
+    // The list's own row for the keyboard, while the list has the focus.
+    if ((option.state & QStyle::State_HasFocus) && index.data(MessageListModel::KindRole).toInt() != ListRow::Header)
+        paintFocusRing(*painter, QRectF(r).adjusted(2, 1, -2, -2), 6);
 }
 
 MessageListDelegate::Hit MessageListDelegate::hitTest(const QStyleOptionViewItem &option, const QModelIndex &index,

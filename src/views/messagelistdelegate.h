@@ -18,10 +18,6 @@ public:
         MessageRow::QuickAction action = MessageRow::QuickAction::Archive;
     };
 
-    static constexpr int kHeaderHeight = 34;
-    static constexpr int kSearchAllHeight = 104;
-    static constexpr int kLoadMoreHeight = 64;
-
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -1,6 +1,9 @@
 #include "messagelistmodel.h"
 
+#include "isotime.h"
+#include "listtime.h"
 #include "mailstore.h"
+#include "messagerow.h"
 #include "person.h"
 
 #include <QCoreApplication>
@@ -39,8 +42,13 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
         return m_content.showAccount;
     case LoadingRole:
         return r.kind == ListRow::LoadMore && m_content.loadingMore;
-    case Qt::DisplayRole:
+    case Qt::AccessibleDescriptionRole:
+        return accessibleDescription(r);
     case Qt::AccessibleTextRole:
+        if (r.kind == ListRow::Message || r.kind == ListRow::Draft)
+            return accessibleText(r);
+        [[fallthrough]];
+    case Qt::DisplayRole:
         switch (r.kind) {
         case ListRow::Header:
             return r.label;
@@ -59,6 +67,46 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
+}
+
+QString MessageListModel::accessibleText(const ListRow &r) const
+{
+    // What the row shows, read in its order: who, the subject, when.
+    switch (r.kind) {
+    case ListRow::Message:
+        //: A message row read out: who it is from, its subject, when it came.
+        return tr("%1, %2, %3")
+            .arg(MessageRow::whoText(r.record), MessageRow::subjectText(r.record),
+                 listTime(r.record.text(u"received_at")));
+    default:
+        //: A draft row read out: to whom, its subject, when it was last changed or is sent.
+        return tr("Draft to %1, %2, %3")
+            .arg(DraftRow::recipientText(r.record), DraftRow::subjectText(r.record), DraftRow::timeText(r.record));
+    }
+}
+
+QString MessageListModel::accessibleDescription(const ListRow &r) const
+{
+    QStringList state;
+    if (r.kind == ListRow::Message) {
+        const Record &m = r.record;
+        if (MailStore::isUnread(m))
+            state << tr("Unread");
+        if (m.isTrue(u"flagged"))
+            state << tr("Flagged");
+        if (const auto until = parseTime(m.text(u"snoozed_until")))
+            state << tr("Snoozed until %1").arg(laterLabel(until->toLocalTime()));
+        if (m.isTrue(u"has_attachments"))
+            state << tr("Has attachments");
+        if (m_selectedId && m.id() == m_selectedId)
+            state << tr("Open in the reader");
+    } else if (r.kind == ListRow::Draft) {
+        if (parseTime(r.record.text(u"send_at")))
+            state << tr("Scheduled");
+        if (r.record.isTrue(u"local"))
+            state << tr("Saved on this device, not synced yet");
+    }
+    return state.join(QStringLiteral(", "));
 }
 
 QHash<int, QByteArray> MessageListModel::roleNames() const

@@ -46,6 +46,10 @@ Q_SIGNALS:
 private:
     // Announces exactly the rows whose record, selection or look changed.
     void applyRows(QList<ListRow> next, const std::optional<qint64> &oldSelected, bool repaintAll);
+    // What a screen reader says of a message or draft row: its texts, then
+    // its state (unread, flagged, snoozed, scheduled, with files).
+    QString accessibleText(const ListRow &row) const;
+    QString accessibleDescription(const ListRow &row) const;
 
     QPointer<MailStore> m_store;
     ListContent m_content;

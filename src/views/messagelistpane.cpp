@@ -6,6 +6,7 @@
 #include "messagelistview.h"
 #include "plaintext.h"
 #include "progressring.h"
+#include "textscale.h"
 #include "theme.h"
 
 #include <QLabel>
@@ -50,11 +51,11 @@ MessageListPane::MessageListPane(MailStore *store, QWidget *parent)
     m_errorText->setTextFormat(Qt::PlainText);
 
     QFont titleFont = m_title->font();
-    titleFont.setPixelSize(20);
+    titleFont.setPixelSize(textSized(20));
     titleFont.setWeight(QFont::Bold);
     m_title->setFont(titleFont);
     QFont subFont = m_subtitle->font();
-    subFont.setPixelSize(13);
+    subFont.setPixelSize(textSized(13));
     m_subtitle->setFont(subFont);
     m_subtitle->setProperty("tone", QStringLiteral("sub"));
 
@@ -110,6 +111,40 @@ MessageListPane::MessageListPane(MailStore *store, QWidget *parent)
             tapMessage(row.record, timestamp);
         else if (row.kind == ListRow::Draft)
             Q_EMIT draftOpenRequested(row.record);
+    });
+    connect(m_view, &MessageListView::stepped, this, [this](const QModelIndex &index) {
+        const ListRow &row = m_model->row(index.row());
+        if (row.kind != ListRow::Message || !row.record.id())
+            return;
+        if (m_choosesOnOpen && m_store)
+            m_store->choose(*row.record.id());
+        Q_EMIT stepRequested(*row.record.id());
+    });
+    connect(m_view, &MessageListView::keyActivated, this, [this](const QModelIndex &index, bool inWindow) {
+        const ListRow &row = m_model->row(index.row());
+        switch (row.kind) {
+        case ListRow::Message:
+            if (inWindow) {
+                Q_EMIT openInWindowRequested(row.record);
+            } else if (const auto id = row.record.id()) {
+                if (m_choosesOnOpen && m_store)
+                    m_store->choose(*id);
+                Q_EMIT openRequested(*id);
+            }
+            break;
+        case ListRow::Draft:
+            Q_EMIT draftOpenRequested(row.record);
+            break;
+        case ListRow::SearchAll:
+            Q_EMIT searchAllRequested();
+            break;
+        case ListRow::LoadMore:
+            if (!m_model->content().loadingMore)
+                Q_EMIT loadMoreRequested(false);
+            break;
+        default:
+            break;
+        }
     });
     connect(m_view, &MessageListView::actionTapped, this, [this](const QModelIndex &index, MessageRow::QuickAction action) {
         const Record message = m_model->row(index.row()).record;
@@ -181,6 +216,9 @@ void MessageListPane::refreshed()
 {
     const ListContent &c = m_model->content();
     m_title->setText(c.title);
+    // The list reads as its view ("All inboxes", a folder, "Drafts").
+    if (m_view->accessibleName() != c.title)
+        m_view->setAccessibleName(c.title);
     m_subtitle->setText(c.subtitle);
     switch (c.body) {
     case ListContent::Rows:

@@ -49,8 +49,11 @@ public:
     void tapMessage(const Record &message, qulonglong timestamp);
 
 Q_SIGNALS:
-    // One tap on a message: open it in the reader.
+    // One tap on a message, or Return on its row: open it in the reader.
     void openRequested(qint64 id);
+    // The keyboard moved onto a message in the list: open it without
+    // leaving the list (as the arrow keys of the home screen do).
+    void stepRequested(qint64 id);
     // A second tap on the same message within 400 ms: open it in a window.
     void openInWindowRequested(const Record &message);
     void draftOpenRequested(const Record &draft);

@@ -3,6 +3,7 @@
 #include "messagelistmodel.h"
 #include "theme.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -14,8 +15,9 @@ MessageListView::MessageListView(QWidget *parent)
     setItemDelegate(m_delegate);
     setSelectionMode(NoSelection);
     setEditTriggers(NoEditTriggers);
-    // Keys belong to the home screen's shortcuts, not to the list.
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the list, a click does not take the focus from a field.
+    // The home screen's single keys still act on the selected message.
+    setFocusPolicy(Qt::TabFocus);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -41,9 +43,99 @@ void MessageListView::setModel(QAbstractItemModel *model)
         connect(list, &MessageListModel::refreshed, this, [this] {
             restoreAnchor();
             updateSpinner();
+            followSelection();
         });
     }
     updateSpinner();
+    followSelection();
+}
+
+void MessageListView::followSelection()
+{
+    if (!model() || !selectionModel())
+        return;
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        const QModelIndex index = model()->index(row, 0);
+        if (index.data(MessageListModel::SelectedRole).toBool()) {
+            if (currentIndex() != index)
+                selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+            return;
+        }
+    }
+}
+
+int MessageListView::keyRow(int row, int step) const
+{
+    const int count = model() ? model()->rowCount() : 0;
+    for (int r = row; r >= 0 && r < count; r += step)
+        if (model()->index(r, 0).data(MessageListModel::KindRole).toInt() != ListRow::Header)
+            return r;
+    return -1;
+}
+
+void MessageListView::focusInEvent(QFocusEvent *event)
+{
+    if (!currentIndex().isValid() && model()) {
+        followSelection();
+        if (!currentIndex().isValid())
+            if (const int first = keyRow(0, 1); first >= 0)
+                selectionModel()->setCurrentIndex(model()->index(first, 0), QItemSelectionModel::NoUpdate);
+    }
+    QListView::focusInEvent(event);
+}
+
+void MessageListView::keyPressEvent(QKeyEvent *event)
+{
+    if (!model() || model()->rowCount() == 0) {
+        event->ignore();
+        return;
+    }
+    const int count = model()->rowCount();
+    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    const int page = std::max(1, viewport()->height() / std::max(1, MessageRow::height()));
+    // The row the focus came to stands for the first message but does not
+    // open it: the first arrow does, as it would with nothing selected.
+    const bool waiting = current >= 0
+        && currentIndex().data(MessageListModel::KindRole).toInt() == ListRow::Message
+        && !currentIndex().data(MessageListModel::SelectedRole).toBool();
+    int target = -1;
+    switch (event->key()) {
+    case Qt::Key_Down:
+        target = waiting ? current : keyRow(current + 1, 1);
+        break;
+    case Qt::Key_Up:
+        target = waiting ? current : current < 0 ? keyRow(0, 1) : keyRow(current - 1, -1);
+        break;
+    case Qt::Key_Home:
+        target = keyRow(0, 1);
+        break;
+    case Qt::Key_End:
+        target = keyRow(count - 1, -1);
+        break;
+    case Qt::Key_PageDown:
+        target = keyRow(std::min(count - 1, current + page), 1);
+        if (target < 0)
+            target = keyRow(count - 1, -1);
+        break;
+    case Qt::Key_PageUp:
+        target = keyRow(std::max(0, current - page), 1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (currentIndex().isValid())
+            Q_EMIT keyActivated(currentIndex(), event->modifiers() & Qt::ShiftModifier);
+        return;
+    default:
+        // The home screen's keys (E, B, Delete, the shortcuts) pass on.
+        event->ignore();
+        return;
+    }
+    if (target < 0 || (target == current && !waiting))
+        return;
+    const QModelIndex index = model()->index(target, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    scrollTo(index);
+    Q_EMIT stepped(index);
 }
 
 QStyleOptionViewItem MessageListView::optionFor(const QModelIndex &index) const

@@ -35,8 +35,14 @@ Q_SIGNALS:
     void actionTapped(const QModelIndex &index, MessageRow::QuickAction action);
     void searchAllTapped();
     void loadMoreTapped();
+    // The keyboard moved to a row (arrows, Home, End, the page keys).
+    void stepped(const QModelIndex &index);
+    // Return on a row; with Shift, a message opens in a window of its own.
+    void keyActivated(const QModelIndex &index, bool inWindow);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -46,6 +52,11 @@ protected:
 
 private:
     void updateSpinner();
+    // The keyboard's row is the selected message's, so a screen reader
+    // follows the selection however it changed.
+    void followSelection();
+    // The next row the keyboard can stand on from `row` (headers are passed over).
+    int keyRow(int row, int step) const;
     void pointerMoved(QPoint pos);
 
     MessageListDelegate *m_delegate;

@@ -6,6 +6,7 @@
 #include "listtime.h"
 #include "mailstore.h"
 #include "person.h"
+#include "textscale.h"
 #include "theme.h"
 
 #include <QCoreApplication>
@@ -16,16 +17,27 @@ namespace {
 
 constexpr int kTextLeft = 64;  // after the dot and the avatar
 constexpr int kRightPad = 14;
-constexpr int kLine1 = 11, kLine1Height = 20;
-constexpr int kLine2 = 32, kLine2Height = 19;
-constexpr int kLine3 = 52, kLine3Height = 17;
 constexpr int kButton = 26;
 constexpr int kMarkSize = 15;
+
+// The three text lines (top and height) grow with the text; the row keeps
+// its margins above the first and below the last.
+struct Lines
+{
+    int top1, height1, top2, height2, top3, height3;
+};
+
+Lines lines()
+{
+    const int height1 = textSized(20), height2 = textSized(19), height3 = textSized(17);
+    const int top1 = 11, top2 = top1 + height1 + 1, top3 = top2 + height2 + 1;
+    return {top1, height1, top2, height2, top3, height3};
+}
 
 QFont sized(const QFont &base, int pixels, QFont::Weight weight = QFont::Normal)
 {
     QFont f = base;
-    f.setPixelSize(pixels);
+    f.setPixelSize(textSized(pixels));
     f.setWeight(weight);
     return f;
 }
@@ -104,6 +116,32 @@ void paintBackground(QPainter &painter, const QRect &r, bool selected, bool hove
 
 namespace MessageRow {
 
+int height()
+{
+    const Lines l = lines();
+    return l.top3 + l.height3 + 9;
+}
+
+QString whoText(const Record &message)
+{
+    if (MailStore::isSent(message)) {
+        QStringList names;
+        for (const Person &p : parsePeople(message.text(u"recipients")))
+            names << p.displayName();
+        return QCoreApplication::translate("MessageRow", "To: %1")
+            .arg(names.isEmpty() ? QCoreApplication::translate("MessageRow", "(no recipients)")
+                                 : names.join(QStringLiteral(", ")));
+    }
+    const QString who = parsePerson(message.text(u"sender")).displayName();
+    return who.isEmpty() ? QCoreApplication::translate("MessageRow", "(Unknown sender)") : who;
+}
+
+QString subjectText(const Record &message)
+{
+    const QString subject = oneLine(message.text(u"subject").trimmed());
+    return subject.isEmpty() ? QCoreApplication::translate("MessageRow", "(No subject)") : subject;
+}
+
 QList<ActionButton> quickActions(const Record &message, const QRect &row)
 {
     QList<ActionButton> buttons;
@@ -130,7 +168,8 @@ QList<ActionButton> quickActions(const Record &message, const QRect &row)
                             : QCoreApplication::translate("MessageRow", "Flag"),
                     {}});
     int right = row.right() - 8;
-    const int top = row.top() + kLine1 + kLine1Height / 2 - kButton / 2;
+    const Lines l = lines();
+    const int top = row.top() + l.top1 + l.height1 / 2 - kButton / 2;
     for (qsizetype i = buttons.size() - 1; i >= 0; --i) {
         buttons[i].rect = QRect(right - kButton + 1, top, kButton, kButton);
         right -= kButton + 2;
@@ -151,16 +190,16 @@ struct SecondLine
 SecondLine secondLine(const Record &message, const QRect &row, const QFont &base, bool showAccount)
 {
     SecondLine s;
-    const QString subject = oneLine(message.text(u"subject").trimmed());
-    s.subject = subject.isEmpty() ? QCoreApplication::translate("MessageRow", "(No subject)") : subject;
-    const QRect box = line(row, kLine2, kLine2Height, kTextLeft, kRightPad);
+    s.subject = subjectText(message);
+    const Lines l = lines();
+    const QRect box = line(row, l.top2, l.height2, kTextLeft, kRightPad);
     const bool unread = MailStore::isUnread(message);
     const QFontMetrics fm(sized(base, 13, unread ? QFont::DemiBold : QFont::Normal));
     int chipWidth = 0;
     if (showAccount && !message.text(u"address").isEmpty()) {
         const QFontMetrics chipFm(sized(base, 11, QFont::DemiBold));
         const QString chip = chipText(message);
-        chipWidth = qMin(96, chipFm.horizontalAdvance(chip) + 14);
+        chipWidth = qMin(textSized(96), chipFm.horizontalAdvance(chip) + 14);
         s.chipText = chipFm.elidedText(chip, Qt::ElideRight, chipWidth - 12);
     }
     const int available = box.width() - (chipWidth ? chipWidth + 8 : 0);
@@ -168,7 +207,7 @@ SecondLine secondLine(const Record &message, const QRect &row, const QFont &base
     const int used = qMin(available, fm.horizontalAdvance(s.subject));
     s.subjectBox = QRect(box.left(), box.top(), qMax(0, available), box.height());
     if (chipWidth)
-        s.chip = QRect(box.left() + used + 8, box.top() + (box.height() - 18) / 2, chipWidth, 18);
+        s.chip = QRect(box.left() + used + 8, box.top() + (box.height() - textSized(18)) / 2, chipWidth, textSized(18));
     return s;
 }
 
@@ -190,6 +229,7 @@ void paint(QPainter &painter, const QStyleOptionViewItem &option, const Record &
     const bool unread = MailStore::isUnread(message);
     const bool flagged = message.isTrue(u"flagged");
     const bool sent = MailStore::isSent(message);
+    const Lines l = lines();
 
     // Who the row is about: the first recipient of sent mail, else the sender.
     const QList<Person> recipients = sent ? parsePeople(message.text(u"recipients")) : QList<Person>();
@@ -198,13 +238,13 @@ void paint(QPainter &painter, const QStyleOptionViewItem &option, const Record &
     if (unread) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(brand());
-        painter.drawEllipse(QPointF(r.left() + 10.5, r.top() + kLine1 + kLine1Height / 2.0), 3.5, 3.5);
+        painter.drawEllipse(QPointF(r.left() + 10.5, r.top() + l.top1 + l.height1 / 2.0), 3.5, 3.5);
     }
     paintAvatar(painter, QRectF(r.left() + 20, r.top() + 15, kAvatarSize, kAvatarSize), person.name, person.address);
 
     // Top line, right: the marks and the time, or the hover actions.
     int nameRight = r.right() - kRightPad;
-    const int line1Mid = r.top() + kLine1 + kLine1Height / 2;
+    const int line1Mid = r.top() + l.top1 + l.height1 / 2;
     if (state.hovered) {
         const QList<ActionButton> buttons = quickActions(message, r);
         for (const ActionButton &b : buttons) {
@@ -226,7 +266,7 @@ void paint(QPainter &painter, const QStyleOptionViewItem &option, const Record &
         painter.setPen(unread ? brand() : sub());
         const int timeWidth = QFontMetrics(timeFont).horizontalAdvance(time);
         int x = r.right() - kRightPad - timeWidth + 1;
-        painter.drawText(QRect(x, r.top() + kLine1, timeWidth, kLine1Height), Qt::AlignVCenter | Qt::AlignRight, time);
+        painter.drawText(QRect(x, r.top() + l.top1, timeWidth, l.height1), Qt::AlignVCenter | Qt::AlignRight, time);
         x -= time.isEmpty() ? 0 : 6;
         if (flagged) {
             x -= kMarkSize;
@@ -244,22 +284,10 @@ void paint(QPainter &painter, const QStyleOptionViewItem &option, const Record &
     }
 
     // Top line, left: the sender, or "To: " and the recipients of sent mail.
-    QString who;
-    if (sent) {
-        QStringList names;
-        for (const Person &p : recipients)
-            names << p.displayName();
-        who = QCoreApplication::translate("MessageRow", "To: %1")
-                  .arg(names.isEmpty() ? QCoreApplication::translate("MessageRow", "(no recipients)")
-                                       : names.join(QStringLiteral(", ")));
-    } else {
-        who = person.displayName();
-        if (who.isEmpty())
-            who = QCoreApplication::translate("MessageRow", "(Unknown sender)");
-    }
+    const QString who = whoText(message);
     painter.setFont(sized(base, 14, unread ? QFont::Bold : QFont::Medium));
     painter.setPen(ink());
-    drawElided(painter, QRect(r.left() + kTextLeft, r.top() + kLine1, nameRight - (r.left() + kTextLeft), kLine1Height),
+    drawElided(painter, QRect(r.left() + kTextLeft, r.top() + l.top1, nameRight - (r.left() + kTextLeft), l.height1),
                oneLine(who));
 
     // Second line: the subject and the account chip.
@@ -282,7 +310,7 @@ void paint(QPainter &painter, const QStyleOptionViewItem &option, const Record &
     }
 
     // Third line: the provider folder of search and live results, then the preview.
-    QRect third = line(r, kLine3, kLine3Height, kTextLeft, kRightPad);
+    QRect third = line(r, l.top3, l.height3, kTextLeft, kRightPad);
     painter.setPen(sub());
     const QJsonValue folderName = message.value(u"folder_name");
     if (folderName.isString() && !folderName.toString().isEmpty()) {
@@ -321,16 +349,15 @@ TopLine topLine(const Record &draft, const QRect &r, const QFont &base)
     TopLine t;
     const auto sendAt = parseTime(draft.text(u"send_at"));
     t.scheduled = sendAt.has_value();
-    t.time = t.scheduled
-                 ? QCoreApplication::translate("MessageRow", "Scheduled · %1").arg(laterLabel(sendAt->toLocalTime()))
-                 : listTime(draft.text(u"updated_at"));
+    t.time = timeText(draft);
     const QFontMetrics fm(sized(base, 12, t.scheduled ? QFont::DemiBold : QFont::Normal));
     const int width = fm.horizontalAdvance(t.time);
+    const Lines l = lines();
     int x = r.right() - kRightPad - width + 1;
-    t.timeBox = QRect(x, r.top() + kLine1, width, kLine1Height);
+    t.timeBox = QRect(x, r.top() + l.top1, width, l.height1);
     x -= 8;
     if (draft.isTrue(u"local")) {
-        t.mark = QRect(x - 16, r.top() + kLine1 + (kLine1Height - 16) / 2, 16, 16);
+        t.mark = QRect(x - 16, r.top() + l.top1 + (l.height1 - 16) / 2, 16, 16);
         x -= 16 + 6;
     }
     t.recipientRight = x;
@@ -340,6 +367,25 @@ TopLine topLine(const Record &draft, const QRect &r, const QFont &base)
 constexpr int kDraftLeft = 20;
 
 } // namespace
+
+QString recipientText(const Record &draft)
+{
+    const QString recipient = oneLine(draft.text(u"recipient").trimmed());
+    return recipient.isEmpty() ? QCoreApplication::translate("MessageRow", "(No recipients)") : recipient;
+}
+
+QString subjectText(const Record &draft)
+{
+    const QString subject = oneLine(draft.text(u"subject").trimmed());
+    return subject.isEmpty() ? QCoreApplication::translate("MessageRow", "(No subject)") : subject;
+}
+
+QString timeText(const Record &draft)
+{
+    const auto sendAt = parseTime(draft.text(u"send_at"));
+    return sendAt ? QCoreApplication::translate("MessageRow", "Scheduled · %1").arg(laterLabel(sendAt->toLocalTime()))
+                  : listTime(draft.text(u"updated_at"));
+}
 
 QRect localMark(const Record &draft, const QRect &row, const QFont &base)
 {
@@ -355,6 +401,7 @@ void paint(QPainter &painter, const QStyleOptionViewItem &option, const Record &
     paintBackground(painter, r, false, hovered);
 
     const TopLine top = topLine(draft, r, base);
+    const Lines l = lines();
     painter.setFont(sized(base, 12, top.scheduled ? QFont::DemiBold : QFont::Normal));
     painter.setPen(top.scheduled ? brand() : sub());
     painter.drawText(top.timeBox, Qt::AlignVCenter | Qt::AlignRight, top.time);
@@ -368,27 +415,23 @@ void paint(QPainter &painter, const QStyleOptionViewItem &option, const Record &
     painter.setFont(tagFont);
     painter.setPen(flagRed());
     const int left = r.left() + kDraftLeft;
-    painter.drawText(QRect(left, r.top() + kLine1, tagWidth, kLine1Height), Qt::AlignVCenter | Qt::AlignLeft, tag);
-    QString recipient = oneLine(draft.text(u"recipient").trimmed());
-    if (recipient.isEmpty())
-        recipient = QCoreApplication::translate("MessageRow", "(No recipients)");
+    painter.drawText(QRect(left, r.top() + l.top1, tagWidth, l.height1), Qt::AlignVCenter | Qt::AlignLeft, tag);
+    const QString recipient = recipientText(draft);
     painter.setFont(sized(base, 14, QFont::Medium));
     painter.setPen(ink());
-    drawElided(painter, QRect(left + tagWidth, r.top() + kLine1, top.recipientRight - left - tagWidth, kLine1Height),
+    drawElided(painter, QRect(left + tagWidth, r.top() + l.top1, top.recipientRight - left - tagWidth, l.height1),
                recipient);
 
-    QString subject = oneLine(draft.text(u"subject").trimmed());
-    if (subject.isEmpty())
-        subject = QCoreApplication::translate("MessageRow", "(No subject)");
+    const QString subject = subjectText(draft);
     painter.setFont(sized(base, 13));
-    drawElided(painter, line(r, kLine2, kLine2Height, kDraftLeft, kRightPad), subject);
+    drawElided(painter, line(r, l.top2, l.height2, kDraftLeft, kRightPad), subject);
 
     QString body = folded(draft.text(u"body"));
     if (body.isEmpty())
         body = QCoreApplication::translate("MessageRow", "No content");
     painter.setFont(sized(base, 12));
     painter.setPen(sub());
-    drawElided(painter, line(r, kLine3, kLine3Height, kDraftLeft, kRightPad), body);
+    drawElided(painter, line(r, l.top3, l.height3, kDraftLeft, kRightPad), body);
     painter.restore();
 }
 

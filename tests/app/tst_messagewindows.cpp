@@ -596,8 +596,9 @@ private Q_SLOTS:
         QTest::keyClick(compose->editor(), Qt::Key_Return, Qt::ControlModifier);
         const QPointer<Compose> sent(compose);
         QTRY_VERIFY2(!window->findChild<Compose *>(), qPrintable(sent ? sent->errorText() : QString()));
-        QWidget *notice = currentNotice(window);
-        QVERIFY(notice);
+        // With a file it shows once the message is sealed on the device.
+        QWidget *notice = nullptr;
+        QTRY_VERIFY(notice = currentNotice(window));
         QCOMPARE(notice->findChild<QLabel *>(u"noticeText"_s)->text(), u"Sending…"_s);
         QTRY_VERIFY_WITH_TIMEOUT(scheduledInMain(), 5000);
 

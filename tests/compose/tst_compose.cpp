@@ -53,6 +53,7 @@ struct Screen
         device->offline = true;
         // Send goes at once, as with "Undo send" off, unless a test turns the delay on.
         device->preferences.insert(u"undo_send_seconds"_s, 0);
+        device->preferencesRead = true;
         device->mailboxes = {box(1, u"maya@pellmora.com"_s, kSignature), box(2, u"maya@work.example"_s),
                              box(3, u"maya@fastmail.com"_s, u"  \n Maya\nWork \n"_s)};
         window.resize(size);

@@ -146,6 +146,25 @@ private Q_SLOTS:
         QCOMPARE(htmlBody(document), u"<p><em>ab&nbsp;<br>c</em></p>"_s);
     }
 
+    // Neighbouring links, each with a format the export has not seen yet:
+    // every new one grows the export's table of formats while the previous
+    // link is still open.
+    void manyNewLinksInARow()
+    {
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        constexpr int links = 300;
+        for (int i = 0; i < links; ++i) {
+            QTextCharFormat link;
+            link.setAnchor(true);
+            link.setAnchorHref(u"https://links.example/%1"_s.arg(i));
+            cursor.insertText(u"x"_s, link);
+        }
+        const QString html = htmlBody(document);
+        for (int i = 0; i < links; ++i)
+            QVERIFY2(html.contains(u"<a href=\"https://links.example/%1\" target=\"_blank\">x</a>"_s.arg(i)), qPrintable(html.left(400)));
+    }
+
     void plainBodyTrimsTheEnd()
     {
         QTextDocument document;

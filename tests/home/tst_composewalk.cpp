@@ -217,8 +217,10 @@ private Q_SLOTS:
             QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
             QCOMPARE(demo.composeClosed(), QString());
             // The message with its file is held for the undo delay, then sent.
-            QWidget *notice = currentNotice(demo.home.get());
-            QVERIFY(notice && notice->findChild<QLabel *>(u"noticeText"_s)->text() == u"Sending…"_s);
+            // It shows once the message is sealed on the device.
+            QWidget *notice = nullptr;
+            QTRY_VERIFY((notice = currentNotice(demo.home.get()))
+                        && notice->findChild<QLabel *>(u"noticeText"_s)->text() == u"Sending…"_s);
             demo.shot(u"02b-sending"_s);
             QCOMPARE(demo.outboxSettled(), QString());
             QVERIFY2(demo.store().status.isEmpty(), qPrintable(demo.store().status));

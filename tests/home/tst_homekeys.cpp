@@ -8,11 +8,14 @@
 #include "home/movedialog.h"
 #include "home/searchfield.h"
 #include "home/sidebarparts.h"
+#include "views/messagelistmodel.h"
 #include "views/messagelistpane.h"
+#include "views/messagelistview.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QSignalSpy>
 
 namespace {
 
@@ -50,6 +53,7 @@ private Q_SLOTS:
     void moveSteps();
     void moveDoesNothingInDraftsOrEmptyList();
     void toggleReadFlips();
+    void listKeys();
     void routeAction_data();
     void routeAction();
 };
@@ -363,3 +367,62 @@ void TestHomeKeys::routeAction()
 
 QTEST_MAIN(TestHomeKeys)
 #include "tst_homekeys.moc"
+
+// The focused list goes through all of its rows: messages open as the
+// arrows reach them, drafts and the buttons' rows wait for Return.
+void TestHomeKeys::listKeys()
+{
+    HomeFixture f(700);
+    MessageListPane *pane = f.home->messageList();
+    MessageListView *list = pane->listView();
+    const auto kindOf = [list] { return list->currentIndex().data(MessageListModel::KindRole).toInt(); };
+    list->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(list->hasFocus());
+    const RecordList visible = f.store->visible();
+
+    // Down from nothing: the first message, past the day's header; the list
+    // keeps the focus (reading mode stays off).
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(f.store->selectedId, visible.first().id());
+    QCOMPARE(kindOf(), int(ListRow::Message));
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(f.store->selectedId, visible.at(1).id());
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(f.store->selectedId, visible.first().id());
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(f.store->selectedId, visible.last().id());
+    QTest::keyClick(list, Qt::Key_PageUp);
+    QVERIFY(f.store->selectedId != visible.last().id());
+    QTest::keyClick(list, Qt::Key_Home);
+    QCOMPARE(f.store->selectedId, visible.first().id());
+    QVERIFY(!f.home->readingMode() && list->hasFocus());
+
+    // Return opens the message in the reader, Shift+Return in a window.
+    QSignalSpy inWindow(pane, &MessageListPane::openInWindowRequested);
+    QTest::keyClick(list, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(inWindow.size(), 1);
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(f.home->readingMode());
+    f.home->setReadingMode(false);
+
+    // A search of two characters ends in "Search all folders": End stands on
+    // it and Return asks for it.
+    f.store->search(QStringLiteral("jo"));
+    QSignalSpy searchAll(pane, &MessageListPane::searchAllRequested);
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(kindOf(), int(ListRow::SearchAll));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(searchAll.size(), 1);
+    f.store->search(QString());
+
+    // Drafts are stepped over without opening; Return opens the one it stands on.
+    f.home->pickView(QStringLiteral("Drafts"));
+    list->setFocus(Qt::TabFocusReason);
+    QSignalSpy draft(pane, &MessageListPane::draftOpenRequested);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(kindOf(), int(ListRow::Draft));
+    QCOMPARE(draft.size(), 0);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(draft.size(), 1);
+}

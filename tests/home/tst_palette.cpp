@@ -55,6 +55,14 @@ QStringList shownRows(const CommandPalette *palette)
     return rows;
 }
 
+QList<PaletteEntry> shownEntries(const CommandPalette *palette)
+{
+    QList<PaletteEntry> entries;
+    for (int row = 0; row < palette->model()->rowCount(); ++row)
+        entries.append(palette->model()->entryAt(row));
+    return entries;
+}
+
 QString currentLabel(const CommandPalette *palette)
 {
     const QModelIndex current = palette->list()->currentIndex();
@@ -266,6 +274,57 @@ private Q_SLOTS:
         QCOMPARE(run(u"prefer"_s), u"Preferences"_s);
         QTRY_VERIFY(f.home->findChild<PreferencesDialog *>());
         delete f.home->findChild<PreferencesDialog *>();
+    }
+
+    // Open through a sync: the entries follow the store, the typed text
+    // stays, and an action listed for a message never reaches another one
+    // the selection moved to.
+    void storeChangesWhileOpen()
+    {
+        HomeFixture f(1400);
+        const qint64 first = idOfSubject(*f.store, u"Design review notes"_s);
+        const qint64 second = idOfSubject(*f.store, u"Your trip to Lisbon is confirmed"_s);
+        f.store->choose(first);
+        QVERIFY(f.store->selected() && MailStore::isUnread(*f.store->selected()));
+        f.home->openPalette();
+        CommandPalette *palette = f.home->palette();
+        QTest::keyClicks(palette->field(), u"mark as"_s);
+        QCOMPARE(currentLabel(palette), u"Mark as read"_s);
+        // Read on another device.
+        f.store->messages[indexOfId(f.store->messages, first)].set(u"is_read"_s, true);
+        f.store->announce();
+        QTRY_VERIFY(shownRows(palette).contains(u"Mark as unread"_s));
+        QVERIFY(!shownRows(palette).contains(u"Mark as read"_s));
+        QCOMPARE(palette->field()->text(), u"mark as"_s);
+        QVERIFY(palette->isOpen());
+
+        palette->field()->clear();
+        QTest::keyClicks(palette->field(), u"reply"_s);
+        QCOMPARE(currentLabel(palette), u"Reply"_s);
+        const PaletteEntry reply = palette->model()->entryAt(palette->list()->currentIndex().row());
+        // The message goes away (moved on another device) and the selection moves on.
+        f.store->messages.removeAt(indexOfId(f.store->messages, first));
+        f.store->selectedId = second;
+        f.store->announce();
+        QTRY_VERIFY(!shownRows(palette).contains(u"Reply"_s));
+        QVERIFY(labelsOf(shownEntries(palette), Kind::Action).isEmpty());
+        // An entry chosen from before the change does nothing to the new
+        // selection; opened again, the palette lists the new selection's own,
+        // and only that one answers.
+        palette->dismiss();
+        f.home->runPaletteEntry(reply);
+        f.home->openPalette();
+        QTest::keyClicks(palette->field(), u"reply"_s);
+        QCOMPARE(currentLabel(palette), u"Reply"_s);
+        QTest::keyClick(palette->field(), Qt::Key_Return);
+        QTRY_VERIFY(f.home->window()->findChild<Compose *>());
+        const QList<Compose *> screens = f.home->window()->findChildren<Compose *>();
+        QCOMPARE(screens.size(), 1);
+        QCOMPARE(screens.first()->findChild<QLineEdit *>(u"subjectField"_s)->text(),
+                 u"Re: Your trip to Lisbon is confirmed"_s);
+        QPointer<Compose> guard(screens.first());
+        screens.first()->closeScreen();
+        QTRY_VERIFY(guard.isNull());
     }
 
     // The order of matches on a small table: word starts and runs first,

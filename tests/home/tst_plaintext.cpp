@@ -86,9 +86,10 @@ private Q_SLOTS:
                 QWidget *line = f.find<QWidget>(u"readerSender"_s);
                 QVERIFY(line && !qobject_cast<QLabel *>(line));
                 const Person person = parsePerson(sender);
-                QCOMPARE(line->accessibleName(), person.address.isEmpty()
-                                                     ? person.name
-                                                     : person.name + u"  <"_s + person.address + u'>');
+                QCOMPARE(line->accessibleName(), u"From "_s
+                                                     + (person.address.isEmpty()
+                                                            ? person.name
+                                                            : person.name + u"  <"_s + person.address + u'>'));
                 return;
             }
             label = f.find<QLabel>(u"readerSubject"_s);

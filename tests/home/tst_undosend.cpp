@@ -15,6 +15,7 @@
 #include "home/home.h"
 #include "home/preferencesdialog.h"
 #include "home/topbar.h"
+#include "heldmail.h"
 #include "notice.h"
 #include "outbox.h"
 #include "preferences.h"
@@ -30,7 +31,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTextCursor>
@@ -184,6 +187,11 @@ struct Desk
     {
         fixture.service.control(u"/control/clock/"_s, {{u"advance"_s, seconds}});
     }
+    // The messages held on the device, sealed, through their delay.
+    int heldFiles() const
+    {
+        return int(HeldMailFiles::list(HeldMailFiles::folder(device->dir.path(), false)).size());
+    }
     bool outboxSettled(int ms = 15000)
     {
         return QTest::qWaitFor(
@@ -267,6 +275,50 @@ private Q_SLOTS:
 
     // Undo brings back recipients, text, formatting and files; nothing is
     // sent, also once the service's time for it has passed.
+    // Right after the start the preferences may still be on their way: Send
+    // waits a little for them, so a user who turned the delay off gets none
+    // and one who chose thirty seconds gets those; a service too slow to
+    // answer leaves the default.
+    void sendBeforeThePreferencesCame_data()
+    {
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<double>("stall");
+        QTest::addColumn<int>("applied");
+        QTest::newRow("off, a slow answer") << 0 << 0.6 << 0;
+        QTest::newRow("30, a slow answer") << 30 << 0.6 << 30;
+        QTest::newRow("off, no answer in time") << 0 << 6.0 << 10;
+    }
+    void sendBeforeThePreferencesCame()
+    {
+        QFETCH(int, chosen);
+        QFETCH(double, stall);
+        QFETCH(int, applied);
+        Desk desk(chosen);
+        // As at a start: nothing read yet, and the service slow to say.
+        desk.store().preferences = {};
+        desk.store().preferencesRead = false;
+        QVERIFY(desk.fixture.service.fault({{u"path"_s, kPrefs}, {u"stall"_s, stall}, {u"count"_s, 5}}));
+        const QString subject = u"Sent as the app starts"_s;
+        Compose *screen = desk.write(subject, false);
+        QVERIFY(screen);
+        QVERIFY(makeActive(screen));
+        QTest::keyClick(screen->editor(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(desk.composeGone(8000));
+        if (applied == 0) {
+            // Sent before the screen closed, with no notice to take it back.
+            QCOMPARE(desk.delivered(subject), 1);
+            QVERIFY(desk.noticeText() != u"Sending…"_s);
+        } else {
+            QTRY_COMPARE(desk.noticeText(), u"Sending…"_s);
+            QCOMPARE(desk.delivered(subject), 0);
+            const std::optional<quint64> entry = Outbox::of(&desk.store())->entryOfDraft(desk.listedDraft(subject)->idText());
+            QVERIFY(entry);
+            const qint64 left = QDateTime::currentDateTimeUtc().msecsTo(*Outbox::of(&desk.store())->dueAt(*entry));
+            QVERIFY2(left > (applied - 5) * 100 && left <= applied * 100, qPrintable(QString::number(left)));
+        }
+        desk.fixture.service.clearFaults();
+    }
+
     void undoBringsItBack_data()
     {
         QTest::addColumn<bool>("withFile");
@@ -290,8 +342,10 @@ private Q_SLOTS:
         const QString html = screen->htmlBody();
         QVERIFY(html.contains(u"nine"_s));
         QVERIFY(desk.send(screen));
-        QCOMPARE(desk.noticeText(), u"Sending…"_s);
+        QTRY_COMPARE(desk.noticeText(), u"Sending…"_s);
         QVERIFY(desk.undoButton() && desk.undoButton()->text() == u"Undo"_s);
+        // Sealed on the device before the notice showed.
+        QCOMPARE(desk.heldFiles(), withFile ? 1 : 0);
 
         // Listed under Drafts as scheduled while it waits.
         QTRY_VERIFY_WITH_TIMEOUT(desk.listedDraft(subject) && desk.listedDraft(subject)->has(u"send_at"), 5000);
@@ -323,6 +377,8 @@ private Q_SLOTS:
             desk.shot(withFile ? u"reopened-with-file"_s : u"reopened"_s, back);
         QVERIFY(!desk.listedDraft(subject)->has(u"send_at"));
         QVERIFY(!desk.serviceDraft(subject).contains(u"send_at"_s));
+        // Nothing of it is left on the device for a later start to send.
+        QCOMPARE(desk.heldFiles(), 0);
 
         // Past its time nothing goes: not from the service, not from the device.
         desk.passServiceTime(120);
@@ -335,6 +391,33 @@ private Q_SLOTS:
         back->closeScreen();
         QTRY_VERIFY(guard.isNull());
         QCOMPARE(desk.delivered(subject), 0);
+    }
+
+    // The service's clock an hour ahead of this device's: the schedule is
+    // made on the service's clock (its answers' Date), so the message still
+    // waits out its delay there and Undo still takes it back.
+    void serviceClockAhead()
+    {
+        Desk desk(30);
+        desk.passServiceTime(3600);
+        finish(desk.store().sync());
+        const QString subject = u"Sent while the clocks disagree"_s;
+        Compose *screen = desk.write(subject, false);
+        QVERIFY(screen);
+        QVERIFY(desk.send(screen));
+        QTRY_VERIFY_WITH_TIMEOUT(desk.serviceDraft(subject).contains(u"send_at"_s), 5000);
+        const QDateTime at = QDateTime::fromString(desk.serviceDraft(subject).value(u"send_at"_s).toString(), Qt::ISODate);
+        const qint64 ahead = QDateTime::currentDateTimeUtc().secsTo(at);
+        QVERIFY2(ahead > 3590 && ahead < 3610, qPrintable(QString::number(ahead)));
+        QCOMPARE(desk.delivered(subject), 0);
+        QTest::mouseClick(desk.undoButton(), Qt::LeftButton);
+        Compose *back = desk.waitForCompose();
+        QVERIFY(back);
+        QCOMPARE(back->errorText(), QString());
+        desk.passServiceTime(120);
+        QTest::qWait(300);
+        QCOMPARE(desk.delivered(subject), 0);
+        delete back;
     }
 
     // Without Undo it goes once: the recipient has one copy, Sent lists it
@@ -353,8 +436,9 @@ private Q_SLOTS:
         Compose *screen = desk.write(subject, withFile);
         QVERIFY(screen);
         QVERIFY(desk.send(screen));
-        QCOMPARE(desk.noticeText(), u"Sending…"_s);
+        QTRY_COMPARE(desk.noticeText(), u"Sending…"_s);
         QTRY_VERIFY_WITH_TIMEOUT(desk.delivered(subject) == 1, 10000);
+        QTRY_COMPARE(desk.heldFiles(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!desk.listedDraft(subject), 10000);
         const auto inSent = [&] {
             for (const Record &message : std::as_const(desk.store().messages))
@@ -462,6 +546,110 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(desk.delivered(subject) == 1, 5000);
         QTest::qWait(1200);
         QCOMPARE(desk.delivered(subject), 1);
+    }
+
+    // Killed (SIGKILL) while a message with a file waits out its delay: the
+    // next start sends it once, file and all, whatever the service had done
+    // with it meanwhile: nothing, its draft saved again just before the send,
+    // or the send itself taken before the program could note it.
+    void killedWhileHeld_data()
+    {
+        QTest::addColumn<QString>("serviceHad");
+        QTest::newRow("nothing") << u"nothing"_s;
+        QTest::newRow("the draft saved again") << u"saved"_s;
+        QTest::newRow("the send taken") << u"sent"_s;
+    }
+    void killedWhileHeld()
+    {
+        QFETCH(QString, serviceHad);
+        ServiceFixture fixture;
+        QVERIFY2(fixture.start(), qPrintable(fixture.service.errorString()));
+        const QString email = fixture.newAccount();
+        const QString to = fixture.newAccount();
+        const QString toToken = fixture.service.login(to, fixture.password);
+        Device device(fixture.service.origin());
+        fixture.signIn(device, email);
+        const QString token = *device->token;
+        // Thirty seconds (three here): the kill comes well within them.
+        fixture.service.call("PATCH", kPrefs, token, {{u"undo_send_seconds"_s, 30}});
+        QByteArray key(32, Qt::Uninitialized);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(key.data()), key.size() / 4);
+        device.vault->insert(u"cache_key"_s, QString::fromLatin1(key.toBase64()));
+        const QString subject = u"Held when the program was killed"_s;
+        const QByteArray text = "The plan for Saturday: the market at nine.\n";
+        const auto call = [&](const QByteArray &method, const QString &path, const QString &bearer,
+                              const QJsonObject &body = {}) { return fixture.service.call(method, path, bearer, body); };
+        const auto delivered = [&] {
+            int count = 0;
+            for (const QJsonValue &m : call("GET", u"/api/native/messages/"_s, toToken)
+                                               .value(u"body"_s).toObject().value(u"messages"_s).toArray())
+                count += m.toObject().value(u"subject"_s).toString() == subject ? 1 : 0;
+            return count;
+        };
+
+        QProcess child;
+        child.start(QStringLiteral(HELDSENDER_BINARY), {device.dir.path(), fixture.service.origin(), token, email,
+                                                        QString::fromLatin1(key.toBase64()), to, subject});
+        QVERIFY(child.waitForStarted());
+        QByteArray said;
+        const bool sending = QTest::qWaitFor([&] { return (said += child.readAllStandardOutput()).contains("sending"); }, 20000);
+        QVERIFY2(sending, child.readAllStandardError().constData());
+        const QString folder = HeldMailFiles::folder(device.dir.path(), false);
+        QCOMPARE(HeldMailFiles::list(folder).size(), 1);
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(delivered(), 0);
+
+        if (serviceHad != u"nothing") {
+            QJsonObject draft;
+            for (const QJsonValue &d : call("GET", u"/api/native/drafts/"_s, token)
+                                               .value(u"body"_s).toObject().value(u"drafts"_s).toArray())
+                if (d.toObject().value(u"subject"_s).toString() == subject)
+                    draft = d.toObject();
+            QVERIFY(!draft.isEmpty());
+            const QJsonObject saved = call("POST", u"/api/native/drafts/"_s, token, draft);
+            QCOMPARE(saved.value(u"status"_s).toInt(), 200);
+            if (serviceHad == u"sent") {
+                const QJsonObject file{{u"name"_s, u"plan.txt"_s}, {u"type"_s, u"text/plain"_s},
+                                       {u"data"_s, QString::fromLatin1(text.toBase64())}};
+                const QJsonObject send{
+                        {u"id"_s, draft.value(u"id"_s)},
+                        {u"version"_s, saved.value(u"body"_s).toObject().value(u"draft"_s).toObject().value(u"version"_s)},
+                        {u"attachments"_s, QJsonArray{file}}};
+                QCOMPARE(call("POST", u"/api/native/send/"_s, token, send).value(u"status"_s).toInt(), 200);
+                QCOMPARE(delivered(), 1);
+            }
+        }
+
+        // The next start: the home screen finds it and sends it when its time has come.
+        device.reopen();
+        finish(device->init());
+        MailHome home(&*device);
+        home.resize(1200, 800);
+        home.show();
+        QTRY_VERIFY_WITH_TIMEOUT(delivered() == 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(HeldMailFiles::list(folder).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Outbox::of(&*device)->isSettled(), 10000);
+        fixture.service.control(u"/control/clock/"_s, {{u"advance"_s, 120}});
+        finish(device->sync());
+        QTest::qWait(1200);
+        QCOMPARE(delivered(), 1);
+        // With its file, byte for byte.
+        qint64 messageId = 0;
+        for (const QJsonValue &m : call("GET", u"/api/native/messages/"_s, toToken)
+                                           .value(u"body"_s).toObject().value(u"messages"_s).toArray())
+            if (m.toObject().value(u"subject"_s).toString() == subject)
+                messageId = m.toObject().value(u"id"_s).toInteger();
+        const QJsonArray files = call("GET", u"/api/native/messages/%1/attachments/"_s.arg(messageId), toToken)
+                                         .value(u"body"_s).toObject().value(u"attachments"_s).toArray();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.first().toObject().value(u"size"_s).toInteger(), text.size());
+        // Drafts keep neither the message nor a "scheduled" mark of the run that was killed.
+        for (const Record &draft : std::as_const(device->drafts)) {
+            QVERIFY2(draft.text(u"subject") != subject, qPrintable(draft.text(u"subject")));
+            QVERIFY(!draft.has(u"held"));
+        }
+        QVERIFY(!home.window()->findChild<Compose *>());
     }
 
     // The preference, from the account menu and with the keyboard alone:

@@ -501,14 +501,36 @@ void BodyViewTest::deceptiveLinkAsksFirst()
     QVERIFY(viewer.clickLink(decided));
     QTRY_VERIFY_WITH_TIMEOUT(dialog() && dialog()->isVisible(), 10000);
     ConfirmDialog *open = dialog();
+    // Without a window manager the page's own focus handling may activate the
+    // window under the dialog again (a window manager keeps a modal dialog
+    // active): the keys go to the dialog only while it is the active window.
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
+            if (!open->isActiveWindow()) {
+                open->activateWindow();
+                return false;
+            }
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : open, Qt::Key_Tab);
             return open->confirmButton()->hasFocus();
         }(),
-        5000);
+        10000);
     QTest::keyClick(open->confirmButton(), Qt::Key_Space);
     QTRY_COMPARE_WITH_TIMEOUT(viewer.opened, QList<QUrl>{QUrl(u"https://evil.example/x"_s)}, 10000);
+
+    // A long host is cut in the question from its start: the name that owns it stays.
+    const QString longHost = u"www.bank.example.secure-login.account-verification.customer-service.example-one"
+                             ".example-two.evil.example"_s;
+    Viewer hostile(u"<a style=\"display:block;height:500px\" href=\"https://%1/x\">www.bank.example</a>"_s.arg(longHost));
+    QSignalSpy hostileDecided(hostile.view.page(), &BodyPage::navigationDecided);
+    QVERIFY(hostile.showAndLoad());
+    QVERIFY(hostile.clickLink(hostileDecided));
+    const auto question = [&] { return hostile.view.findChild<ConfirmDialog *>(u"linkWarning"_s); };
+    QTRY_VERIFY_WITH_TIMEOUT(question() && question()->isVisible(), 10000);
+    QVERIFY2(question()->windowTitle().endsWith(u".evil.example, not www.bank.example."_s),
+             qPrintable(question()->windowTitle()));
+    QTest::keyClick(question(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!question(), 10000);
+    QCOMPARE(hostile.opened, QList<QUrl>());
 
     Viewer honest(u"<a style=\"display:block;height:500px\" href=\"https://www.example.com/x\">example.com</a>"_s);
     QSignalSpy honestDecided(honest.view.page(), &BodyPage::navigationDecided);

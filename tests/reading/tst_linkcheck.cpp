@@ -2,6 +2,7 @@
 // hosts that mix scripts. No web engine here; tst_bodyview clicks them.
 #include "reading/linkbubble.h"
 #include "reading/linkcheck.h"
+#include "reading/readerparts.h"
 
 #include <QApplication>
 #include <QTest>
@@ -19,6 +20,8 @@ private slots:
     void namedHosts();
     void bubbleShowsTheRealHost_data();
     void bubbleShowsTheRealHost();
+    void bubbleKeepsTheHostInSight_data();
+    void bubbleKeepsTheHostInSight();
 };
 
 void LinkCheckTest::warnings_data()
@@ -52,6 +55,10 @@ void LinkCheckTest::warnings_data()
     QTest::newRow("mixed scripts even when the text agrees") << u"https://pаypal.com/"_s << u"pаypal.com"_s
                                                             << u"xn--pypal-4ve.com"_s << u"pаypal.com"_s;
     QTest::newRow("one script is fine") << u"https://пример.рф/"_s << u"пример.рф"_s << QString() << QString();
+    QTest::newRow("all-Cyrillic lookalike under .com") << u"https://аррӏе.com/"_s << u"Sign in"_s
+                                                       << u"xn--80ak6aa92e.com"_s << u"аррӏе.com"_s;
+    QTest::newRow("Cyrillic word under .com that reads as none") << u"https://почта.com/"_s << u"Sign in"_s
+                                                                 << QString() << QString();
     QTest::newRow("Japanese mixes kana, kanji and Latin") << u"https://ニュース東京abc.jp/"_s << u"Read"_s << QString()
                                                           << QString();
     QTest::newRow("text that is not an address") << u"https://evil.example/"_s << u"Read more"_s << QString() << QString();
@@ -115,6 +122,8 @@ void LinkCheckTest::bubbleShowsTheRealHost_data()
     QTest::newRow("direction marks cannot reorder it") << u"https://a.example/%E2%80%AEgpj.exe"_s << u"a.example"_s
                                                        << u"https://a.example/%E2%80%AEgpj.exe"_s;
     QTest::newRow("mailto") << u"mailto:ann@example.com"_s << QString() << u"mailto:ann@example.com"_s;
+    QTest::newRow("all-Cyrillic lookalike") << u"https://аррӏе.com/"_s << u"xn--80ak6aa92e.com"_s
+                                            << u"https://xn--80ak6aa92e.com/"_s;
 }
 
 void LinkCheckTest::bubbleShowsTheRealHost()
@@ -133,6 +142,39 @@ void LinkCheckTest::bubbleShowsTheRealHost()
     QCOMPARE(bubble.geometry().bottom(), parent.height() - 1);
     bubble.showAddress(QUrl());
     QVERIFY(!bubble.isVisibleTo(&parent));
+}
+
+// However long the user part, the host or the path, the end of the host
+// (the name that owns it) shows in the bubble.
+void LinkCheckTest::bubbleKeepsTheHostInSight_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("long host") << u"https://www.paypal.com.secure-login.account-verification.customer-service"
+                                  ".example-one.example-two.example-three.evil.example/signin"_s
+                               << u"evil.example"_s;
+    QTest::newRow("long user part") << (u"https://www.paypal.com"_s + QString(300, u'-') + u"@evil.example/"_s)
+                                    << u"evil.example"_s;
+    QTest::newRow("long path") << (u"https://shop.example/"_s + QString(3000, u'a')) << u"shop.example"_s;
+}
+
+void LinkCheckTest::bubbleKeepsTheHostInSight()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, host);
+    QWidget parent;
+    parent.resize(600, 400);
+    LinkBubble bubble(&parent);
+    bubble.showAddress(QUrl(url));
+    QVERIFY(bubble.isVisibleTo(&parent));
+    QVERIFY(bubble.width() <= parent.width());
+    const QStringList parts = bubble.shownParts();
+    QCOMPARE(parts.size(), 3);
+    QVERIFY2(parts[1].endsWith(host), qPrintable(parts.join(u'|')));
+    const QFontMetrics normal(readingFont(12, QFont::Normal));
+    const QFontMetrics bold(readingFont(12, QFont::Bold));
+    QVERIFY(normal.horizontalAdvance(parts[0]) + bold.horizontalAdvance(parts[1]) + normal.horizontalAdvance(parts[2])
+            <= bubble.width());
 }
 
 QTEST_MAIN(LinkCheckTest)

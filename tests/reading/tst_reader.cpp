@@ -7,6 +7,7 @@
 #include "reading/bodyengine.h"
 #include "reading/conversationview.h"
 #include "reading/messagebody.h"
+#include "reading/organize.h"
 #include "reading/reader.h"
 #include "reading/readerheader.h"
 #include "reading/readertext.h"
@@ -451,6 +452,22 @@ private Q_SLOTS:
             QCOMPARE(f.reader->body()->report().dark, !original);
             QCOMPARE(f.reader->body()->loadedDocument().contains(u"color:#222222"_s), original);
         }
+        // The choice stays with its message: another one reads dark, and
+        // coming back shows this one as it was written again.
+        Organizing::showOriginalColours(f.store.get(), *f.store->message(5), true);
+        QVERIFY(!f.reader->body()->report().dark);
+        f.store->message(6)->set(u"has_html"_s, true);
+        f.store->message(6)->set(u"html"_s, u"<p style=\"color:#333333;background:#fefefe\">Other</p>"_s);
+        f.store->selectedId = 6;
+        f.store->announce();
+        QTRY_VERIFY(f.reader->body()->loadedDocument().contains(u"Other"_s));
+        QVERIFY(f.reader->body()->report().dark);
+        QVERIFY(!f.reader->body()->loadedDocument().contains(u"color:#333333"_s));
+        f.store->selectedId = 5;
+        f.store->announce();
+        QTRY_VERIFY(f.reader->body()->loadedDocument().contains(u"color:#222222"_s));
+        QVERIFY(!f.reader->body()->report().dark);
+        Organizing::showOriginalColours(f.store.get(), *f.store->message(5), false);
         // Plain mail has no colours of its own to offer.
         f.store->message(5)->remove(u"html"_s);
         f.store->announce();

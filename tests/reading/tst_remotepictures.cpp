@@ -237,6 +237,87 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AccountError, finish(RemotePictures::allowSender(offline.store.get(), u"fourth@shop.example"_s)));
     }
 
+    // A device that has not read the preferences yet (the start) sends no
+    // request for the mail's pictures; once they come, "Ask" still sends
+    // none and "Load" loads them.
+    void nothingLeavesBeforeTheChoiceIsKnown_data()
+    {
+        QTest::addColumn<bool>("ask");
+        QTest::newRow("ask") << true;
+        QTest::newRow("load") << false;
+    }
+    void nothingLeavesBeforeTheChoiceIsKnown()
+    {
+        QFETCH(bool, ask);
+        Opened o = open(ask ? RemotePictures::Mode::Ask : RemotePictures::Mode::Load);
+        Device fresh(fixture.service.origin());
+        fixture.signIn(fresh, o.email);
+        // The document comes seconds after the mail, as from a slow service.
+        QVERIFY(fixture.service.fault({{u"path"_s, u"/api/native/preferences/"_s}, {u"stall"_s, 6}}));
+        finish(fresh->sync());
+        finish(fresh->loadBody(o.id));
+        QVERIFY(!fresh->preferencesRead);
+        Shown s = show(fresh.store.get(), o.id);
+        QVERIFY(s.banner);
+        QVERIFY(settled(o.prefix));
+        QVERIFY(!fresh->preferencesRead);
+        QVERIFY(!recorder.received(o.prefix + u"hero.png"_s));
+
+        QTRY_VERIFY_WITH_TIMEOUT(fresh->preferencesRead, 10000);
+        if (ask) {
+            QVERIFY(settled(o.prefix + u"later/"_s));
+            QVERIFY(!recorder.received(o.prefix + u"hero.png"_s));
+            QVERIFY(s.banner->isVisible());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(recorder.received(o.prefix + u"hero.png"_s), 20000);
+            QTRY_VERIFY(!s.banner->isVisible());
+        }
+        QVERIFY(!recorder.received(o.prefix + u"open.gif"_s));
+    }
+
+    // A broken or hostile preferences answer: wrong types read as absent,
+    // other items of a list are skipped, an absurd list is read only in part.
+    void brokenPreferencesAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<bool>("ask");
+        QTest::addColumn<bool>("mayLoad");
+        const QByteArray sender = kSenderAddress.toUtf8();
+        QTest::newRow("choice of a wrong type") << QByteArray(R"({"remote_pictures":7})") << true << false << true;
+        QTest::newRow("choice in capitals") << QByteArray(R"({"remote_pictures":"ASK"})") << true << false << true;
+        QTest::newRow("senders not a list")
+                << QByteArray(R"({"remote_pictures":"ask","remote_pictures_senders":")" + sender + R"("})") << true
+                << true << false;
+        QTest::newRow("senders of every type")
+                << QByteArray(R"({"remote_pictures":"ask","remote_pictures_senders":[1,null,{"a":1},["x"],")"
+                              + sender.toUpper() + R"("]})")
+                << true << true << true;
+        QByteArray many = R"({"remote_pictures":"ask","remote_pictures_senders":[)";
+        for (int i = 0; i < 100000; ++i)
+            many += "\"s" + QByteArray::number(i) + "@list.example\",";
+        many += "\"" + sender + "\"]}";
+        QTest::newRow("100,000 senders") << many << true << true << false;
+        QTest::newRow("a document that is a list") << QByteArray(R"([1,2])") << false << false << false;
+    }
+    void brokenPreferencesAnswer()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(bool, read);
+        QFETCH(bool, ask);
+        QFETCH(bool, mayLoad);
+        Opened o = open(RemotePictures::Mode::Load);
+        Device fresh(fixture.service.origin());
+        fixture.signIn(fresh, o.email);
+        QVERIFY(fixture.service.fault({{u"path"_s, u"/api/native/preferences/"_s}, {u"status"_s, 200},
+                                       {u"body"_s, QString::fromUtf8(R"({"preferences":)" + document + "}")}}));
+        finish(Organizing::loadPreferences(fresh.store.get()));
+        QCOMPARE(fresh->preferencesRead, read);
+        QCOMPARE(RemotePictures::mode(*fresh) == RemotePictures::Mode::Ask, ask);
+        QCOMPARE(RemotePictures::mayLoad(*fresh, *o.device->store->message(o.id)), mayLoad);
+        QVERIFY(RemotePictures::allowedSenders(*fresh).size() <= 2000);
+    }
+
     // A failed "Always for" puts the list back and tells why.
     void failedSaveIsShown()
     {

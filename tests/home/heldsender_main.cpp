@@ -1,0 +1,91 @@
+// Sends one message with a file through the compose screen, with the undo
+// delay the account's preferences give, and runs on until it is killed;
+// tst_undosend kills it with SIGKILL while the message is held on the
+// device. It prints "sending" once the notice "Sending…" shows.
+// Usage: heldsender <data folder> <service origin> <token> <email> <cache key> <recipient> <subject>
+#include "compose/compose.h"
+#include "compose/composeeditor.h"
+#include "mailstore.h"
+#include "memoryvault.h"
+#include "notice.h"
+#include "outbox.h"
+#include "preferences.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+
+namespace {
+
+QCoro::Task<void> sendOne(MailStore *store, QWidget *window, QString recipient, QString subject)
+{
+    co_await store->sync();
+    co_await Organizing::loadPreferences(store);
+    Compose *compose = Compose::open(window, store, std::nullopt, QJsonObject{{QStringLiteral("recipient"), recipient}});
+    compose->findChild<QLineEdit *>(QStringLiteral("subjectField"))->setText(subject);
+    QTest::keyClicks(compose->editor(), QStringLiteral("See you at the market."));
+    static QTemporaryFile file;
+    file.open();
+    file.write("The plan for Saturday: the market at nine.\n");
+    file.flush();
+    Compose::setFilePicker([path = file.fileName()](QWidget *) { return std::optional<QStringList>(QStringList{path}); });
+    QTest::mouseClick(compose->findChild<QToolButton *>(QStringLiteral("attachButton")), Qt::LeftButton);
+    if (!QTest::qWaitFor([compose] { return !compose->isAttaching() && compose->attachments().size() == 1; }, 5000)) {
+        std::fprintf(stderr, "the file was not attached\n");
+        co_return;
+    }
+    QTest::mouseClick(compose->findChild<QPushButton *>(QStringLiteral("sendButton")), Qt::LeftButton);
+    QPointer<Compose> screen(compose);
+    QTimer::singleShot(2000, [screen] {
+        if (screen)
+            std::fprintf(stderr, "still open: %s\n", qPrintable(screen->errorText()));
+    });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 8)
+        return 2;
+    // A tenth of a second for each second of the delay, as in the test.
+    Outbox::setSecondForTests(std::chrono::milliseconds(100));
+    const QStringList args = app.arguments();
+    auto entries = std::make_shared<MemoryVault::Entries>();
+    entries->insert(QStringLiteral("server"), args[2]);
+    entries->insert(QStringLiteral("token"), args[3]);
+    entries->insert(QStringLiteral("email"), args[4]);
+    entries->insert(QStringLiteral("cache_key"), args[5]);
+    StoreOptions options;
+    options.dataDirectory = args[1];
+    options.origins.development = args[2];
+    MailStore store(std::make_unique<MemoryVault>(entries), options);
+    store.server = args[2];
+    store.token = args[3];
+    store.email = args[4];
+
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &app, [&] {
+        QWidget *notice = currentNotice(&window);
+        auto *label = notice ? notice->findChild<QLabel *>(QStringLiteral("noticeText")) : nullptr;
+        if (label && label->text() == QStringLiteral("Sending…")) {
+            watch.stop();
+            std::printf("sending\n");
+            std::fflush(stdout);
+        }
+    });
+    watch.start(5);
+    auto task = sendOne(&store, &window, args[6], args[7]);
+    return app.exec();
+}
