@@ -12,7 +12,8 @@
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
+    // Never destroyed: Qt tears down badly after libFuzzer's exit.
+    new QGuiApplication(*argc, *argv);
     return 0;
 }
 

@@ -1853,6 +1853,10 @@
         <source>Forward</source>
         <translation>Weiterleiten</translation>
     </message>
+    <message>
+        <source>New message</source>
+        <translation>Neue Nachricht</translation>
+    </message>
 </context>
 <context>
     <name>RuleEditor</name>

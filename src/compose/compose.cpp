@@ -7,6 +7,7 @@
 #include "attaching.h"
 #include "composebody.h"
 #include "composeeditor.h"
+#include "drafts.h"
 #include "draftsaver.h"
 #include "isotime.h"
 #include "outbox.h"
@@ -364,6 +365,18 @@ QCoro::Task<void> Compose::send(std::optional<QDateTime> at)
         refreshState();
         co_return;
     }
+    // A save found this message already sent (a send whose answer was lost
+    // went out after all, or another device sent it) and kept the text as a
+    // new draft: sending that unasked would deliver the message twice. The
+    // user is told once; sending again sends the new draft.
+    if (!m_toldAlreadySent && m_saver->draft() && copiedFromSentDraft(*m_store, m_saver->draft()->idText())) {
+        m_toldAlreadySent = true;
+        m_sending = false;
+        m_status.clear();
+        m_error = Outbox::alreadySentText();
+        refreshState();
+        co_return;
+    }
     const std::optional<QString> failure =
             co_await m_store->send(*m_from, m_to->text().trimmed(), m_subject->text(), plainBody(), m_attachments,
                                    m_bcc->text().trimmed(), m_cc->text().trimmed(), htmlBody(), m_saver->draft(),
@@ -383,7 +396,8 @@ void Compose::sendWithUndo(int seconds)
     // From here the outbox has the message; this screen saves nothing more.
     m_sending = true;
     m_saveTimer.stop();
-    const quint64 entry = Outbox::of(m_store)->submit(m_saver, OutgoingMail{capture(), m_attachments}, seconds, m_title);
+    const quint64 entry = Outbox::of(m_store)->submit(
+            m_saver, OutgoingMail{capture(), m_attachments, m_toldAlreadySent}, seconds, m_title);
     SendingNotice::start(parentWidget(), m_store, entry, m_title);
     finish(QDialog::Accepted);
 }
@@ -393,6 +407,7 @@ Compose *Compose::reopen(QWidget *parent, MailStore *store, const ReturnedMail &
     Compose *compose = open(parent, store, mail.startingDraft(), QJsonObject{{QStringLiteral("title"), title}});
     compose->m_attachments = mail.mail.attachments;
     compose->m_error = mail.error;
+    compose->m_toldAlreadySent = mail.foundSent;
     compose->refreshAttachments();
     compose->refreshState();
     return compose;

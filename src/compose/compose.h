@@ -147,6 +147,7 @@ private:
     bool m_leaving = false; // the dialog is really closing now
     bool m_quiet = true;    // edits made by the screen itself, not the user
     bool m_focused = false;
+    bool m_toldAlreadySent = false; // the user heard that this message went out already
 
     QLabel *m_titleLabel = nullptr;
     QLabel *m_statusLabel = nullptr;

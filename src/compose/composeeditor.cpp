@@ -67,6 +67,9 @@ QTextDocumentFragment cleaned(const QTextDocumentFragment &fragment)
             plainBlock.setObjectIndex(list->objectIndex());
         plainBlock.setIndent(block.blockFormat().indent());
         QTextCursor(block).setBlockFormat(plainBlock);
+        // A block's own character format (a link the paste opened it with)
+        // would go to the text the first block joins at the cursor.
+        QTextCursor(block).setBlockCharFormat(bodyFormat(block.charFormat()));
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment piece = it.fragment();
             if (piece.isValid())

@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMaxWidth = 820;
@@ -282,6 +284,7 @@ QWidget *Compose::addressRow(const QString &label, QWidget *field, QWidget *trai
     name->setFixedWidth(textSized(kLabelColumn));
     name->setFont(homeFont(13));
     name->setProperty("tone", QStringLiteral("sub"));
+    name->setProperty("fieldLabel", true);
     row->addWidget(name);
     row->addWidget(field, 1);
     if (trailing)
@@ -376,6 +379,15 @@ QWidget *Compose::buildFields()
     flow->setContentsMargins(20, 8, 16, 8);
     m_chips->hide();
     column->addWidget(m_chips);
+
+    // The field names share one column, widened for a language whose names are longer.
+    QList<QLabel *> labels = fields->findChildren<QLabel *>();
+    labels.removeIf([](const QLabel *label) { return !label->property("fieldLabel").toBool(); });
+    int labelColumn = 0;
+    for (const QLabel *label : std::as_const(labels))
+        labelColumn = std::max({labelColumn, label->minimumWidth(), label->sizeHint().width()});
+    for (QLabel *label : std::as_const(labels))
+        label->setFixedWidth(labelColumn);
     return fields;
 }
 

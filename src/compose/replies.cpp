@@ -130,7 +130,7 @@ QJsonObject responsePreset(const MailStore &store, const Record &message, QStrin
 QJsonObject newMessagePreset(const QString &address, const QString &mailboxId)
 {
     QJsonObject preset;
-    preset.insert(QStringLiteral("title"), QStringLiteral("New message"));
+    preset.insert(QStringLiteral("title"), QCoreApplication::translate("Replies", "New message"));
     if (!mailboxId.isEmpty())
         preset.insert(QStringLiteral("mailbox_id"), mailboxId);
     preset.insert(QStringLiteral("recipient"), address);

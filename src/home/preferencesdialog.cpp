@@ -63,6 +63,7 @@ PreferencesDialog::PreferencesDialog(MailStore *store, QWidget *parent)
     auto *where = new QLabel(tr("Kept with your Pellmora account, on every device."), this);
     where->setFont(homeFont(12.5));
     where->setProperty("tone", QStringLiteral("sub"));
+    // A longer translation wraps rather than runs past the fixed width.
     where->setWordWrap(true);
     column->addWidget(where);
     column->addSpacing(14);

@@ -58,11 +58,14 @@ Record localDraft(const QString &id, const QJsonValue &version, const std::optio
     return Record(draft);
 }
 
-// The service's copy of a draft; "local" is the device's own mark.
-Record serviceCopy(const QJsonValue &value)
+// The service's copy of the draft sent under `id`; "local" is the device's
+// own mark. It keeps that id whatever the answer names, so that an answer
+// cannot give the list a second record of another draft.
+Record serviceCopy(const QJsonValue &value, const QString &id)
 {
     Record copy(value.toObject());
     copy.remove(QStringLiteral("local"));
+    copy.set(QStringLiteral("id"), id);
     return copy;
 }
 
@@ -105,6 +108,16 @@ QSet<QString> heldByMain(const MailStore &store)
 void setHeldByMain(MailStore &store, const QSet<QString> &ids)
 {
     store.setProperty(kHeldByMain, QStringList(ids.begin(), ids.end()));
+}
+
+// Ids an upload found already sent, kept on the store object like the above.
+const char *const kFoundSent = "draftsFoundSent";
+
+void markFoundSent(MailStore &store, const QString &id)
+{
+    QStringList ids = store.property(kFoundSent).toStringList();
+    ids.append(id);
+    store.setProperty(kFoundSent, ids);
 }
 
 } // namespace
@@ -150,6 +163,21 @@ QString uuid()
     return hex.mid(0, 8) + u'-' + hex.mid(8, 4) + u'-' + hex.mid(12, 4) + u'-' + hex.mid(16, 4) + u'-' + hex.mid(20);
 }
 
+bool copiedFromSentDraft(const MailStore &store, const QString &id)
+{
+    const QStringList sent = store.property(kFoundSent).toStringList();
+    QString at = id;
+    for (qsizetype hops = 0; hops <= store.draftCopies.size(); ++hops) {
+        const QString from = store.draftCopies.key(at);
+        if (from.isEmpty())
+            return false;
+        if (sent.contains(from))
+            return true;
+        at = from;
+    }
+    return false;
+}
+
 bool sameDraftContent(const Record &a, const Record &b)
 {
     for (const QStringView key : {u"mailbox_id", u"recipient", u"subject", u"body"})
@@ -182,6 +210,11 @@ QCoro::Task<Record> MailStore::saveLocalDraft(std::optional<QString> mailboxId, 
         version = copy >= 0 ? drafts[copy].value(u"version") : QJsonValue(0);
     }
     const Record draft = localDraft(id, version, mailboxId, to, cc, bcc, subject, body, html, replyToId);
+    // The service's version opened anew and saved starts the user's text
+    // again under its id: the copy an earlier version went on in keeps that
+    // earlier text, and later saves of this one stay here.
+    if (!ownVersion && id == asked)
+        draftCopies.remove(id);
     SyncMerge::removeIdText(drafts, id);
     drafts.prepend(draft);
     qCDebug(lcDrafts) << "draft" << id
@@ -330,7 +363,7 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
         }
 
         if (answer.status == 200) {
-            const Record service = serviceCopy(object->value(u"draft"));
+            const Record service = serviceCopy(object->value(u"draft"), id);
             const qsizetype now = indexOfLocal(drafts, id);
             // Edited while the request was out: the edit stays unsynced, on the service's version.
             const Record kept = now >= 0 && !sameDraftContent(drafts[now], payload)
@@ -345,7 +378,7 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
                 qCDebug(lcDrafts) << "draft" << id << "upload: conflict without the service's version";
                 continue;
             }
-            const Record current = serviceCopy(object->value(u"current"));
+            const Record current = serviceCopy(object->value(u"current"), id);
             const qsizetype now = indexOfLocal(drafts, id);
             const Record localSide = now >= 0 ? drafts[now] : payload;
             SyncMerge::removeIdText(drafts, id);
@@ -353,6 +386,7 @@ QCoro::Task<void> MailStore::uploadDraftsOnce()
                 // Sent elsewhere: the id is spent. The text stays, unsent, as a new draft.
                 const Record copy = deviceCopy(localSide);
                 draftCopies.insert(id, copy.idText());
+                markFoundSent(*this, id);
                 if (handsDraftsToMain)
                     draftsGone.insert(id);
                 drafts.prepend(copy);

@@ -14,6 +14,10 @@ class MailStore;
 
 // A new version-4 UUID (RFC 4122) from the secure random source, lower-case, 8-4-4-4-12.
 QString uuid();
+// The draft with this id holds text that an upload found already sent under
+// another id (a send whose answer was lost went out after all, or another
+// device sent it): sending it would deliver that message again.
+bool copiedFromSentDraft(const MailStore &store, const QString &id);
 // Whether two drafts show the user the same thing.
 bool sameDraftContent(const Record &a, const Record &b);
 // The id the user's text of draft `id` lives under now: a draft whose id was

@@ -188,6 +188,9 @@ QCoro::Task<void> loadArchive(MailStore *store)
     } else {
         for (const QJsonObject &message : objectsOf(page.value(u"messages"))) {
             Record item(message);
+            // A page that repeats a message already listed does not list it twice.
+            if (item.has(u"id") && indexOfId(store->liveMessages, item.value(u"id")) >= 0)
+                continue;
             item.set(QStringLiteral("archived"), true);
             store->liveMessages.append(item);
         }

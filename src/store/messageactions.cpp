@@ -175,8 +175,11 @@ QCoro::Task<void> undoMove(MailStore *store, Record token)
         if (back.isObject()) {
             if (std::optional<Record> record = listed()) {
                 const QJsonObject values = back.toObject();
+                // The record stays this message: an answer naming another id
+                // would list that one twice.
                 for (auto it = values.begin(); it != values.end(); ++it)
-                    record->set(it.key(), it.value());
+                    if (it.key() != u"id")
+                        record->set(it.key(), it.value());
             }
         } else {
             // The service did not say where it put it; the refresh brings it back there.

@@ -195,6 +195,12 @@ QList<int> Outbox::delayChoices()
     return {0, 5, 10, 20, 30};
 }
 
+QString Outbox::alreadySentText()
+{
+    return QCoreApplication::translate(
+            "Compose", "This message was already sent. Send again to send your text as a new message.");
+}
+
 int Outbox::delaySeconds(const MailStore &store)
 {
     const std::optional<qint64> seconds = jsonInteger(store.preferences.value(u"undo_send_seconds"));
@@ -477,6 +483,13 @@ QCoro::Task<void> Outbox::run(std::shared_ptr<Entry> e)
         } else {
             giveBack(e, error);
         }
+        co_return;
+    }
+    // A send whose answer was lost went out after all (or another device
+    // sent it): the save kept the text as a new draft, and sending that
+    // unasked would deliver the message twice.
+    if (!e->mail.againAfterSent && e->draft && copiedFromSentDraft(*m_store, e->draft->idText())) {
+        giveBack(e, alreadySentText(), true);
         co_return;
     }
     if (!e->mail.attachments.isEmpty()) {
@@ -802,11 +815,11 @@ void Outbox::finish(const std::shared_ptr<Entry> &e)
     Q_EMIT ended(e->id);
 }
 
-void Outbox::giveBack(const std::shared_ptr<Entry> &e, const QString &error)
+void Outbox::giveBack(const std::shared_ptr<Entry> &e, const QString &error, bool foundSent)
 {
     ++m_returned;
     qCDebug(lcDrafts) << "outbox entry" << e->id << "returned to its compose screen";
-    const ReturnedMail mail{e->draft ? std::optional(unmarked(*e->draft)) : std::nullopt, e->mail, error};
+    const ReturnedMail mail{e->draft ? std::optional(unmarked(*e->draft)) : std::nullopt, e->mail, error, foundSent};
     m_entries.remove(e->id);
     Q_EMIT returned(e->id, mail);
     finish(e);

@@ -20,6 +20,8 @@ struct OutgoingMail
 {
     DraftContent content;
     QList<MailStore::Attachment> attachments;
+    // The user heard that this text went out already and sends it again.
+    bool againAfterSent = false;
 };
 
 // A message on its way back to the compose screen: taken back by Undo, or
@@ -29,6 +31,7 @@ struct ReturnedMail
     std::optional<Record> draft; // where the text is saved now
     OutgoingMail mail;
     QString error;
+    bool foundSent = false; // the save found it sent: it came back unsent, to be sent again only when asked
 
     // The draft to open the compose screen on: the saved draft's id, version
     // and state with exactly the content that was sent.
@@ -50,6 +53,8 @@ public:
     static QList<int> delayChoices();
     // The preference "undo_send_seconds"; the default when it is absent or not a choice.
     static int delaySeconds(const MailStore &store);
+    // What a send says when its save found the message sent already.
+    static QString alreadySentText();
 
     // The store's outbox, made on first use; it goes with the store.
     static Outbox *of(MailStore *store);
@@ -128,7 +133,7 @@ private:
     QCoro::Task<void> waitWhileBusy(std::shared_ptr<Entry> entry);
     void hold(const std::shared_ptr<Entry> &entry);
     void finish(const std::shared_ptr<Entry> &entry);
-    void giveBack(const std::shared_ptr<Entry> &entry, const QString &error);
+    void giveBack(const std::shared_ptr<Entry> &entry, const QString &error, bool foundSent = false);
     void markHeld();
 
     MailStore *m_store;

@@ -1,6 +1,7 @@
 #include "rules.h"
 
 #include "errors.h"
+#include "isotime.h"
 #include "mailstore.h"
 #include "neverresume.h"
 #include "storecall.h"
@@ -9,6 +10,9 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QPointer>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -46,8 +50,13 @@ QString textOf(const QJsonValue &value)
 {
     if (value.isString())
         return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toInteger(qint64(value.toDouble())));
+    if (value.isDouble()) {
+        // A number past qint64 cannot be made one (that is undefined).
+        const double number = value.toDouble();
+        if (!std::isfinite(number) || std::fabs(number) >= 9.2e18)
+            return QString::number(number);
+        return QString::number(value.toInteger(qint64(number)));
+    }
     if (value.isBool())
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     return {};
@@ -90,9 +99,10 @@ QCoro::Task<int> runRule(MailStore *store, qint64 id)
         co_await callService(store, "POST", rulePath(id, QStringLiteral("run/")), {}, std::nullopt, Call::RunRule);
     co_await StopIfGone{self};
     store->refreshIfReady();
-    const QJsonValue acted = answer.value(u"acted");
-    const double number = acted.toDouble(-1);
-    co_return acted.isDouble() && number >= 0 && number == double(int(number)) ? int(number) : 0;
+    // A count the service could not have meant (negative, fractional, past
+    // an int) counts as none.
+    const std::optional<qint64> acted = jsonInteger(answer.value(u"acted"));
+    co_return acted && *acted >= 0 && *acted <= std::numeric_limits<int>::max() ? int(*acted) : 0;
 }
 
 QList<std::pair<QString, QString>> fields()

@@ -102,6 +102,8 @@ QCoro::Task<std::optional<QString>> MailStore::send(QString mailboxId, QString t
         if (sentObject->value(u"scheduled").toBool(false) && sentObject->value(u"draft").isObject()) {
             Record copy(sentObject->value(u"draft").toObject());
             copy.set(QStringLiteral("local"), false);
+            // Under the id it was sent with: another draft's id would list that one twice.
+            copy.set(QStringLiteral("id"), id);
             drafts.prepend(copy);
             scheduled.append(copy);
         }

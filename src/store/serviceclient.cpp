@@ -54,6 +54,12 @@ public:
     bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
 };
 
+AnswerSource &answerSource()
+{
+    static AnswerSource source;
+    return source;
+}
+
 QByteArray charsetOf(const QByteArray &contentType)
 {
     const QList<QByteArray> parts = contentType.split(';');
@@ -136,6 +142,11 @@ std::optional<QJsonObject> decodeAnswerObject(const HttpAnswer &answer)
     return doc.object();
 }
 
+void setAnswerSourceForFuzzing(AnswerSource source)
+{
+    answerSource() = std::move(source);
+}
+
 ServiceClient::ServiceClient(QObject *parent)
     : QObject(parent)
 {
@@ -196,6 +207,12 @@ QCoro::Task<HttpAnswer> ServiceClient::request(QByteArray method, QUrl url, Head
         request.setRawHeader("Content-Type", "application/json; charset=utf-8");
     }
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    if (const AnswerSource &source = answerSource()) {
+        std::optional<HttpAnswer> answer = source(method, url, bytes);
+        if (!answer)
+            throw NetworkFailure(QStringLiteral("No answer."));
+        co_return *answer;
+    }
 
     QElapsedTimer elapsed;
     elapsed.start();

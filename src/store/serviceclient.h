@@ -14,6 +14,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -42,6 +43,13 @@ std::optional<QString> decodeAnswerText(const HttpAnswer &answer);
 std::optional<QJsonObject> decodeAnswerObject(const HttpAnswer &answer);
 // The body is UTF-8 JSON as it stands (decodeAnswerObject reads the bytes unchanged).
 bool answerIsUtf8(const HttpAnswer &answer);
+
+// Fuzzing only: every request of every client is answered by this function
+// instead of the network, at once; nothing stands for no answer. Unset in the
+// application.
+using AnswerSource = std::function<std::optional<HttpAnswer>(const QByteArray &method, const QUrl &url,
+                                                             const QByteArray &body)>;
+void setAnswerSourceForFuzzing(AnswerSource source);
 
 // The one HTTP client of a store. Every call has a time limit; a call that
 // gets no answer throws NetworkFailure.

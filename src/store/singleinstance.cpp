@@ -123,6 +123,17 @@ bool SingleInstance::handOver(const QStringList &arguments) const
     return true;
 }
 
+std::optional<QStringList> SingleInstance::handOverArguments(const QByteArray &message)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(message);
+    if (!document.isArray())
+        return std::nullopt;
+    QStringList arguments;
+    for (const QJsonValue &value : document.array())
+        arguments.append(value.toString());
+    return arguments;
+}
+
 void SingleInstance::accept()
 {
     while (QLocalSocket *socket = m_server.nextPendingConnection()) {
@@ -138,14 +149,10 @@ void SingleInstance::accept()
             }
             if (socket->state() != QLocalSocket::UnconnectedState)
                 return;
-            const QJsonDocument message = QJsonDocument::fromJson(socket->readAll());
+            const std::optional<QStringList> arguments = handOverArguments(socket->readAll());
             socket->deleteLater();
-            if (!message.isArray())
-                return;
-            QStringList arguments;
-            for (const QJsonValue &value : message.array())
-                arguments.append(value.toString());
-            Q_EMIT argumentsReceived(arguments);
+            if (arguments)
+                Q_EMIT argumentsReceived(*arguments);
         };
         connect(socket, &QLocalSocket::readyRead, this, read);
         connect(socket, &QLocalSocket::disconnected, this, read);

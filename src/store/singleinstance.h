@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 // One running copy of the app per data directory, so two copies never write
 // the same cache. The first start holds a lock file in the directory and
@@ -37,6 +38,9 @@ public:
     // For tests: the user whose socket and running copy a hand-over accepts
     // (the user running this process unless set).
     void setOwner(uint userId) { m_owner = userId; }
+    // The arguments a hand-over message carries: a JSON array of texts;
+    // nothing when the message is not one.
+    static std::optional<QStringList> handOverArguments(const QByteArray &message);
     // Longest hand-over accepted, in bytes.
     static constexpr qint64 maxMessageBytes = 64 * 1024;
 

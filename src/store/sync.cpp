@@ -312,11 +312,9 @@ QCoro::Task<void> MailStore::watchForMail()
                 const HttpAnswer answer = co_await http->request(
                         "GET", url(QStringLiteral("/api/native/wait/"), afterQuery(before)), headers(), std::nullopt,
                         Call::LongPoll);
-                // Anything but a JSON object counts as no answer, so a proxy's
-                // instant error page cannot turn the loop into a busy one.
-                const auto object = decodeAnswerObject(answer);
-                answered = answer.status == 200 && object;
-                fresh = answered && object->value(u"new").toBool(false) && object->value(u"new").isBool();
+                const std::optional<bool> said = SyncPaging::waitAnswer(answer);
+                answered = said.has_value();
+                fresh = said.value_or(false);
             } catch (...) {
                 answered = false;
             }

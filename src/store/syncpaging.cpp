@@ -62,6 +62,15 @@ RecordList bootstrapMailboxes(const HttpAnswer &answer)
     return rows(answerObject(answer, QStringLiteral("Could not load mailboxes")).value(u"mailboxes"));
 }
 
+std::optional<bool> waitAnswer(const HttpAnswer &answer)
+{
+    const auto object = answer.status == 200 ? decodeAnswerObject(answer) : std::nullopt;
+    if (!object)
+        return std::nullopt;
+    const QJsonValue fresh = object->value(u"new");
+    return fresh.isBool() && fresh.toBool();
+}
+
 std::optional<QString> peekNextCursor(const HttpAnswer &answer)
 {
     static constexpr QByteArrayView marker = "\"next_before\":\"";

@@ -23,6 +23,11 @@ inline constexpr int changesPageSize = 100;
 // The mailbox list of a bootstrap answer (401 is handled by the caller).
 RecordList bootstrapMailboxes(const HttpAnswer &answer);
 
+// What a long-poll answer says: nothing when it counts as no answer (anything
+// but a 200 with a JSON object, so a proxy's instant error page cannot turn
+// the loop into a busy one), else whether newer mail exists.
+std::optional<bool> waitAnswer(const HttpAnswer &answer);
+
 // The "next_before" text of a page as its bytes show it, without parsing the
 // page; nothing when it is not a plain ASCII text. A guess only: the parsed
 // page decides.

@@ -131,7 +131,12 @@ QString pseudo(QStringView source)
         ++i;
     }
     // The markers count towards the 40 %; a short word still gets one mark.
-    out += QString(std::max<qsizetype>(1, (source.size() * 2 + 2) / 5 - 2), u'~');
+    // Long padding comes in words, as a longer language's text would: one
+    // long run could not wrap and would make a wrapped label wider than any
+    // translation does.
+    const qsizetype padding = std::max<qsizetype>(1, (source.size() * 2 + 2) / 5 - 2);
+    for (qsizetype i = 0; i < padding; ++i)
+        out += i % 7 == 6 ? u' ' : u'~';
     out += kPseudoClose;
     return out;
 }

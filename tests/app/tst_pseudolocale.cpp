@@ -11,6 +11,7 @@
 
 #include "compose/compose.h"
 #include "compose/composetoolbar.h"
+#include "compose/replies.h"
 #include "compose/signaturedialog.h"
 #include "entry.h"
 #include "home/accountsdialog.h"
@@ -33,6 +34,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -179,6 +181,7 @@ public:
     }
 
     QStringList offenders;
+    QStringList clippedLabels;
     int checked = 0;
     int marked = 0;
 
@@ -228,8 +231,10 @@ private:
         }
         if (w->isWindow() && w->parentWidget())
             check(w, "window title", w->windowTitle());
-        if (auto *label = qobject_cast<QLabel *>(w))
+        if (auto *label = qobject_cast<QLabel *>(w)) {
             check(w, "text", label->text());
+            clipped(label);
+        }
         if (auto *button = qobject_cast<QAbstractButton *>(w))
             check(w, "text", button->text());
         if (auto *line = qobject_cast<QLineEdit *>(w)) {
@@ -260,6 +265,31 @@ private:
         for (QObject *child : w->children())
             if (auto *childWidget = qobject_cast<QWidget *>(child); childWidget && !childWidget->isWindow())
                 widget(childWidget);
+    }
+
+    // A longer text must get its room: a wrapped label all of its lines, any
+    // other its whole width, and either the inside of the widgets it sits in
+    // up to its window or to the scrolled area it scrolls in.
+    void clipped(const QLabel *label)
+    {
+        if (label->text().isEmpty() || !label->pixmap().isNull())
+            return;
+        QString cut;
+        if (label->wordWrap() && label->height() < label->heightForWidth(label->width()))
+            cut = u"%1 of %2 px high"_s.arg(label->height()).arg(label->heightForWidth(label->width()));
+        else if (!label->wordWrap() && label->width() < label->sizeHint().width())
+            cut = u"%1 of %2 px wide"_s.arg(label->width()).arg(label->sizeHint().width());
+        for (const QWidget *outer = label->parentWidget(); cut.isEmpty() && outer; outer = outer->parentWidget()) {
+            const auto *area = qobject_cast<const QAbstractScrollArea *>(outer->parentWidget());
+            if (area && area->viewport() == outer)
+                break;
+            if (!outer->rect().contains(QRect(label->mapTo(outer, QPoint(0, 0)), label->size())))
+                cut = u"outside %1"_s.arg(objectPath(outer));
+            if (outer->isWindow())
+                break;
+        }
+        if (!cut.isEmpty())
+            clippedLabels << objectPath(label) + u"  «"_s + label->text() + u"»  "_s + cut;
     }
 
     void rows(const QObject *view, const QAbstractItemModel *model)
@@ -298,6 +328,8 @@ class TestPseudoLocale : public QObject
                  qPrintable(u"%1 texts seen, %2 translated"_s.arg(walker.checked).arg(walker.marked)));
         QVERIFY2(walker.offenders.isEmpty(),
                  qPrintable(u"untranslated texts:\n"_s + walker.offenders.join(u'\n')));
+        QVERIFY2(walker.clippedLabels.isEmpty(),
+                 qPrintable(u"texts cut by their layout:\n"_s + walker.clippedLabels.join(u'\n')));
     }
 
     template <typename T>
@@ -326,7 +358,7 @@ private Q_SLOTS:
     void screens_data()
     {
         QTest::addColumn<QString>("screen");
-        for (const char *screen : {"home", "reader", "no results", "drafts", "account menu", "compose", "link",
+        for (const char *screen : {"home", "reader", "no results", "drafts", "account menu", "compose", "compose to address", "link",
                                    "accounts", "preferences", "rules", "new rule", "account groups", "add account",
                                    "move", "later", "language", "signature", "unsynced drafts", "palette", "switch",
                                    "narrow", "message window", "sign-in", "reader (dark)", "compose (dark)",
@@ -370,6 +402,10 @@ private Q_SLOTS:
                 QVERIFY(QTest::qWaitForWindowExposed(link));
                 picture = link;
             }
+        } else if (screen == u"compose to address") {
+            // As an address in the reader, the palette or a mailto: link opens it.
+            home->compose(std::nullopt, newMessagePreset(f.store->email, {}));
+            picture = shown<Compose>(home, u"compose"_s);
         } else if (screen == u"accounts") {
             home->accounts();
             picture = shown<AccountsDialog>(home, u"accountsDialog"_s);

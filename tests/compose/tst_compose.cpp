@@ -642,6 +642,23 @@ private Q_SLOTS:
         // Pasting while sending is not possible: the editor is read-only then.
     }
 
+    // A paste whose link the editor does not take leaves no trace of it:
+    // what the user types after it is plain text, not a link.
+    void typingAfterARefusedLinkIsPlain()
+    {
+        Screen s;
+        Compose *c = s.open(std::nullopt, QJsonObject{{u"mailbox_id"_s, 2}});
+        c->editor()->clear();
+        auto *data = new QMimeData;
+        data->setHtml(u"<a href>o<p"_s);
+        data->setText(u"o"_s);
+        QApplication::clipboard()->setMimeData(data);
+        c->editor()->paste();
+        QTest::keyClicks(c->editor(), u"typed after"_s);
+        QVERIFY2(c->plainBody().contains(u"typed after"_s), qPrintable(c->plainBody()));
+        QCOMPARE(c->htmlBody(), QString());
+    }
+
     void mediaTypes_data()
     {
         QTest::addColumn<QString>("name");

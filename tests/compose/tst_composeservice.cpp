@@ -4,6 +4,7 @@
 #include "compose/compose.h"
 #include "compose/composeeditor.h"
 #include "calllimits.h"
+#include "faultproxy.h"
 #include "isotime.h"
 #include "preferences.h"
 #include "syncfixture.h"
@@ -33,11 +34,14 @@ struct Desk
     QString email;
     QString mailbox;
 
-    Desk(ServiceFixture &fixture)
-        : device(fixture.service.origin())
+    // Through `origin` (a relay in front of the service) when given.
+    Desk(ServiceFixture &fixture, const QString &origin = {})
+        : device(origin.isEmpty() ? fixture.service.origin() : origin)
     {
         email = fixture.newAccount();
         fixture.signIn(device, email);
+        if (!origin.isEmpty())
+            device->server = origin;
         // Send goes at once here, as with "Undo send" off; the delay has tests of its own.
         fixture.service.call("PATCH", u"/api/native/preferences/"_s, *device->token, {{u"undo_send_seconds"_s, 0}});
         finish(device->sync());
@@ -157,6 +161,46 @@ private Q_SLOTS:
         QVERIFY(desk.closed());
         QCOMPARE(desk.sentCount(), 1);
         QVERIFY(desk.device->drafts.isEmpty());
+    }
+
+    // A send whose answer was lost went out all the same: pressing Send
+    // again says so instead of sending the message a second time; asked
+    // once more, it sends the kept text as a message of its own.
+    void retryAfterALostAnswerSendsOnce()
+    {
+        // A relay that loses the service's answer to the first send, after the service sent it.
+        const QString send = u"/api/native/send/"_s;
+        quint64 seed = 0;
+        for (bool found = false; !found;) {
+            FaultProxy probe(++seed);
+            probe.setFaultRate(1.0);
+            found = probe.faultFor(send, 0) == FaultProxy::LostAnswer;
+        }
+        FaultProxy proxy(seed);
+        proxy.setFaultRate(1.0);
+        proxy.setFaultedKinds({send});
+        proxy.setUpstream(QUrl(fixture.service.origin()).port());
+        QVERIFY(proxy.listen());
+        Desk desk(fixture, proxy.origin());
+        Compose *c = desk.open();
+        desk.write();
+        auto *button = c->findChild<QPushButton *>(u"sendButton"_s);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!c->isSending(), 15000);
+        QCOMPARE(c->errorText(), u"Connection lost. Check Sent before retrying."_s);
+        QCOMPARE(proxy.counts()[FaultProxy::LostAnswer], 1);
+        proxy.setFaultRate(0);
+        QCOMPARE(desk.sentCount(), 1);
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!c->isSending(), 15000);
+        QCOMPARE(c->errorText(), u"This message was already sent. Send again to send your text as a new message."_s);
+        QVERIFY(!desk.compose.isNull());
+        QCOMPARE(desk.sentCount(), 1);
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(desk.closed());
+        QCOMPARE(desk.sentCount(), 2);
     }
 
     void scheduledSendKeepsTheDraft()

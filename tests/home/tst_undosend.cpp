@@ -518,6 +518,22 @@ private Q_SLOTS:
             return false;
         };
         QVERIFY(kept());
+        if (when == u"undo") {
+            // Send again after it went out: the save finds it sent, so it
+            // comes back unsent and says so; asked once more, the text goes
+            // as a message of its own.
+            QVERIFY(desk.send(back));
+            Compose *again = desk.waitForCompose();
+            QVERIFY(again);
+            QCOMPARE(again->errorText(), Outbox::alreadySentText());
+            desk.passServiceTime(120);
+            QTest::qWait(300);
+            QCOMPARE(desk.delivered(subject), 1);
+            QVERIFY(desk.send(again));
+            QVERIFY(desk.outboxSettled());
+            desk.passServiceTime(120);
+            QTRY_COMPARE_WITH_TIMEOUT(desk.delivered(subject), 2, 5000);
+        }
         setTimeLimitScaleForTests(1);
     }
 

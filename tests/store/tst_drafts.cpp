@@ -40,6 +40,30 @@ QStringList serviceDraftSubjects(ServiceProcess &service, const QString &token)
     return subjects;
 }
 
+// One account on two devices: a draft "Plan" saved and uploaded on the other
+// device, and synced to this one.
+struct SharedDraft
+{
+    QString email;
+    Device other;
+    Device self;
+    QString mailbox;
+    Record original;
+
+    explicit SharedDraft(ServiceFixture &fixture)
+        : email(fixture.newAccount())
+        , other(fixture.service.origin())
+        , self(fixture.service.origin())
+    {
+        fixture.signIn(other, email);
+        fixture.signIn(self, email);
+        finish(other->sync());
+        mailbox = QString::number(*other->mailboxes[0].id());
+        original = finish(saveDraft(*other, u"Plan"_s, std::nullopt, true, mailbox));
+        finish(self->sync());
+    }
+};
+
 } // namespace
 
 class TestDrafts : public QObject
@@ -130,6 +154,53 @@ private Q_SLOTS:
         QCOMPARE(device->status, QString());
     }
 
+    // A misbehaving service answers an upload, a conflict or a schedule with
+    // another draft's record: the list still holds each draft once, under
+    // the id it was sent with.
+    void answerNamingAnotherDraft_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("upload") << u"/api/native/drafts/"_s << 200
+                                << uR"({"draft":{"id":"OTHER","version":4,"subject":"Plan","body":"Body"}})"_s;
+        QTest::newRow("conflict") << u"/api/native/drafts/"_s << 409
+                                  << uR"({"current":{"id":"OTHER","version":4,"subject":"Elsewhere","body":"x"}})"_s;
+        QTest::newRow("schedule") << u"/api/native/send/"_s << 200
+                                  << uR"({"scheduled":true,"draft":{"id":"OTHER","version":4,"subject":"Plan"}})"_s;
+    }
+
+    void answerNamingAnotherDraft()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        Device device(fixture.service.origin());
+        const QString email = fixture.newAccount();
+        fixture.signIn(device, email);
+        finish(device->sync());
+        const QString mailbox = QString::number(*device->mailboxes[0].id());
+        // An unsynced draft of its own under the id the answers name.
+        device->offline = true;
+        finish(saveDraft(*device, u"Other"_s));
+        device->drafts[0].set(u"id"_s, u"OTHER"_s);
+        device->offline = false;
+        const Record plan = finish(saveDraft(*device, u"Plan"_s, std::nullopt, false, mailbox));
+
+        fixture.service.fault({{u"path"_s, path}, {u"status"_s, status}, {u"body"_s, body}});
+        // The sync after a send fails, so the list stays as the send left it.
+        fixture.service.fault({{u"path"_s, u"/api/native/bootstrap/"_s}, {u"status"_s, 500}});
+        if (path.endsWith(u"/send/"_s))
+            (void)finish(device->send(mailbox, email, u"Plan"_s, u"Body"_s, {}, QString(), QString(), QString(), plan,
+                                      std::nullopt, QDateTime::currentDateTimeUtc().addDays(1)));
+        else
+            finish(device->uploadDrafts());
+        QStringList ids = textIdsOf(device->drafts);
+        QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
+        QVERIFY2(ids.contains(plan.idText()), qPrintable(ids.join(u' ')));
+        QVERIFY(ids.contains(u"OTHER"_s));
+    }
+
     void editDuringUploadStaysUnsynced()
     {
         Device device(fixture.service.origin());
@@ -212,15 +283,12 @@ private Q_SLOTS:
     // new unsent draft, the sent one never comes back and nothing goes out twice.
     void staleSaveOfASentDraft()
     {
-        const QString email = fixture.newAccount();
-        Device sender(fixture.service.origin());
-        Device stale(fixture.service.origin());
-        fixture.signIn(sender, email);
-        fixture.signIn(stale, email);
-        finish(sender->sync());
-        const QString mailbox = QString::number(*sender->mailboxes[0].id());
-        const Record original = finish(saveDraft(*sender, u"Plan"_s, std::nullopt, true, mailbox));
-        finish(stale->sync());
+        SharedDraft shared(fixture);
+        const QString &email = shared.email;
+        Device &sender = shared.other;
+        Device &stale = shared.self;
+        const QString &mailbox = shared.mailbox;
+        const Record &original = shared.original;
         QCOMPARE(textIdsOf(stale->drafts), QStringList({original.idText()}));
 
         const auto failure = finish(sender->send(mailbox, email, u"Plan"_s, u"Body"_s, {}, QString(), QString(),
@@ -248,6 +316,38 @@ private Q_SLOTS:
         QCOMPARE(sent, 1);
     }
 
+    // After a conflict kept the user's text as a copy, the other device's
+    // version opened and edited offline stays itself: its saves never go
+    // into the copy, which keeps the earlier text.
+    void editingTheOtherVersionLeavesTheCopy()
+    {
+        SharedDraft shared(fixture);
+        Device &other = shared.other;
+        Device &self = shared.self;
+        const QString &mailbox = shared.mailbox;
+        const Record &original = shared.original;
+        finish(saveDraft(*other, u"From the laptop"_s, other->drafts[0], true, mailbox));
+        self->offline = true;
+        finish(saveDraft(*self, u"Mine"_s, self->drafts[0], true, mailbox));
+        self->offline = false;
+        finish(self->uploadDrafts());
+        QCOMPARE(self->status, kBothKept);
+        const qsizetype at = SyncMerge::indexOfIdText(self->drafts, original.idText());
+        QVERIFY(at >= 0);
+
+        // Offline, the user opens the laptop's version and types twice.
+        self->offline = true;
+        const Record first = finish(saveDraft(*self, u"From the laptop, more"_s, self->drafts[at], true, mailbox));
+        const Record second = finish(saveDraft(*self, u"From the laptop, more and more"_s, first, true, mailbox));
+        QCOMPARE(first.idText(), original.idText());
+        QCOMPARE(second.idText(), original.idText());
+        QStringList subjects;
+        for (const Record &draft : std::as_const(self->drafts))
+            subjects.append(draft.text(u"subject"));
+        subjects.sort();
+        QCOMPARE(subjects, QStringList({u"From the laptop, more and more"_s, u"Mine (device copy)"_s}));
+    }
+
     // After a save kept the user's text as a copy of its own, the screen's
     // later saves go on in that copy: no copy per save, and the other
     // device's version stays as it was.
@@ -267,15 +367,12 @@ private Q_SLOTS:
         QFETCH(bool, sentElsewhere);
         QFETCH(bool, byOwnSave);
         QFETCH(QStringList, subjects);
-        const QString email = fixture.newAccount();
-        Device other(fixture.service.origin());
-        Device self(fixture.service.origin());
-        fixture.signIn(other, email);
-        fixture.signIn(self, email);
-        finish(other->sync());
-        const QString mailbox = QString::number(*other->mailboxes[0].id());
-        const Record original = finish(saveDraft(*other, u"Plan"_s, std::nullopt, true, mailbox));
-        finish(self->sync());
+        SharedDraft shared(fixture);
+        const QString &email = shared.email;
+        Device &other = shared.other;
+        Device &self = shared.self;
+        const QString &mailbox = shared.mailbox;
+        const Record &original = shared.original;
         if (sentElsewhere)
             QVERIFY(!finish(other->send(mailbox, email, u"Plan"_s, u"Body"_s, {}, QString(), QString(), QString(),
                                         original, std::nullopt, std::nullopt)));

@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QSet>
+#include <QJsonDocument>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -225,6 +226,25 @@ private Q_SLOTS:
         finish(store.refreshIfReady());
         QCOMPARE(store.messages.size(), 2);
         QCOMPARE(store.messages.last().id(), id);
+    }
+
+    // An archive page that repeats a message (the service's archive changed
+    // between pages) lists it once.
+    void archivePageRepeatingAMessage()
+    {
+        Signed s = signIn({box(u"repeats"_s, u"pellmora"_s)});
+        MailStore &store = **s.device;
+        finish(store.sync());
+        const QJsonObject message{{u"id"_s, 77}, {u"mailbox_id"_s, store.mailboxes[0].value(u"id"_s)},
+                                  {u"folder"_s, u"archive"_s}, {u"subject"_s, u"Twice"_s},
+                                  {u"received_at"_s, u"2026-01-02T10:00:00+00:00"_s}};
+        const QJsonObject page{{u"messages"_s, QJsonArray{message, message}}, {u"next_before"_s, u"c|77"_s}};
+        QVERIFY(fixture.service.fault({{u"path"_s, u"/api/native/messages/"_s}, {u"status"_s, 200}, {u"count"_s, 2},
+                                       {u"body"_s, QString::fromUtf8(QJsonDocument(page).toJson())}}));
+        finish(LiveFolders::openArchive(&store));
+        QCOMPARE(idsOf(store.liveMessages), QList<qint64>({77}));
+        finish(LiveFolders::loadMoreLive(&store, false));
+        QCOMPARE(idsOf(store.liveMessages), QList<qint64>({77}));
     }
 
     void refusedDeleteComesBack()

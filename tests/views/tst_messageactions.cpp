@@ -9,6 +9,7 @@
 #include "snoozing.h"
 
 #include <QSignalSpy>
+#include <QJsonDocument>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -188,6 +189,23 @@ private Q_SLOTS:
         QCOMPARE(store.message(middle)->text(u"subject"), subject);
         QCOMPARE(store.message(middle)->text(u"folder"), u"inbox"_s);
         QCOMPARE(serviceRecord(s, middle).value(u"folder"_s).toString(), u"inbox"_s);
+    }
+
+    // An undo answered with another message's record keeps the list's ids
+    // unique: the message comes back as itself.
+    void undoAnsweredWithAnotherMessage()
+    {
+        Signed s = signIn(3);
+        MailStore &store = **s.device;
+        const qint64 middle = s.ids[1];
+        const std::optional<Record> token = finish(MailboxApi::messageAction(&store, middle, u"archive"_s));
+        QVERIFY(token);
+        const QJsonObject other{{u"message"_s, QJsonObject{{u"id"_s, s.ids[0]}, {u"folder"_s, u"inbox"_s}}}};
+        QVERIFY(fixture.service.fault({{u"path"_s, u"/api/native/messages/%1/undo/"_s.arg(middle)},
+                                       {u"status"_s, 200},
+                                       {u"body"_s, QString::fromUtf8(QJsonDocument(other).toJson())}}));
+        finish(MailboxApi::undoMove(&store, *token));
+        QCOMPARE(idsOf(store.messages), s.ids);
     }
 
     void moveToAFolderOfTheMailbox()
