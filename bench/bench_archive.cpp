@@ -28,14 +28,6 @@ namespace {
 constexpr int kMessages = 50'000;
 constexpr int kRounds = 15;
 
-// CPU time of this thread in ms: other work on a shared machine does not count.
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 // One timed run of `work` after an untimed `prepare`.
 double timed(const std::function<void()> &prepare, const std::function<void()> &work)
 {

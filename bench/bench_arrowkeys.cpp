@@ -3,8 +3,19 @@
 // 1400x900 window. Per step, the longest single event dispatch on the
 // interface thread and the longest gap between ticks of a 0 ms timer; printed
 // as median, 95th percentile and max, each as a ratio to one frame
-// (16.7 ms). Target: <= 1x. The longest dispatches are listed with their
-// receiver, to tell our code from the web engine's.
+// (16.7 ms). The figure: the longest dispatch per step against a one-pixel
+// repaint of the same window, in five rounds of 40 steps, each round with a
+// reference of its own, as the median of the rounds' ratios; in CPU time of
+// the whole process while the event ran, with the wall clock and the
+// interface thread's own CPU time beside it. Why CPU time: on a machine
+// shared with other work the wall clock of one event also counts the time its
+// threads waited for a core, which says nothing of our work. Why the whole
+// process: a repaint here is painted on the interface thread and composed by
+// the GL rasteriser's threads, which the interface thread waits for; the
+// one-pixel reference is almost all composition, so the interface thread's
+// time alone would compare our paint with next to nothing.
+// Target: <= 1.5. The longest dispatches are listed with their receiver, and
+// the paint of each widget per step, to tell our code from the web engine's.
 //   QTWEBENGINE_DISABLE_SANDBOX=1 xvfb-run -a -s "-screen 0 1600x1000x24" bench/bench_arrowkeys
 #include "benchdata.h"
 #include "home/home.h"
@@ -33,7 +44,9 @@
 namespace {
 
 constexpr int kMessages = 200;
-constexpr int kSteps = 200;
+constexpr int kRounds = 5;
+constexpr int kStepsPerRound = 40;
+constexpr int kSteps = kRounds * kStepsPerRound;
 constexpr int kStepMs = 100;
 constexpr double kFrameMs = 1000.0 / 60;
 
@@ -45,42 +58,73 @@ public:
     QCoro::Task<void> remove(QString) override { co_return; }
 };
 
-// Times every outermost event dispatch; nested ones count inside it.
+double processCpuNowMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Times every outermost event dispatch (wall clock and the thread's CPU
+// time); nested ones count inside it. Paints are also summed per widget class.
 class TimedApplication : public QApplication
 {
 public:
     using QApplication::QApplication;
 
-    struct Slow
-    {
-        double ms;
-        QString where;
-    };
-
-    double stepLongest = 0;
+    double stepLongest = 0;    // wall clock, ms
+    double stepLongestCpu = 0; // the interface thread's CPU time, ms
+    double stepLongestAll = 0; // the CPU time of all the process's threads meanwhile, ms
     QString stepWhere;
+    bool countPaints = false;
+    QMap<QString, double> paintCpu; // per widget class, while countPaints
 
     bool notify(QObject *receiver, QEvent *event) override
     {
-        if (m_depth++ > 0) {
+        const bool paint = countPaints && event->type() == QEvent::Paint;
+        if (m_depth++ > 0 && !paint) {
             const bool done = QApplication::notify(receiver, event);
             --m_depth;
             return done;
         }
         const int type = event->type();
+        const bool outermost = m_depth == 1;
+        // Named before the dispatch: the receiver may delete itself in it.
+        const char *className = receiver->metaObject()->className();
+        const QString painted = paint ? nameOf(receiver) : QString();
         QElapsedTimer timer;
         timer.start();
+        const double cpu = threadCpuMs();
+        const double all = processCpuNowMs();
         const bool done = QApplication::notify(receiver, event);
+        const double cpuMs = threadCpuMs() - cpu;
+        const double allMs = processCpuNowMs() - all;
         const double ms = timer.nsecsElapsed() / 1e6;
         --m_depth;
+        if (paint)
+            paintCpu[painted] += cpuMs;
+        if (!outermost)
+            return done;
+        stepLongestCpu = std::max(stepLongestCpu, cpuMs);
+        stepLongestAll = std::max(stepLongestAll, allMs);
         if (ms > stepLongest) {
             stepLongest = ms;
-            stepWhere = QStringLiteral("%1 event %2").arg(QString::fromLatin1(receiver->metaObject()->className())).arg(type);
+            stepWhere = QStringLiteral("%1 event %2").arg(QString::fromLatin1(className)).arg(type);
         }
         return done;
     }
 
 private:
+    // The class, the object's name and its parent's class.
+    static QString nameOf(QObject *object)
+    {
+        QString name = QString::fromLatin1(object->metaObject()->className());
+        if (!object->objectName().isEmpty())
+            name += u' ' + object->objectName();
+        if (object->parent())
+            return name + QStringLiteral(" in ") + QString::fromLatin1(object->parent()->metaObject()->className());
+        return name;
+    }
     int m_depth = 0;
 };
 
@@ -186,21 +230,32 @@ int main(int argc, char **argv)
 
     // References in the same window: the longest dispatch after updating a
     // single pixel (the fixed cost of putting any frame on screen: the window
-    // is composed with the web view's texture) and after updating it all.
+    // is composed with the web view's texture) and after updating it all;
+    // median of 15, on the wall clock and in CPU time.
+    struct Cost
+    {
+        double ms = 0;
+        double cpu = 0;
+        double all = 0;
+    };
     auto frameCost = [&](const std::function<void()> &update) {
-        std::vector<double> t;
+        std::vector<double> wall, cpu, all;
         for (int i = 0; i < 15; ++i) {
             app.stepLongest = 0;
+            app.stepLongestCpu = 0;
+            app.stepLongestAll = 0;
             update();
             QEventLoop loop;
             QTimer::singleShot(40, &loop, &QEventLoop::quit);
             loop.exec();
-            t.push_back(app.stepLongest);
+            wall.push_back(app.stepLongest);
+            cpu.push_back(app.stepLongestCpu);
+            all.push_back(app.stepLongestAll);
         }
-        return percentile(t, 0.5);
+        return Cost{percentile(wall, 0.5), percentile(cpu, 0.5), percentile(all, 0.5)};
     };
-    const double pixelFrame = frameCost([&] { home.topBar()->update(QRect(0, 0, 1, 1)); });
-    const double wholeFrame = frameCost([&] { home.update(); });
+    const auto pixelUpdate = [&] { home.topBar()->update(QRect(0, 0, 1, 1)); };
+    const Cost wholeFrame = frameCost([&] { home.update(); });
 
     // Ticks of a 0 ms timer: the longest gap is how long nothing else could run.
     QElapsedTimer clock;
@@ -214,48 +269,82 @@ int main(int argc, char **argv)
         stepGap = std::max(stepGap, (now - lastTick) / 1e6);
         lastTick = now;
     });
-    ticker.start();
 
-    std::vector<double> dispatch, gaps, keys;
+    std::vector<double> dispatch, dispatchCpu, dispatchAll, gaps, keys, pixels, pixelsCpu, pixelsAll;
+    std::vector<double> roundRatio, roundRatioWall, roundRatioThread;
     QMap<QString, int> slowest; // receiver of each step's longest dispatch
     int loaded = 0;
     const qint64 firstId = *store.selected()->id();
-    for (int step = 0; step < kSteps; ++step) {
-        app.stepLongest = 0;
-        app.stepWhere.clear();
-        stepGap = 0;
-        lastTick = clock.nsecsElapsed();
+    for (int round = 0; round < kRounds; ++round) {
+        const Cost pixel = frameCost(pixelUpdate);
+        pixels.push_back(pixel.ms);
+        pixelsCpu.push_back(pixel.cpu);
+        pixelsAll.push_back(pixel.all);
+        std::vector<double> roundCpu, roundWall, roundAll;
+        ticker.start();
+        app.countPaints = true;
+        for (int step = 0; step < kStepsPerRound; ++step) {
+            app.stepLongest = 0;
+            app.stepLongestCpu = 0;
+            app.stepLongestAll = 0;
+            app.stepWhere.clear();
+            stepGap = 0;
+            lastTick = clock.nsecsElapsed();
 
-        QEventLoop loop;
-        QObject::connect(body, &MessageBody::loadFinished, &loop, [&] {
-            ++loaded;
-            loop.quit();
-        });
-        QTimer::singleShot(kStepMs, &loop, &QEventLoop::quit);
-        QElapsedTimer key;
-        key.start();
-        QTest::keyClick(list, Qt::Key_Down);
-        keys.push_back(key.nsecsElapsed() / 1e6);
-        loop.exec();
+            QEventLoop loop;
+            QObject::connect(body, &MessageBody::loadFinished, &loop, [&] {
+                ++loaded;
+                loop.quit();
+            });
+            QTimer::singleShot(kStepMs, &loop, &QEventLoop::quit);
+            QElapsedTimer key;
+            key.start();
+            QTest::keyClick(list, Qt::Key_Down);
+            keys.push_back(key.nsecsElapsed() / 1e6);
+            loop.exec();
 
-        dispatch.push_back(app.stepLongest);
-        gaps.push_back(stepGap);
-        ++slowest[app.stepWhere];
+            dispatch.push_back(app.stepLongest);
+            dispatchCpu.push_back(app.stepLongestCpu);
+            dispatchAll.push_back(app.stepLongestAll);
+            roundWall.push_back(app.stepLongest);
+            roundCpu.push_back(app.stepLongestCpu);
+            roundAll.push_back(app.stepLongestAll);
+            gaps.push_back(stepGap);
+            ++slowest[app.stepWhere];
+        }
+        app.countPaints = false;
+        ticker.stop();
+        roundRatio.push_back(percentile(roundAll, 0.5) / pixel.all);
+        roundRatioThread.push_back(percentile(roundCpu, 0.5) / pixel.cpu);
+        roundRatioWall.push_back(percentile(roundWall, 0.5) / pixel.ms);
     }
-    ticker.stop();
 
     const bool moved = store.selected() && *store.selected()->id() != firstId;
     std::printf("arrow keys: %d steps over %d cached HTML bodies, %d pages loaded, selection moved: %s\n", kSteps,
                 kMessages, loaded, moved ? "yes" : "NO");
     std::printf("one frame: %.1f ms\n", kFrameMs);
-    std::printf("reference: one pixel updated %.1f ms (%.2fx), whole window updated %.1f ms (%.2fx)\n", pixelFrame,
-                pixelFrame / kFrameMs, wholeFrame, wholeFrame / kFrameMs);
+    std::printf("reference: one pixel updated %.1f ms (%.2fx; CPU %.1f ms, of the interface thread %.1f ms), "
+                "whole window updated %.1f ms (%.2fx; CPU %.1f ms, %.1f ms)\n",
+                percentile(pixels, 0.5), percentile(pixels, 0.5) / kFrameMs, percentile(pixelsAll, 0.5),
+                percentile(pixelsCpu, 0.5), wholeFrame.ms, wholeFrame.ms / kFrameMs, wholeFrame.all, wholeFrame.cpu);
     report("Down key dispatch (our synchronous work)", keys);
     report("longest event dispatch per step", dispatch);
+    report("longest event dispatch per step, CPU time", dispatchAll);
+    report("  of it, the interface thread's", dispatchCpu);
     report("longest 0 ms timer gap per step", gaps);
-    const double againstPixel = percentile(dispatch, 0.5) / pixelFrame;
-    std::printf("longest event dispatch per step, median, against a one-pixel update: %.2fx (target <= 1.5) %s\n",
-                againstPixel, againstPixel <= 1.5 ? "ok" : "OVER");
+    const double againstPixel = percentile(roundRatio, 0.5);
+    std::printf("longest event dispatch per step against a one-pixel update, median of %d paired rounds: "
+                "%.2fx in CPU time (rounds %.2f to %.2f); %.2fx on the wall clock, %.2fx in the interface thread's "
+                "CPU time (target <= 1.5) %s\n",
+                kRounds, againstPixel, percentile(roundRatio, 0), percentile(roundRatio, 1), percentile(roundRatioWall, 0.5),
+                percentile(roundRatioThread, 0.5), againstPixel <= 1.5 ? "ok" : "OVER");
+    std::printf("paint per step, CPU time, by widget class:\n");
+    QList<std::pair<double, QString>> paints;
+    for (auto it = app.paintCpu.cbegin(); it != app.paintCpu.cend(); ++it)
+        paints.append({it.value() / kSteps, it.key()});
+    std::sort(paints.begin(), paints.end(), std::greater<>());
+    for (qsizetype i = 0; i < std::min<qsizetype>(8, paints.size()); ++i)
+        std::printf("  %6.2f ms  %s\n", paints[i].first, qPrintable(paints[i].second));
     std::printf("where each step's longest dispatch was:\n");
     for (auto it = slowest.cbegin(); it != slowest.cend(); ++it)
         std::printf("  %4d  %s\n", it.value(), qPrintable(it.key()));

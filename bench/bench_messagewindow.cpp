@@ -47,13 +47,6 @@ T run(QCoro::Task<T> task)
     return QCoro::waitFor(std::move(task));
 }
 
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
 // The longest time the event loop went without turning while it runs: on
 // the wall clock, and in the interface thread's own CPU time (the wall clock
 // also counts the time other programs on this shared machine took the CPU).

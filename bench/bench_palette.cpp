@@ -42,13 +42,6 @@ public:
     QCoro::Task<void> remove(QString) override { co_return; }
 };
 
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 // Provider folder names of the kinds users keep, numbered apart.
 QString folderName(int f)
 {

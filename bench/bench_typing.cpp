@@ -58,13 +58,6 @@ private:
     QHash<QString, QString> m_entries;
 };
 
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 // The longest stretch of interface-thread CPU time between two heartbeats.
 struct Heartbeat
 {
@@ -135,13 +128,15 @@ public:
             --m_depth;
             return handled;
         }
+        // Named before the dispatch: the receiver may delete itself in it.
+        const char *className = receiver->metaObject()->className();
         const double start = threadCpuMs();
         const bool handled = QApplication::notify(receiver, event);
         const double spent = threadCpuMs() - start;
         --m_depth;
         if (recording && spent > longest) {
             longest = spent;
-            what = QString::fromLatin1(receiver->metaObject()->className()) + QStringLiteral(" event ")
+            what = QString::fromLatin1(className) + QStringLiteral(" event ")
                    + QString::number(int(event->type()));
         }
         return handled;

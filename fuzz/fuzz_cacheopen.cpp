@@ -2,10 +2,13 @@
 // even = the input is a snapshot's plaintext, sealed here with a fixed key so
 // that the reading behind the tag check is reached. The lists read on demand
 // from the bytes must open exactly when the whole-text reader opens them, and
-// answer every member as it does.
-#include "cachecipher.h"
+// answer every member as it does; so must the lists read while the text
+// arrives in pieces (of a size the rest of byte 0 picks) and those of the
+// start-up path, which reads and decrypts a file while it reads the records.
+#include "cacheopen.h"
 
 #include <QJsonArray>
+#include <QTemporaryFile>
 
 #include <cstddef>
 #include <cstdint>
@@ -43,21 +46,56 @@ void sameRecords(const RecordList &lazy, const RecordList &built)
     }
 }
 
-void open(const QByteArray &file)
+// The plaintext handed over a few bytes at a time.
+std::optional<CacheLists> arriving(const QByteArray &file, int piece)
 {
-    const std::optional<QJsonObject> snapshot = openCache(file, fixedKey());
-    const std::optional<CacheLists> whole = snapshot ? snapshotLists(*snapshot) : std::nullopt;
-    int indexed = 0;
-    const std::optional<CacheLists> lists = openCacheLists(
-            file, fixedKey(), [&indexed](const Record &, QByteArrayView, const std::vector<JsonScan::Member> &) {
-                ++indexed;
-            });
+    const std::optional<QByteArray> plain = openCacheBytes(file, fixedKey());
+    if (!plain)
+        return std::nullopt;
+    qsizetype arrived = 0;
+    const qsizetype total = plain->size();
+    return readCacheLists(*plain, 0, {}, [&arrived, total, piece](qsizetype) {
+        arrived = std::min(total, arrived + piece);
+        return arrived;
+    });
+}
+
+std::optional<CacheLists> fromFile(const QByteArray &file)
+{
+    QTemporaryFile stored;
+    check(stored.open() && stored.write(file) == file.size() && stored.flush());
+    CacheFileOpen opened = openCacheFile(stored.fileName(), fixedKey());
+    if (file.size() < kCacheHeaderSize)
+        check(opened.outcome == CacheFileOpen::Outcome::TooShort);
+    if (opened.outcome != CacheFileOpen::Outcome::Opened)
+        return std::nullopt;
+    return std::move(opened.lists);
+}
+
+void sameLists(const std::optional<CacheLists> &lists, const std::optional<CacheLists> &whole)
+{
     check(lists.has_value() == whole.has_value());
     if (!lists)
         return;
     sameRecords(lists->boxes, whole->boxes);
     sameRecords(lists->messages, whole->messages);
     sameRecords(lists->drafts, whole->drafts);
+}
+
+void open(const QByteArray &file, int piece)
+{
+    const std::optional<QJsonObject> snapshot = openCache(file, fixedKey());
+    const std::optional<CacheLists> whole = snapshot ? snapshotLists(*snapshot) : std::nullopt;
+    sameLists(arriving(file, piece), whole);
+    sameLists(fromFile(file), whole);
+    int indexed = 0;
+    const std::optional<CacheLists> lists = openCacheLists(
+            file, fixedKey(), [&indexed](const Record &, QByteArrayView, const std::vector<JsonScan::Member> &) {
+                ++indexed;
+            });
+    sameLists(lists, whole);
+    if (!lists)
+        return;
 
     // Whatever opened must be written (unchanged records as their bytes) and
     // opened again by the whole-text reader unchanged.
@@ -81,9 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     const QByteArray input(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
+    const int piece = 1 + (data[0] >> 1) % 16;
     if (data[0] & 1)
-        open(input);
+        open(input, piece);
     else
-        open(sealCacheBytes(fixedKey(), input));
+        open(sealCacheBytes(fixedKey(), input), piece);
     return 0;
 }

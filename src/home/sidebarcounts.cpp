@@ -40,7 +40,7 @@ SidebarCounts SidebarCounts::of(const MailStore &store, const QDateTime &now)
             ++counts.flagged;
         if (facts.readFalse) {
             ++counts.unread;
-            ++counts.unreadByAddress[facts.address];
+            ++counts.unreadByAddress[facts.address.text()];
         }
     }
     for (const Record &mailbox : store.mailboxes)

@@ -1,6 +1,7 @@
 // The sealed cache: coalesced writes, sealed and written off the interface thread.
 #include "cachecipher.h"
 #include "cachefile.h"
+#include "cacheopen.h"
 #include "errors.h"
 #include "logging.h"
 #include "messagefacts.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -72,12 +74,11 @@ StateError staleWrite()
 
 // Started outside the coroutine: a lambda built inside a co_await
 // expression is destroyed twice by GCC 12.
-QFuture<std::optional<CacheLists>> openOnWorker(QByteArray file, QByteArray key)
+QFuture<CacheFileOpen> openOnWorker(QString path, QByteArray key)
 {
-    // The bytes move along so that they are read in place, never copied.
-    return QtConcurrent::run([file = std::move(file), key = std::move(key)]() mutable {
+    return QtConcurrent::run([path = std::move(path), key = std::move(key)] {
         MessageIndexer indexer;
-        return openCacheLists(std::move(file), key, std::ref(indexer));
+        return openCacheFile(path, key, std::ref(indexer));
     });
 }
 
@@ -240,33 +241,36 @@ QCoro::Task<void> MailStore::loadCache()
     QPointer<MailStore> self(this);
     bool failed = false;
     try {
-        std::optional<QByteArray> file = co_await whileAlive(this, QtConcurrent::run(readWholeFile, path));
-        if (!self)
-            co_return;
-        if (!file || file->size() < kCacheHeaderSize) {
+        const QFileInfo info(path);
+        if (!info.isReadable() || info.size() < kCacheHeaderSize) {
             m_unreadableCache = path;
-            qCDebug(lcCache) << "open failed:" << (file ? "the file is too short" : "the file could not be read");
+            qCDebug(lcCache) << "open failed:" << (info.isReadable() ? "the file is too short" : "the file could not be read");
             throw Failure(QStringLiteral("Short cache file"));
         }
         const QByteArray key = co_await cacheKey();
         if (!self)
             co_return;
-        const qsizetype fileSize = file->size();
-        QFuture<std::optional<CacheLists>> opening = openOnWorker(std::move(*file), key);
-        file.reset();
-        std::optional<CacheLists> lists = co_await whileAlive(this, std::move(opening));
+        CacheFileOpen opened = co_await whileAlive(this, openOnWorker(path, key));
         if (!self)
             co_return;
-        if (!lists) {
+        using Outcome = CacheFileOpen::Outcome;
+        if (opened.outcome == Outcome::Unreadable || opened.outcome == Outcome::TooShort) {
+            m_unreadableCache = path;
+            qCDebug(lcCache) << "open failed:"
+                             << (opened.outcome == Outcome::TooShort ? "the file is too short" : "the file could not be read");
+            throw Failure(QStringLiteral("Short cache file"));
+        }
+        const qsizetype fileSize = opened.size;
+        if (opened.outcome != Outcome::Opened) {
             m_unreadableCache = path;
             qCDebug(lcCache) << "open failed:" << fileSize << "bytes that do not open with the stored key";
             throw Failure(QStringLiteral("Unreadable cache file"));
         }
         if (m_unreadableCache == path)
             m_unreadableCache.clear();
-        mailboxes = std::move(lists->boxes);
-        messages = std::move(lists->messages);
-        drafts = std::move(lists->drafts);
+        mailboxes = std::move(opened.lists.boxes);
+        messages = std::move(opened.lists.messages);
+        drafts = std::move(opened.lists.drafts);
         offline = true;
         qCDebug(lcCache) << "opened" << fileSize << "bytes:" << mailboxes.size() << "mailboxes," << messages.size()
                          << "messages," << drafts.size() << "drafts";

@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "jsonwriter.h"
 #include "recordbytes.h"
+#include "recordslab.h"
 
 #include <QIODevice>
 
@@ -14,6 +15,7 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -228,37 +230,36 @@ bool sealCacheInto(QIODevice &file, const QByteArray &key, const CacheSnapshot &
         return false;
     if (file.write(header) != header.size())
         return false;
-    // One small buffer, reused: the ciphertext goes to the file as it is made.
+    // One small buffer, reused: the text's pieces (a record each, mostly)
+    // are gathered in it and sealed where they lie in one call per buffer,
+    // and the ciphertext goes to the file as it is made.
     constexpr qsizetype kChunk = 256 * 1024;
     QByteArray out(kChunk + 64, Qt::Uninitialized);
     qsizetype pending = 0;
     bool ok = true;
     const auto flush = [&] {
-        if (pending && file.write(out.constData(), pending) != pending)
+        int length = 0;
+        if (ok && pending
+            && (EVP_EncryptUpdate(ctx.get(), bytes(out), &length, bytes(out), int(pending)) != 1 || length != pending
+                || file.write(out.constData(), pending) != pending))
             ok = false;
         pending = 0;
     };
     snapshot.write([&](QByteArrayView piece) {
         while (ok && !piece.isEmpty()) {
             const qsizetype take = std::min(piece.size(), kChunk - pending);
-            int length = 0;
-            if (EVP_EncryptUpdate(ctx.get(), bytes(out) + pending, &length,
-                                  reinterpret_cast<const uchar *>(piece.data()), int(take)) != 1) {
-                ok = false;
-                return;
-            }
-            pending += length;
+            std::memcpy(out.data() + pending, piece.data(), size_t(take));
+            pending += take;
             piece = piece.sliced(take);
             if (pending >= kChunk)
                 flush();
         }
     });
-    int tail = 0;
-    if (!ok || EVP_EncryptFinal_ex(ctx.get(), bytes(out) + pending, &tail) != 1)
-        return false;
-    pending += tail;
     flush();
-    if (!ok || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kCacheTagSize, bytes(header) + kCacheNonceSize) != 1)
+    int tail = 0;
+    if (!ok || EVP_EncryptFinal_ex(ctx.get(), bytes(out), &tail) != 1 || tail != 0)
+        return false;
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kCacheTagSize, bytes(header) + kCacheNonceSize) != 1)
         return false;
     const qint64 end = file.pos();
     return file.seek(kCacheNonceSize) && file.write(header.constData() + kCacheNonceSize, kCacheTagSize) == kCacheTagSize
@@ -287,22 +288,38 @@ std::optional<CacheLists> openCacheLists(QByteArray file, const QByteArray &key,
     int tail = 0;
     if (EVP_DecryptFinal_ex(ctx.get(), data + kCacheHeaderSize + length, &tail) != 1)
         return std::nullopt;
+    const RecordSlab::Scope slab;
+    return readCacheLists(std::move(file), kCacheHeaderSize, indexMessage, {});
+}
+
+std::optional<CacheLists> readCacheLists(QByteArray bytes, qsizetype base, const MessageIndex &indexMessage,
+                                         const JsonScan::Arrival &arrival)
+{
     std::vector<RecordBytes::List> lists(3);
     lists[0].name = QStringLiteral("boxes");
     lists[1].name = QStringLiteral("messages");
     lists[1].index = indexMessage;
     lists[2].name = QStringLiteral("drafts");
-    if (!RecordBytes::read(file, kCacheHeaderSize, lists)) {
+    // The records keep the bytes: no room to spare behind them.
+    if (!arrival && bytes.capacity() > bytes.size() + bytes.size() / 8 + 64)
+        bytes.squeeze();
+    // A handle of our own for the fallback below: nothing writes through
+    // it, so the bytes are shared, not copied.
+    QByteArray whole = bytes;
+    if (!RecordBytes::readArriving(std::move(bytes), base, lists, arrival)) {
         // The scan is stricter than the JSON reader in a few corners no writer
         // of ours produces (a byte-order mark, "1." as a number); such a text
-        // is read as before, whole.
+        // is read as before, whole. Bytes that never arrived are no text.
+        if (arrival && arrival(whole.size() - base) != whole.size() - base)
+            return std::nullopt;
+        lists.clear();
         QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(QByteArrayView(file).sliced(kCacheHeaderSize).toByteArray(), &error);
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArrayView(whole).sliced(base).toByteArray(), &error);
         if (error.error != QJsonParseError::NoError || !document.isObject())
             return std::nullopt;
         return snapshotLists(document.object());
     }
-    file = QByteArray();
+    whole = QByteArray();
     for (const RecordBytes::List &list : lists)
         if (list.shape == RecordBytes::Shape::Other || !list.onlyObjects)
             return std::nullopt;

@@ -70,6 +70,10 @@ bool sealCacheInto(QIODevice &file, const QByteArray &key, const CacheSnapshot &
 // `indexMessage` is handed each message as it is read (see RecordBytes).
 using MessageIndex = std::function<void(const Record &, QByteArrayView, const std::vector<JsonScan::Member> &)>;
 std::optional<CacheLists> openCacheLists(QByteArray file, const QByteArray &key, const MessageIndex &indexMessage = {});
+// The lists of a snapshot's text at `base` of `bytes` (which the records
+// keep), arriving as `arrival` says when it is set (see JsonScan::scanObject).
+std::optional<CacheLists> readCacheLists(QByteArray bytes, qsizetype base, const MessageIndex &indexMessage,
+                                         const JsonScan::Arrival &arrival);
 // The snapshot object, or nothing when the file is short, tampered, wrongly
 // keyed or does not hold a JSON object.
 std::optional<QJsonObject> openCache(const QByteArray &file, const QByteArray &key);

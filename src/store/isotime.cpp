@@ -135,6 +135,35 @@ std::optional<qint64> parseTimeMs(QStringView s)
     return secs * 1000 + msec;
 }
 
+std::optional<qint64> parseAsciiTimeMs(QByteArrayView s)
+{
+    const auto digit = [&](qsizetype i) { return unsigned(uchar(s[i]) - '0'); };
+    const auto number = [&](qsizetype at, int count, int &out) {
+        int v = 0;
+        for (int i = 0; i < count; ++i) {
+            const unsigned d = digit(at + i);
+            if (d > 9)
+                return false;
+            v = v * 10 + int(d);
+        }
+        out = v;
+        return true;
+    };
+    int year, month, day, hour, minute, second, msec = 0;
+    const bool shape = (s.size() == 20 || (s.size() == 24 && s[19] == '.')) && s[4] == '-' && s[7] == '-'
+            && s[10] == 'T' && s[13] == ':' && s[16] == ':' && s[s.size() - 1] == 'Z';
+    if (shape && number(0, 4, year) && number(5, 2, month) && number(8, 2, day) && number(11, 2, hour)
+        && number(14, 2, minute) && number(17, 2, second) && (s.size() == 20 || number(20, 3, msec))
+        && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month) && hour < 24 && minute < 60
+        && second < 60) {
+        const qint64 days = daysFromCivil(year, unsigned(month), unsigned(day));
+        return (days * 86400 + hour * 3600 + minute * 60 + second) * 1000 + msec;
+    }
+    // Anything else (other forms, out-of-range parts, bytes that are no
+    // ASCII) reads as text does.
+    return parseTimeMs(QString::fromUtf8(s));
+}
+
 std::optional<QDateTime> parseTime(QStringView text)
 {
     const auto ms = parseTimeMs(text);

@@ -9,6 +9,10 @@
 #include <charconv>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace JsonScan {
 
 namespace {
@@ -32,6 +36,14 @@ inline bool needsLook(quint64 x)
 inline bool isSpaceByte(char c)
 {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// skipSpace for the scan's inner loops, where text written by us has none.
+inline qsizetype skipWhite(QByteArrayView text, qsizetype at)
+{
+    while (at < text.size() && isSpaceByte(text[at])) [[unlikely]]
+        ++at;
+    return at;
 }
 
 inline bool isDigit(char c)
@@ -85,8 +97,29 @@ qsizetype scanString(QByteArrayView text, qsizetype at, bool *escaped)
     const uchar *const begin = reinterpret_cast<const uchar *>(text.data());
     const uchar *const end = begin + text.size();
     const uchar *p = begin + at + 1;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i space = _mm_set1_epi8(0x20);
+#endif
     for (;;) {
-        while (end - p >= 8) {
+        bool found = false;
+#if defined(__SSE2__)
+        // Sixteen bytes a step: quote, backslash, and (as signed bytes below
+        // 0x20) control characters and every byte of a non-ASCII sequence.
+        while (end - p >= 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i look = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)),
+                                              _mm_cmplt_epi8(x, space));
+            if (const unsigned mask = unsigned(_mm_movemask_epi8(look))) {
+                p += __builtin_ctz(mask);
+                found = true;
+                break;
+            }
+            p += 16;
+        }
+#endif
+        while (!found && end - p >= 8) {
             quint64 x;
             std::memcpy(&x, p, 8);
             if (needsLook(x))
@@ -186,21 +219,21 @@ qsizetype scanArray(QByteArrayView text, qsizetype at, int depth)
 {
     if (depth > kMaxDepth)
         return -1;
-    qsizetype p = skipSpace(text, at + 1);
+    qsizetype p = skipWhite(text, at + 1);
     if (p < text.size() && text[p] == ']')
         return p + 1;
     for (;;) {
         p = scanValue(text, p, depth);
         if (p < 0)
             return -1;
-        p = skipSpace(text, p);
+        p = skipWhite(text, p);
         if (p >= text.size())
             return -1;
         if (text[p] == ']')
             return p + 1;
         if (text[p] != ',')
             return -1;
-        p = skipSpace(text, p + 1);
+        p = skipWhite(text, p + 1);
     }
 }
 
@@ -217,10 +250,10 @@ qsizetype scanKey(QByteArrayView text, qsizetype at, Member *member)
         member->rawKey = text.sliced(at + 1, end - at - 2);
         member->keyEscaped = escaped;
     }
-    qsizetype p = skipSpace(text, end);
+    qsizetype p = skipWhite(text, end);
     if (p >= text.size() || text[p] != ':')
         return -1;
-    return skipSpace(text, p + 1);
+    return skipWhite(text, p + 1);
 }
 
 // Validates an object; with `members`, records each member.
@@ -228,30 +261,30 @@ qsizetype scanObject(QByteArrayView text, qsizetype at, int depth, std::vector<M
 {
     if (depth > kMaxDepth)
         return -1;
-    qsizetype p = skipSpace(text, at + 1);
+    qsizetype p = skipWhite(text, at + 1);
     if (p < text.size() && text[p] == '}')
         return p + 1;
     for (;;) {
-        Member member;
-        p = scanKey(text, p, members ? &member : nullptr);
+        // Made in place; nested values scan without a list, so it stays put.
+        Member *member = members ? &members->emplace_back() : nullptr;
+        p = scanKey(text, p, member);
         if (p < 0)
             return -1;
         const qsizetype valueEnd = scanValue(text, p, depth);
         if (valueEnd < 0)
             return -1;
-        if (members) {
-            member.valueBegin = p;
-            member.valueEnd = valueEnd;
-            members->push_back(member);
+        if (member) {
+            member->valueBegin = p;
+            member->valueEnd = valueEnd;
         }
-        p = skipSpace(text, valueEnd);
+        p = skipWhite(text, valueEnd);
         if (p >= text.size())
             return -1;
         if (text[p] == '}')
             return p + 1;
         if (text[p] != ',')
             return -1;
-        p = skipSpace(text, p + 1);
+        p = skipWhite(text, p + 1);
     }
 }
 
@@ -436,16 +469,8 @@ std::optional<qint64> timeAt(QByteArrayView text, qsizetype begin, qsizetype end
     if (end - begin < 2 || text[begin] != '"')
         return std::nullopt;
     QByteArrayView inner;
-    char16_t units[64];
-    if (plainStringAt(text, begin, end, inner) && inner.size() <= qsizetype(std::size(units))) {
-        bool ascii = true;
-        for (qsizetype i = 0; i < inner.size(); ++i) {
-            ascii = ascii && uchar(inner[i]) < 0x80;
-            units[i] = char16_t(uchar(inner[i]));
-        }
-        if (ascii)
-            return parseTimeMs(QStringView(units, inner.size()));
-    }
+    if (plainStringAt(text, begin, end, inner))
+        return parseAsciiTimeMs(inner);
     return parseTimeMs(stringAt(text, begin, end));
 }
 
@@ -454,7 +479,7 @@ bool plainStringAt(QByteArrayView text, qsizetype begin, qsizetype end, QByteArr
     if (end - begin < 2 || text[begin] != '"')
         return false;
     inner = text.sliced(begin + 1, end - begin - 2);
-    return !inner.contains('\\');
+    return !std::memchr(inner.data(), '\\', size_t(inner.size()));
 }
 
 QString stringAt(QByteArrayView text, qsizetype begin, qsizetype end)
@@ -508,83 +533,149 @@ QJsonValue valueAt(QByteArrayView text, qsizetype begin, qsizetype end)
     return QJsonDocument::fromJson(wrapped).array().at(0);
 }
 
-bool scanObject(QByteArrayView text, std::vector<ListVisitor> &lists, std::vector<Member> *top)
+namespace {
+
+// The part of a text that has arrived. A step scans what is there; its
+// result stands when it ended before the last byte seen (or the text is
+// whole), else it runs again over more. Steps have no effect until they
+// stand, so a step cut short by the end of what arrived is simply redone.
+class Window
 {
-    qsizetype p = skipSpace(text, 0);
-    if (p >= text.size() || text[p] != '{')
-        return false;
-    std::vector<Member> members;
-    p = skipSpace(text, p + 1);
-    if (p < text.size() && text[p] == '}') {
-        ++p;
-    } else {
+public:
+    Window(QByteArrayView text, const Arrival &arrival)
+        : m_text(text)
+        , m_arrival(arrival)
+        , m_seen(arrival ? arrival(kAhead) : text.size())
+    {
+    }
+
+    template<typename Scan>
+    qsizetype step(qsizetype at, Scan &&scan)
+    {
         for (;;) {
-            Member key;
-            p = scanKey(text, p, &key);
-            if (p < 0)
-                return false;
-            ListVisitor *list = nullptr;
-            for (ListVisitor &candidate : lists)
-                if (keyIs(key, candidate.name))
-                    list = &candidate;
-            qsizetype valueEnd = -1;
-            if (list) {
-                if (list->kind != 0 && list->restart)
-                    list->restart();
-                if (p < text.size() && text[p] == '[') {
-                    list->kind = 2;
-                    qsizetype q = skipSpace(text, p + 1);
-                    if (q < text.size() && text[q] == ']') {
-                        valueEnd = q + 1;
-                    } else {
-                        for (;;) {
-                            qsizetype elementEnd;
-                            members.clear();
-                            if (q < text.size() && text[q] == '{')
-                                elementEnd = scanObject(text, q, 3, &members);
-                            else
-                                elementEnd = scanValue(text, q, 2);
-                            if (elementEnd < 0 || !list->element(q, elementEnd, members))
-                                return false;
-                            q = skipSpace(text, elementEnd);
-                            if (q >= text.size())
-                                return false;
-                            if (text[q] == ']') {
-                                valueEnd = q + 1;
-                                break;
-                            }
-                            if (text[q] != ',')
-                                return false;
-                            q = skipSpace(text, q + 1);
-                        }
-                    }
-                } else {
-                    list->kind = literalAt(text, p, "null") ? 1 : 3;
-                    valueEnd = scanValue(text, p, 1);
-                }
-            } else {
-                valueEnd = scanValue(text, p, 1);
-            }
-            if (valueEnd < 0)
-                return false;
-            if (top) {
-                key.valueBegin = p;
-                key.valueEnd = valueEnd;
-                top->push_back(key);
-            }
-            p = skipSpace(text, valueEnd);
-            if (p >= text.size())
-                return false;
-            if (text[p] == '}') {
-                ++p;
-                break;
-            }
-            if (text[p] != ',')
-                return false;
-            p = skipSpace(text, p + 1);
+            if (m_seen < 0)
+                return -1;
+            const qsizetype result = scan(m_text.first(m_seen));
+            if ((result >= 0 && result < m_seen) || m_seen == m_text.size())
+                return result;
+            // Twice the part already tried: a long value is scanned again
+            // only a few times.
+            m_seen = m_arrival(std::max(m_seen + kAhead, at + 2 * (m_seen - at)));
         }
     }
-    return skipSpace(text, p) == text.size();
+    // Waits for the whole text, which may come in several pieces yet;
+    // false when it does not come.
+    bool whole()
+    {
+        while (m_seen >= 0 && m_seen < m_text.size())
+            m_seen = m_arrival(m_text.size());
+        return m_seen == m_text.size();
+    }
+
+private:
+    static constexpr qsizetype kAhead = 256 * 1024;
+    QByteArrayView m_text;
+    const Arrival &m_arrival;
+    qsizetype m_seen;
+};
+
+// Past white space and a ',' (and the white space after it), or past
+// `close`, telling which in `closed`; -1 when neither follows.
+qsizetype afterSeparator(QByteArrayView text, qsizetype at, char close, bool &closed)
+{
+    const qsizetype p = skipSpace(text, at);
+    closed = p < text.size() && text[p] == close;
+    if (closed)
+        return p + 1;
+    if (p >= text.size() || text[p] != ',')
+        return -1;
+    return skipSpace(text, p + 1);
+}
+
+} // namespace
+
+bool scanObject(QByteArrayView text, std::vector<ListVisitor> &lists, std::vector<Member> *top, const Arrival &arrival)
+{
+    Window window(text, arrival);
+    const auto separator = [&](qsizetype at, char close, bool &closed) {
+        return window.step(at, [&](QByteArrayView seen) { return afterSeparator(seen, at, close, closed); });
+    };
+    qsizetype p = window.step(0, [](QByteArrayView seen) -> qsizetype {
+        const qsizetype q = skipSpace(seen, 0);
+        return q < seen.size() && seen[q] == '{' ? skipSpace(seen, q + 1) : -1;
+    });
+    if (p < 0)
+        return false;
+    std::vector<Member> members;
+    bool closed = false;
+    if (p < text.size() && text[p] == '}') {
+        ++p;
+        closed = true;
+    }
+    while (!closed) {
+        Member key;
+        p = window.step(p, [&](QByteArrayView seen) { return scanKey(seen, p, &key); });
+        if (p < 0)
+            return false;
+        ListVisitor *list = nullptr;
+        for (ListVisitor &candidate : lists)
+            if (keyIs(key, candidate.name))
+                list = &candidate;
+        qsizetype valueEnd = -1;
+        if (list) {
+            if (list->kind != 0 && list->restart)
+                list->restart();
+            if (p < text.size() && text[p] == '[') {
+                list->kind = 2;
+                qsizetype q = window.step(p, [p](QByteArrayView seen) { return skipSpace(seen, p + 1); });
+                if (q < 0)
+                    return false;
+                if (q < text.size() && text[q] == ']') {
+                    valueEnd = q + 1;
+                } else {
+                    for (;;) {
+                        const qsizetype at = q;
+                        const qsizetype elementEnd = window.step(at, [&](QByteArrayView seen) {
+                            members.clear();
+                            if (at < seen.size() && seen[at] == '{')
+                                return scanObject(seen, at, 3, &members);
+                            return scanValue(seen, at, 2);
+                        });
+                        if (elementEnd < 0 || !list->element(at, elementEnd, members))
+                            return false;
+                        bool end = false;
+                        q = separator(elementEnd, ']', end);
+                        if (q < 0)
+                            return false;
+                        if (end) {
+                            valueEnd = q;
+                            break;
+                        }
+                    }
+                }
+            } else {
+                int kind = 3;
+                valueEnd = window.step(p, [&](QByteArrayView seen) {
+                    kind = literalAt(seen, p, "null") ? 1 : 3;
+                    return scanValue(seen, p, 1);
+                });
+                list->kind = kind;
+            }
+        } else {
+            valueEnd = window.step(p, [p](QByteArrayView seen) { return scanValue(seen, p, 1); });
+        }
+        if (valueEnd < 0)
+            return false;
+        if (top) {
+            key.valueBegin = p;
+            key.valueEnd = valueEnd;
+            top->push_back(key);
+        }
+        p = separator(valueEnd, '}', closed);
+        if (p < 0)
+            return false;
+    }
+    return window.whole() && skipSpace(text, p) == text.size();
 }
 
 } // namespace JsonScan

@@ -26,6 +26,7 @@ struct Member
     bool keyEscaped = false;
     qsizetype valueBegin = 0;
     qsizetype valueEnd = 0;
+    int tag = -1; // free for the reader (records keep the index of a known name here)
 };
 
 // The whole text is one JSON value, with white space around it.
@@ -64,13 +65,21 @@ bool plainStringAt(QByteArrayView text, qsizetype begin, qsizetype end, QByteArr
 struct ListVisitor
 {
     QStringView name;
-    std::function<bool(qsizetype begin, qsizetype end, const std::vector<Member> &members)> element;
+    std::function<bool(qsizetype begin, qsizetype end, std::vector<Member> &members)> element;
     // What the member held, as last seen: 0 absent, 1 null, 2 array, 3 anything else.
     int kind = 0;
     // Called when a later member of the same name starts again.
     std::function<void()> restart;
 };
-// With `top`, the members of the top-level object are recorded too.
-bool scanObject(QByteArrayView text, std::vector<ListVisitor> &lists, std::vector<Member> *top = nullptr);
+// Text that arrives while it is scanned (read and decrypted meanwhile):
+// arrival(at) waits for more of it, up to `at` where it can (all of it when
+// `at` is past the end), and gives how many bytes have arrived, or -1 when
+// the rest will not come.
+using Arrival = std::function<qsizetype(qsizetype at)>;
+// With `top`, the members of the top-level object are recorded too. With
+// `arrival`, `text` is the whole extent, of which only what has arrived is
+// read; lists' elements are handed over as they arrive.
+bool scanObject(QByteArrayView text, std::vector<ListVisitor> &lists, std::vector<Member> *top = nullptr,
+                const Arrival &arrival = {});
 
 } // namespace JsonScan

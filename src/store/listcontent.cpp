@@ -5,8 +5,22 @@
 #include "messagefacts.h"
 
 #include <QCoreApplication>
+#include <QMutex>
+
+#include <set>
 
 namespace {
+
+// Rows, and the anchor the list view keeps, outlive the list that made them:
+// their heading texts live as long as the program. There are a handful (the
+// day groups and "Coming back", in each language used).
+const QString &sharedHeading(const QString &text)
+{
+    static QMutex mutex;
+    static std::set<QString> texts;
+    const QMutexLocker lock(&mutex);
+    return *texts.insert(text).first;
+}
 
 bool isDrafts(const MailStore &store)
 {
@@ -103,7 +117,7 @@ ListContent ListContent::of(const MailStore &store, const QDateTime &now)
     int unread = 0;
     if (drafts) {
         for (const Record &draft : std::as_const(c.items))
-            c.rows.append(ListRow{ListRow::Draft, draft, QString(), draft.revision()});
+            c.rows.append(ListRow::of(ListRow::Draft, draft));
     } else {
         const bool snoozedView = !store.liveFolder && store.view == u"Snoozed";
         const QString comingBack = QCoreApplication::translate("ListContent", "Coming back");
@@ -115,19 +129,19 @@ ListContent ListContent::of(const MailStore &store, const QDateTime &now)
             if (f.unreadAt(nowMs))
                 ++unread;
             const QString &label = snoozedView ? comingBack : groups.label(f.sortTime(nowMs));
-            // Labels are shared constants, so comparing addresses compares texts.
+            // Within one list equal labels are one object: comparing addresses compares texts.
             if (previous != &label) {
-                c.rows.append(ListRow{ListRow::Header, Record(), label});
+                c.rows.append(ListRow::header(sharedHeading(label)));
                 previous = &label;
             }
-            c.rows.append(ListRow{ListRow::Message, message, QString(), message.revision()});
+            c.rows.append(ListRow::of(ListRow::Message, message));
         }
         if (searchAllAllowed(store) && !c.items.isEmpty())
-            c.rows.append(ListRow{ListRow::SearchAll, Record(), QString()});
+            c.rows.append(ListRow::of(ListRow::SearchAll));
     }
 
     if (store.liveFolder && (!store.liveNext.isEmpty() || store.liveLoading) && !c.items.isEmpty()) {
-        c.rows.append(ListRow{ListRow::LoadMore, Record(), QString()});
+        c.rows.append(ListRow::of(ListRow::LoadMore));
         c.loadingMore = store.liveLoading;
     }
 

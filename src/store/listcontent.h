@@ -8,14 +8,18 @@
 
 class MailStore;
 
-// One entry of the message list.
+// One entry of the message list; one per message, so kept small.
 struct ListRow
 {
     enum Kind : quint8 { Header, Message, Draft, SearchAll, LoadMore };
+    Record record;                    // Message and Draft
+    const QString *heading = nullptr; // Header: its text, one the program keeps for good
+    quint32 revision = 0;             // the record's revision when the row was made
     Kind kind = Header;
-    Record record;  // Message and Draft
-    QString label;  // Header
-    quint32 revision = 0; // the record's revision when the row was made
+
+    static ListRow of(Kind kind, const Record &record = Record()) { return {record, nullptr, record.revision(), kind}; }
+    static ListRow header(const QString &text) { return {Record(), &text, 0, Header}; }
+    QString label() const { return heading ? *heading : QString(); }
 
     // The same entry: the same record object (or, for messages, a record
     // with the same id: sync replaced it), or the same header text.
@@ -31,7 +35,7 @@ struct ListRow
         }
         if (kind == Draft)
             return record.isSame(other.record);
-        return kind != Header || label == other.label;
+        return kind != Header || heading == other.heading || label() == other.label();
     }
 };
 

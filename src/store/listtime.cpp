@@ -25,7 +25,7 @@ qint64 daysBetween(const QDateTime &from, const QDateTime &to)
 
 bool isSnoozed(const Record &message, const QDateTime &now)
 {
-    const auto until = factsOf(message).snoozed;
+    const auto until = factsOf(message).snoozed();
     return until && *until > now.toMSecsSinceEpoch();
 }
 

@@ -49,7 +49,7 @@ bool inView(ViewKind kind, const MessageFacts &f, qint64 now, const QString &vie
     case ViewKind::Drafts:
         return false;
     case ViewKind::Account:
-        return f.address == viewName && f.inboxAt(now);
+        return f.address.text() == viewName && f.inboxAt(now);
     case ViewKind::Live:
         return true;
     }

@@ -1,9 +1,24 @@
 #include "messagefacts.h"
 
 #include "isotime.h"
+#include "recordslab.h"
 #include "search.h"
 
 #include <typeinfo>
+
+SharedText::SharedText(const QString &text)
+{
+    if (!text.isEmpty()) {
+        m_block = new Block;
+        m_block->text = text;
+    }
+}
+
+const QString &SharedText::text() const
+{
+    static const QString none;
+    return m_block ? m_block->text : none;
+}
 
 MessageFacts::MessageFacts(const Record &message)
 {
@@ -19,7 +34,7 @@ MessageFacts::MessageFacts(const Record &message)
     const QJsonValue snoozeValue = json.value(u"snoozed_until");
     hasSnoozeValue = !snoozeValue.isNull() && !snoozeValue.isUndefined();
     if (snoozeValue.isString())
-        snoozed = parseTimeMs(snoozeValue.toString());
+        setSnoozed(parseTimeMs(snoozeValue.toString()));
     const QJsonValue folder = json.value(u"folder");
     if (folder.isNull() || folder.isUndefined()) {
         inboxFolder = true;
@@ -32,13 +47,13 @@ MessageFacts::MessageFacts(const Record &message)
     readFalse = read.isBool() && !read.toBool();
     flagged = json.value(u"flagged").toBool(false);
     attachments = json.value(u"has_attachments").toBool(false);
-    address = json.value(u"address").toString();
+    address = SharedText(json.value(u"address").toString());
 }
 
 void MessageIndexer::operator()(const Record &message, QByteArrayView text,
                                 const std::vector<JsonScan::Member> &members)
 {
-    auto facts = std::make_unique<MessageFacts>();
+    auto facts = RecordSlab::make<MessageFacts>();
     // The record keeps one time read with its bytes, the last of "received_at"
     // and "updated_at": when that is not this one, it is read here.
     const std::optional<qint64> received = message.readTime(u"received_at");
@@ -46,18 +61,19 @@ void MessageIndexer::operator()(const Record &message, QByteArrayView text,
     facts->inboxFolder = true;
     // Later members of a name win, as in the built object.
     for (const JsonScan::Member &member : members) {
-        const QByteArray key = JsonScan::keyBytes(member);
         const char first = text[member.valueBegin];
-        const auto isBool = [&](bool wanted) { return first == (wanted ? 't' : 'f'); };
-        if (key == "received_at") {
+        switch (member.tag) {
+        case RecordKeys::kReceivedAt:
             if (!received)
                 facts->received = JsonScan::timeAt(text, member.valueBegin, member.valueEnd).value_or(0);
-        } else if (key == "snoozed_until") {
+            break;
+        case RecordKeys::kSnoozedUntil:
             facts->hasSnoozeValue = first != 'n';
-            facts->snoozed.reset();
+            facts->setSnoozed(std::nullopt);
             if (first == '"')
-                facts->snoozed = JsonScan::timeAt(text, member.valueBegin, member.valueEnd);
-        } else if (key == "folder") {
+                facts->setSnoozed(JsonScan::timeAt(text, member.valueBegin, member.valueEnd));
+            break;
+        case RecordKeys::kFolder:
             facts->inboxFolder = first == 'n';
             facts->sentFolder = false;
             if (first == '"') {
@@ -71,26 +87,34 @@ void MessageIndexer::operator()(const Record &message, QByteArrayView text,
                     facts->sentFolder = name == u"sent";
                 }
             }
-        } else if (key == "is_read") {
-            facts->readFalse = isBool(false);
-        } else if (key == "flagged") {
-            facts->flagged = isBool(true);
-        } else if (key == "has_attachments") {
-            facts->attachments = isBool(true);
-        } else if (key == "address") {
-            facts->address.clear();
+            break;
+        case RecordKeys::kIsRead:
+            facts->readFalse = first == 'f';
+            break;
+        case RecordKeys::kFlagged:
+            facts->flagged = first == 't';
+            break;
+        case RecordKeys::kHasAttachments:
+            facts->attachments = first == 't';
+            break;
+        case RecordKeys::kAddress: {
+            facts->address = SharedText();
             if (first != '"')
-                continue;
+                break;
             QByteArrayView inner;
             if (!JsonScan::plainStringAt(text, member.valueBegin, member.valueEnd, inner)) {
-                facts->address = JsonScan::stringAt(text, member.valueBegin, member.valueEnd);
-                continue;
+                facts->address = SharedText(JsonScan::stringAt(text, member.valueBegin, member.valueEnd));
+                break;
             }
             const QByteArray raw = QByteArray::fromRawData(inner.data(), inner.size());
             auto it = m_addresses.constFind(raw);
             if (it == m_addresses.constEnd())
-                it = m_addresses.insert(QByteArray(inner.data(), inner.size()), QString::fromUtf8(inner));
+                it = m_addresses.insert(QByteArray(inner.data(), inner.size()), SharedText(QString::fromUtf8(inner)));
             facts->address = *it;
+            break;
+        }
+        default:
+            break;
         }
     }
     message.setMemo(std::move(facts));

@@ -6,10 +6,12 @@ namespace RecordBytes {
 
 namespace {
 
-bool readLists(QByteArray bytes, qsizetype base, std::vector<List> &lists, QStringView name, QJsonValue *value)
+bool readLists(QByteArray bytes, qsizetype base, std::vector<List> &lists, QStringView name, QJsonValue *value,
+               const JsonScan::Arrival &arrival = {})
 {
-    // The records keep the bytes for good: no room to spare behind them.
-    if (bytes.capacity() > bytes.size() + bytes.size() / 8 + 64)
+    // The records keep the bytes for good: no room to spare behind them
+    // (bytes still arriving are written where they lie, and sized so).
+    if (!arrival && bytes.capacity() > bytes.size() + bytes.size() / 8 + 64)
         bytes.squeeze();
     const RecordSourcePtr source(new RecordSource(std::move(bytes), base));
     const QByteArrayView text = source->text();
@@ -26,7 +28,7 @@ bool readLists(QByteArray bytes, qsizetype base, std::vector<List> &lists, QStri
             list.records.clear();
         };
         visitor.element = [&list, &source, text](qsizetype begin, qsizetype end,
-                                                  const std::vector<JsonScan::Member> &members) {
+                                                  std::vector<JsonScan::Member> &members) {
             if (text[begin] != '{') {
                 list.onlyObjects = false;
                 return true;
@@ -39,7 +41,7 @@ bool readLists(QByteArray bytes, qsizetype base, std::vector<List> &lists, QStri
         visitors.push_back(std::move(visitor));
     }
     std::vector<JsonScan::Member> top;
-    if (!JsonScan::scanObject(text, visitors, value ? &top : nullptr))
+    if (!JsonScan::scanObject(text, visitors, value ? &top : nullptr, arrival))
         return false;
     if (value) {
         *value = QJsonValue(QJsonValue::Undefined);
@@ -121,6 +123,11 @@ void keepUnchanged(const RecordList &current, RecordList &fetched)
 bool read(QByteArray bytes, qsizetype base, std::vector<List> &lists)
 {
     return readLists(std::move(bytes), base, lists, {}, nullptr);
+}
+
+bool readArriving(QByteArray bytes, qsizetype base, std::vector<List> &lists, const JsonScan::Arrival &arrival)
+{
+    return readLists(std::move(bytes), base, lists, {}, nullptr, arrival);
 }
 
 bool read(QByteArray bytes, qsizetype base, std::vector<List> &lists, QStringView name, QJsonValue &value)

@@ -28,6 +28,9 @@ struct List
 // Reads the top-level object of `bytes` from `base` on; false when the text
 // is no valid JSON object. The records keep the bytes alive.
 bool read(QByteArray bytes, qsizetype base, std::vector<List> &lists);
+// The same over bytes still being written in place (see JsonScan::Arrival):
+// `bytes` must not be touched otherwise until this returns.
+bool readArriving(QByteArray bytes, qsizetype base, std::vector<List> &lists, const JsonScan::Arrival &arrival);
 // The same, also giving the value of the top-level member `name` (later
 // members win; undefined when absent).
 bool read(QByteArray bytes, qsizetype base, std::vector<List> &lists, QStringView name, QJsonValue &value);

@@ -1,6 +1,7 @@
 #include "records.h"
 
 #include "isotime.h"
+#include "recordslab.h"
 
 #include <QJsonDocument>
 
@@ -36,28 +37,176 @@ constexpr QLatin1StringView kKnownKeys[] = {
     QLatin1StringView("reply_to_id"), QLatin1StringView("updated_at"), QLatin1StringView("local"),
     QLatin1StringView("send_at"),
 };
-constexpr int kOtherKeyBit = 63;
-constexpr int kReceivedBit = 15;
+constexpr int kOtherKeyBit = RecordKeys::kOther;
+constexpr int kReceivedBit = RecordKeys::kReceivedAt;
 constexpr int kUpdatedBit = 47;
 static_assert(std::size(kKnownKeys) < kOtherKeyBit);
+
+// The index of a known name, by length first: memcmp of a constant size
+// compiles to a few word compares. Written out from kKnownKeys, which
+// keyBitsMatch() checks at start.
+int knownKey(const char *key, qsizetype size)
+{
+    switch (size) {
+    case 2:
+        if (std::memcmp(key, "id", 2) == 0)
+            return 0;
+        if (std::memcmp(key, "cc", 2) == 0)
+            return 6;
+        break;
+    case 3:
+        if (std::memcmp(key, "ref", 3) == 0)
+            return 22;
+        if (std::memcmp(key, "bcc", 3) == 0)
+            return 45;
+        break;
+    case 4:
+        if (std::memcmp(key, "body", 4) == 0)
+            return 9;
+        if (std::memcmp(key, "html", 4) == 0)
+            return 10;
+        if (std::memcmp(key, "live", 4) == 0)
+            return 20;
+        break;
+    case 5:
+        if (std::memcmp(key, "label", 5) == 0)
+            return 36;
+        if (std::memcmp(key, "group", 5) == 0)
+            return 41;
+        if (std::memcmp(key, "local", 5) == 0)
+            return 48;
+        break;
+    case 6:
+        if (std::memcmp(key, "folder", 6) == 0)
+            return 3;
+        if (std::memcmp(key, "sender", 6) == 0)
+            return 4;
+        if (std::memcmp(key, "thread", 6) == 0)
+            return 18;
+        break;
+    case 7:
+        if (std::memcmp(key, "address", 7) == 0)
+            return 2;
+        if (std::memcmp(key, "subject", 7) == 0)
+            return 7;
+        if (std::memcmp(key, "preview", 7) == 0)
+            return 8;
+        if (std::memcmp(key, "is_read", 7) == 0)
+            return 13;
+        if (std::memcmp(key, "flagged", 7) == 0)
+            return 14;
+        if (std::memcmp(key, "woke_at", 7) == 0)
+            return 17;
+        if (std::memcmp(key, "summary", 7) == 0)
+            return 25;
+        if (std::memcmp(key, "version", 7) == 0)
+            return 43;
+        if (std::memcmp(key, "send_at", 7) == 0)
+            return 49;
+        break;
+    case 8:
+        if (std::memcmp(key, "has_html", 8) == 0)
+            return 11;
+        if (std::memcmp(key, "archived", 8) == 0)
+            return 23;
+        if (std::memcmp(key, "provider", 8) == 0)
+            return 37;
+        break;
+    case 9:
+        if (std::memcmp(key, "folder_id", 9) == 0)
+            return 21;
+        if (std::memcmp(key, "signature", 9) == 0)
+            return 42;
+        if (std::memcmp(key, "recipient", 9) == 0)
+            return 44;
+        break;
+    case 10:
+        if (std::memcmp(key, "mailbox_id", 10) == 0)
+            return 1;
+        if (std::memcmp(key, "recipients", 10) == 0)
+            return 5;
+        if (std::memcmp(key, "can_modify", 10) == 0)
+            return 38;
+        if (std::memcmp(key, "last_error", 10) == 0)
+            return 39;
+        if (std::memcmp(key, "updated_at", 10) == 0)
+            return 47;
+        break;
+    case 11:
+        if (std::memcmp(key, "received_at", 11) == 0)
+            return 15;
+        if (std::memcmp(key, "folder_name", 11) == 0)
+            return 19;
+        if (std::memcmp(key, "summarizing", 11) == 0)
+            return 24;
+        if (std::memcmp(key, "translating", 11) == 0)
+            return 28;
+        if (std::memcmp(key, "translation", 11) == 0)
+            return 29;
+        if (std::memcmp(key, "junk_unread", 11) == 0)
+            return 40;
+        if (std::memcmp(key, "reply_to_id", 11) == 0)
+            return 46;
+        break;
+    case 13:
+        if (std::memcmp(key, "snoozed_until", 13) == 0)
+            return 16;
+        if (std::memcmp(key, "summary_error", 13) == 0)
+            return 26;
+        break;
+    case 15:
+        if (std::memcmp(key, "has_attachments", 15) == 0)
+            return 12;
+        break;
+    case 16:
+        if (std::memcmp(key, "translation_html", 16) == 0)
+            return 31;
+        if (std::memcmp(key, "translation_text", 16) == 0)
+            return 34;
+        if (std::memcmp(key, "show_translation", 16) == 0)
+            return 35;
+        break;
+    case 17:
+        if (std::memcmp(key, "translation_error", 17) == 0)
+            return 30;
+        break;
+    case 18:
+        if (std::memcmp(key, "translated_summary", 18) == 0)
+            return 27;
+        break;
+    case 19:
+        if (std::memcmp(key, "translation_subject", 19) == 0)
+            return 33;
+        break;
+    case 20:
+        if (std::memcmp(key, "translation_language", 20) == 0)
+            return 32;
+        break;
+    default:
+        break;
+    }
+    return kOtherKeyBit;
+}
+
+bool keyBitsMatch()
+{
+    for (int i = 0; i < int(std::size(kKnownKeys)); ++i)
+        if (knownKey(kKnownKeys[i].data(), kKnownKeys[i].size()) != i)
+            return false;
+    return true;
+}
 
 int keyBit(QLatin1StringView key)
 {
     Q_ASSERT(kKnownKeys[kReceivedBit] == QLatin1StringView("received_at"));
     Q_ASSERT(kKnownKeys[kUpdatedBit] == QLatin1StringView("updated_at"));
-    // Few names share a length: compare only those.
-    static const auto byLength = [] {
-        std::array<std::vector<int>, 32> table;
-        for (int i = 0; i < int(std::size(kKnownKeys)); ++i)
-            table[size_t(kKnownKeys[i].size())].push_back(i);
-        return table;
-    }();
-    if (key.size() >= qsizetype(byLength.size()))
-        return kOtherKeyBit;
-    for (const int i : byLength[size_t(key.size())])
-        if (std::memcmp(kKnownKeys[i].data(), key.data(), size_t(key.size())) == 0)
-            return i;
-    return kOtherKeyBit;
+    Q_ASSERT(kKnownKeys[RecordKeys::kSnoozedUntil] == QLatin1StringView("snoozed_until"));
+    Q_ASSERT(kKnownKeys[RecordKeys::kHasAttachments] == QLatin1StringView("has_attachments"));
+#ifndef QT_NO_DEBUG
+    static const bool tableMatches = keyBitsMatch();
+    Q_ASSERT(tableMatches);
+#endif
+    return knownKey(key.data(), key.size());
 }
 
 int keyBit(QStringView key)
@@ -75,12 +224,29 @@ int keyBit(QStringView key)
 
 int keyBit(const JsonScan::Member &member)
 {
-    if (member.keyEscaped)
-        return keyBit(JsonScan::keyText(member));
-    return keyBit(QLatin1StringView(member.rawKey.data(), member.rawKey.size()));
+    return RecordKeys::of(member.rawKey, member.keyEscaped);
 }
 
 std::atomic<quint32> g_revisions{0};
+
+// A plain integer of up to 15 digits is exact as a double too, so it is
+// the value jsonInteger would give; none for anything else.
+std::optional<std::optional<qint64>> shortInteger(QByteArrayView text, qsizetype begin, qsizetype end)
+{
+    qsizetype p = begin;
+    const bool negative = p < end && text[p] == '-';
+    p += negative;
+    if (end - p < 1 || end - p > 15)
+        return std::nullopt;
+    qint64 value = 0;
+    for (; p < end; ++p) {
+        const char c = text[p];
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return std::optional<qint64>(negative ? -value : value);
+}
 
 // Members of a record read from bytes; one scratch list per thread.
 std::vector<JsonScan::Member> &scratchMembers()
@@ -91,9 +257,46 @@ std::vector<JsonScan::Member> &scratchMembers()
 
 } // namespace
 
+int RecordKeys::of(QByteArrayView rawKey, bool escaped)
+{
+    if (escaped) {
+        JsonScan::Member member;
+        member.rawKey = rawKey;
+        member.keyEscaped = true;
+        return keyBit(JsonScan::keyText(member));
+    }
+    return keyBit(QLatin1StringView(rawKey.data(), rawKey.size()));
+}
+
 Record::Record()
     : d(new Data)
 {
+}
+
+Record::Record(Data *data)
+    : d(data)
+{
+}
+
+void Record::Data::operator delete(Data *data, std::destroying_delete_t)
+{
+    const bool inSlab = data->inSlab;
+    data->~Data();
+    if (inSlab)
+        RecordSlab::release(data);
+    else
+        ::operator delete(data);
+}
+
+void RecordMemo::operator delete(RecordMemo *memo, std::destroying_delete_t)
+{
+    const bool fromSlab = memo->inSlab;
+    void *whole = dynamic_cast<void *>(memo);
+    memo->~RecordMemo();
+    if (fromSlab)
+        RecordSlab::release(whole);
+    else
+        ::operator delete(whole);
 }
 
 Record::Record(QJsonObject object)
@@ -103,27 +306,41 @@ Record::Record(QJsonObject object)
 }
 
 Record Record::overBytes(RecordSourcePtr source, qsizetype begin, qsizetype end,
-                         const std::vector<JsonScan::Member> &members)
+                         std::vector<JsonScan::Member> &members)
 {
     const QByteArrayView text = source->text();
     // Offsets are kept small; a source too large for them is read at once.
-    if (quint64(end) > std::numeric_limits<quint32>::max())
+    if (quint64(end) > std::numeric_limits<quint32>::max()) {
+        for (JsonScan::Member &member : members)
+            member.tag = keyBit(member);
         return Record(QJsonDocument::fromJson(text.sliced(begin, end - begin).toByteArray()).object());
-    Record r;
+    }
+    Data *made = nullptr;
+    if (void *memory = RecordSlab::allocate(sizeof(Data))) {
+        made = new (memory) Data;
+        made->inSlab = true;
+    } else {
+        made = new Data;
+    }
+    Record r(made);
     Data &data = *r.d;
     data.source = std::move(source);
     data.begin = quint32(begin);
     data.length = quint32(end - begin);
     data.built = false;
-    for (const JsonScan::Member &member : members) {
+    for (JsonScan::Member &member : members) {
         const int bit = keyBit(member);
+        member.tag = bit;
         data.keys |= quint64(1) << bit;
         if (bit == kReceivedBit || bit == kUpdatedBit) {
             data.timeBit = qint8(bit);
             data.timeValue = JsonScan::timeAt(text, member.valueBegin, member.valueEnd).value_or(0);
         } else if (bit == 0) {
             // The last "id" wins, as when the object is built.
-            const std::optional<qint64> integer = jsonInteger(JsonScan::valueAt(text, member.valueBegin, member.valueEnd));
+            // Not value_or: its argument, a whole number read, would be made every time.
+            const std::optional<std::optional<qint64>> shortId = shortInteger(text, member.valueBegin, member.valueEnd);
+            const std::optional<qint64> integer =
+                    shortId ? *shortId : jsonInteger(JsonScan::valueAt(text, member.valueBegin, member.valueEnd));
             data.idInteger = integer.has_value();
             data.idValue = integer.value_or(0);
         }
@@ -403,3 +620,4 @@ qsizetype indexOfId(const RecordList &list, qint64 id)
             return i;
     return -1;
 }
+

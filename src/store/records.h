@@ -10,6 +10,7 @@
 #include "jsonscan.h"
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,9 @@ class RecordMemo
 {
 public:
     virtual ~RecordMemo() = default;
+    // A memo made in a slab (RecordSlab::make) goes back to it.
+    void operator delete(RecordMemo *memo, std::destroying_delete_t);
+    bool inSlab = false;
 };
 
 // Bytes that records were read from (a cache snapshot, a service page),
@@ -41,6 +45,22 @@ private:
 };
 using RecordSourcePtr = QExplicitlySharedDataPointer<const RecordSource>;
 
+// Indexes of the member names records know (see records.cpp): a record
+// read from bytes tags each member with its name's index, so readers of the
+// members compare numbers, not names.
+namespace RecordKeys {
+inline constexpr int kId = 0;
+inline constexpr int kAddress = 2;
+inline constexpr int kFolder = 3;
+inline constexpr int kHasAttachments = 12;
+inline constexpr int kIsRead = 13;
+inline constexpr int kFlagged = 14;
+inline constexpr int kReceivedAt = 15;
+inline constexpr int kSnoozedUntil = 16;
+inline constexpr int kOther = 63; // any name not known
+int of(QByteArrayView rawKey, bool escaped);
+} // namespace RecordKeys
+
 // A mail record: a JSON object with string keys, shared by handle.
 // Copies of a Record are the same record (edits through one are seen by all,
 // and identity() is equal); copy() makes a new record with the same content.
@@ -56,9 +76,9 @@ public:
     Record();
     explicit Record(QJsonObject object);
     // The object at [begin, end) of the source, already validated, whose
-    // members lie as given.
+    // members lie as given; tags each member with its RecordKeys index.
     static Record overBytes(RecordSourcePtr source, qsizetype begin, qsizetype end,
-                            const std::vector<JsonScan::Member> &members);
+                            std::vector<JsonScan::Member> &members);
 
     const QJsonObject &json() const;
     QJsonValue value(QStringView key) const;
@@ -109,6 +129,8 @@ private:
     // as there is one per message.
     struct Data : QSharedData
     {
+        // Records read in bulk live in a slab (see RecordSlab).
+        void operator delete(Data *data, std::destroying_delete_t);
         mutable QJsonObject object;
         std::unique_ptr<RecordMemo> memo;
         RecordSourcePtr source;
@@ -120,8 +142,10 @@ private:
         quint32 length = 0;
         mutable bool built = true;
         bool idInteger = false;
+        bool inSlab = false;
         qint8 timeBit = -1;
     };
+    explicit Record(Data *data);
     void edited();
     QExplicitlySharedDataPointer<Data> d;
 };

@@ -61,7 +61,7 @@ void wakeSnoozed(MailStore &store, const QDateTime &now)
     QString wokeAt;
     for (const Record &listed : std::as_const(store.messages)) {
         const MessageFacts &facts = factsOf(listed);
-        if (!facts.snoozed || *facts.snoozed > at || listed.has(u"woke_at"))
+        if (!facts.hasSnoozed || facts.snoozedMs > at || listed.has(u"woke_at"))
             continue;
         if (wokeAt.isEmpty())
             wokeAt = utcIso(now);

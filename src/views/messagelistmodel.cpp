@@ -51,7 +51,7 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         switch (r.kind) {
         case ListRow::Header:
-            return r.label;
+            return r.label();
         case ListRow::Message:
             //: A message's row: its sender, its subject.
             return tr("%1: %2").arg(parsePerson(r.record.text(u"sender")).displayName(), r.record.text(u"subject"));
@@ -152,8 +152,7 @@ void MessageListModel::refresh()
     m_searchText = m_store->searchText;
     m_accounts = std::move(accounts);
     // Everything but the rows first, so data() answers for the new state
-    // while the rows change.
-    m_content.items = std::move(next.items);
+    // while the rows change. The items are in the rows already: not kept twice.
     m_content.title = std::move(next.title);
     m_content.subtitle = std::move(next.subtitle);
     m_content.showAccount = next.showAccount;
@@ -226,13 +225,15 @@ void MessageListModel::applyRows(QList<ListRow> next, const std::optional<qint64
         Q_EMIT dataChanged(index(0), index(int(rows.size()) - 1));
         return;
     }
-    std::sort(changed.begin(), changed.end());
-    // Neighbouring rows go out as one range.
-    for (size_t i = 0; i < changed.size();) {
-        size_t j = i;
-        while (j + 1 < changed.size() && changed[j + 1] == changed[j] + 1)
-            ++j;
-        Q_EMIT dataChanged(index(changed[i]), index(changed[j]));
-        i = j + 1;
+    // One row at a time: a view repaints just that row, where for a range
+    // of rows (even two neighbours, as when the selection moves one down)
+    // it repaints all it shows. Past a few dozen rows, a range costs less.
+    constexpr size_t kRowByRow = 64;
+    if (changed.size() > kRowByRow) {
+        std::sort(changed.begin(), changed.end());
+        Q_EMIT dataChanged(index(changed.front()), index(changed.back()));
+        return;
     }
+    for (const int row : changed)
+        Q_EMIT dataChanged(index(row), index(row));
 }

@@ -30,6 +30,7 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // All but the items, which the rows hold.
     const ListContent &content() const { return m_content; }
     const ListRow &row(int row) const { return m_content.rows.at(row); }
     // Row of the message with this "id", or -1.

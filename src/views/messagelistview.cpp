@@ -245,6 +245,14 @@ void MessageListView::paintEvent(QPaintEvent *event)
     QListView::paintEvent(event);
 }
 
+void MessageListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    // A row's height follows its kind alone, which a change in place never
+    // alters: the rows are repainted, not laid out again (QListView lays out
+    // every row, and repaints all it shows, on any change).
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void MessageListView::updateSpinner()
 {
     auto *list = qobject_cast<MessageListModel *>(model());
@@ -268,7 +276,7 @@ void MessageListView::holdAnchor()
     m_anchor.valid = true;
     m_anchor.row = top.row();
     m_anchor.record = row.record;
-    m_anchor.label = row.label;
+    m_anchor.heading = row.heading;
     m_anchor.kind = row.kind;
     m_anchor.top = visualRect(top).top();
 }
@@ -282,7 +290,8 @@ void MessageListView::restoreAnchor()
     m_anchor = Anchor();
     if (!list)
         return;
-    const ListRow wanted{ListRow::Kind(anchor.kind), anchor.record, anchor.label};
+    ListRow wanted = ListRow::of(ListRow::Kind(anchor.kind), anchor.record);
+    wanted.heading = anchor.heading;
     // Search outward from the old position, so a header label that repeats
     // is found where it was.
     const int count = list->rowCount();

@@ -49,6 +49,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
 
 private:
     void updateSpinner();
@@ -70,7 +72,7 @@ private:
         bool valid = false;
         int row = -1;
         Record record;
-        QString label;
+        const QString *heading = nullptr;
         int kind = -1;
         int top = 0;
     } m_anchor;

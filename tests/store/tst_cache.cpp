@@ -253,6 +253,61 @@ private Q_SLOTS:
         QCOMPARE(device->messages[1249].text(u"subject"), u"Message 1251"_s);
     }
 
+    // A file of many pieces is read and decrypted while its records are
+    // read: it opens as a whole, and damage in any piece, or a missing end,
+    // opens nothing.
+    void largeFileOpensPieceByPiece_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("whole") << "";
+        QTest::newRow("byte changed in the first piece") << "first";
+        QTest::newRow("byte changed in a middle piece") << "middle";
+        QTest::newRow("last bytes missing") << "truncated";
+        // Read to its end, then refused while the tag is still being checked.
+        QTest::newRow("boxes not a list") << "boxes";
+    }
+
+    void largeFileOpensPieceByPiece()
+    {
+        QFETCH(QString, damage);
+        Device device;
+        const QString body = u"A longer body that makes the file span several pieces. "_s.repeated(12);
+        for (int id = 6000; id > 0; --id)
+            device->messages.append(Record(QJsonObject{{u"id"_s, id}, {u"subject"_s, u"Message %1"_s.arg(id)},
+                                                       {u"body"_s, body}, {u"is_read"_s, id % 3 == 0}}));
+        // One record longer than the writer's buffer.
+        const QString huge = u"0123456789abcdef"_s.repeated(40 * 1024);
+        device->messages[2000].set(u"body"_s, huge);
+        const QList<qint64> ids = idsOf(device->messages);
+        finish(device->saveCache());
+        QByteArray file = readAll(device->cacheFile());
+        QVERIFY(file.size() > 3 * 1024 * 1024);
+        QCOMPARE(decryptIndependently(file, device.cacheKey()),
+                 oldWriterText(device->mailboxes, device->messages, device->drafts));
+        if (damage == u"first")
+            file[100] = char(file[100] ^ 0x20);
+        else if (damage == u"middle")
+            file[file.size() / 2] = char(file[file.size() / 2] ^ 0x01);
+        else if (damage == u"truncated")
+            file.chop(100);
+        else if (damage == u"boxes")
+            file = sealCacheBytes(device.cacheKey(), decryptIndependently(file, device.cacheKey()).chopped(1) + ",\"boxes\":7}");
+        writeAll(device->cacheFile(), file);
+        device.reopen();
+        finish(device->loadCache());
+        if (!damage.isEmpty()) {
+            QCOMPARE(device->status, kUnreadable);
+            QVERIFY(device->messages.isEmpty());
+            return;
+        }
+        QCOMPARE(device->status, QString());
+        QCOMPARE(idsOf(device->messages), ids);
+        QCOMPARE(device->messages[3000].text(u"body"), body);
+        QCOMPARE(device->messages[2000].text(u"body"), huge);
+        QVERIFY(device->messages[0].isTrue(u"is_read") && device->messages[1].isFalse(u"is_read"));
+        QCOMPARE(device->visible().size(), 6000);
+    }
+
     void productionProfileHasItsOwnKeyAndFile()
     {
         Device device;

@@ -4,6 +4,7 @@
 #include "origins.h"
 #include "recordbytes.h"
 #include "records.h"
+#include "recordslab.h"
 #include "search.h"
 #include "serviceclient.h"
 
@@ -100,6 +101,93 @@ private Q_SLOTS:
         QVERIFY(lazy.isTrue(u"is_read"));
     }
 
+    // Text that arrives in pieces while it is read (the cache file, read and
+    // decrypted meanwhile) gives the records the whole text gives, wherever
+    // the pieces end: inside a number, a name, an escape or between records.
+    void arrivingTextReadsAsWhole_data()
+    {
+        QTest::addColumn<int>("piece");
+        QTest::newRow("a byte at a time") << 1;
+        QTest::newRow("seven bytes") << 7;
+        QTest::newRow("sixty-four bytes") << 64;
+    }
+
+    void arrivingTextReadsAsWhole()
+    {
+        QFETCH(int, piece);
+        const QByteArray text = R"({"boxes":[{"id":1,"address":"me@x.test"}],"drafts":[],"messages":[)"
+                                "{\"id\":123456,\"folder\":\"inbox\",\"subject\":\"caf\\u00e9 \\\"q\\\"\",\"received_at\":\"2026-01-02T03:04:05Z\"},"
+                                R"({"id":7,"n":-12.5e3,"x":[1,{"deep":null}],"is_read":false} , {"id":8,"s":"Zoë 😀"}],"other":12345})"
+                                "  \n   "; // white space after the end, which also arrives in pieces
+        const auto readWith = [&](const JsonScan::Arrival &arrival, std::vector<RecordBytes::List> &lists) {
+            lists.assign(2, {});
+            lists[0].name = QStringLiteral("boxes");
+            lists[1].name = QStringLiteral("messages");
+            return arrival ? RecordBytes::readArriving(text, 0, lists, arrival) : RecordBytes::read(text, 0, lists);
+        };
+        std::vector<RecordBytes::List> whole;
+        QVERIFY(readWith({}, whole));
+        qsizetype arrived = 0;
+        int calls = 0;
+        // More than was asked for is never there: the reader must come back for it.
+        const JsonScan::Arrival dribble = [&](qsizetype) {
+            ++calls;
+            arrived = std::min(text.size(), arrived + piece);
+            return arrived;
+        };
+        std::vector<RecordBytes::List> pieces;
+        QVERIFY(readWith(dribble, pieces));
+        QVERIFY(calls >= text.size() / piece);
+        for (size_t k = 0; k < whole.size(); ++k) {
+            QCOMPARE(pieces[k].records.size(), whole[k].records.size());
+            for (qsizetype i = 0; i < whole[k].records.size(); ++i) {
+                QCOMPARE(pieces[k].records[i].sourceBytes(), whole[k].records[i].sourceBytes());
+                QCOMPARE(pieces[k].records[i].json(), whole[k].records[i].json());
+                QCOMPARE(pieces[k].records[i].id(), whole[k].records[i].id());
+            }
+        }
+
+        // Bytes that stop coming (a read error) fail the read, wherever they stop.
+        for (const qsizetype stop : {qsizetype(0), qsizetype(5), text.size() / 2, text.size() - 1}) {
+            arrived = 0;
+            const JsonScan::Arrival cut = [&](qsizetype) {
+                arrived = arrived >= stop ? -1 : std::min(stop, arrived + piece);
+                return arrived;
+            };
+            std::vector<RecordBytes::List> failed;
+            QVERIFY2(!readWith(cut, failed), qPrintable(QString::number(stop)));
+        }
+    }
+
+    // Records read in bulk live in shared blocks, freed with their last record.
+    void slabBlocksGoWithTheirRecords()
+    {
+        const qsizetype before = RecordSlab::blocksInUse();
+        QByteArray text = "{\"messages\":[";
+        for (int i = 0; i < 20000; ++i)
+            text += (i ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(i + 1) + R"(,"folder":"inbox"})";
+        text += "]}";
+        std::vector<RecordBytes::List> lists(1);
+        lists[0].name = QStringLiteral("messages");
+        RecordList kept;
+        {
+            const RecordSlab::Scope slab;
+            QVERIFY(RecordBytes::read(text, 0, lists));
+        }
+        QCOMPARE(lists[0].records.size(), 20000);
+        QVERIFY(RecordSlab::blocksInUse() > before);
+        kept = {lists[0].records.last()};
+        Record edited = lists[0].records.first();
+        lists[0].records.clear();
+        edited.set(QStringLiteral("is_read"), true); // an edit keeps its record where it is
+        QVERIFY(RecordSlab::blocksInUse() > before);
+        QCOMPARE(kept.first().id(), std::optional<qint64>(20000));
+        QVERIFY(edited.isTrue(u"is_read"));
+        kept.clear();
+        edited = Record();
+        QCOMPARE(RecordSlab::blocksInUse(), before);
+    }
+
     // Matching in the bytes of plain ASCII records finds what the haystacks find.
     void searchInBytes_data()
     {
@@ -172,14 +260,14 @@ private Q_SLOTS:
         QVERIFY(indexed);
         const MessageFacts built(Record(QJsonDocument::fromJson(object).object()));
         QCOMPARE(indexed->received, built.received);
-        QCOMPARE(indexed->snoozed, built.snoozed);
+        QCOMPARE(indexed->snoozed(), built.snoozed());
         QCOMPARE(indexed->hasSnoozeValue, built.hasSnoozeValue);
         QCOMPARE(indexed->inboxFolder, built.inboxFolder);
         QCOMPARE(indexed->sentFolder, built.sentFolder);
         QCOMPARE(indexed->readFalse, built.readFalse);
         QCOMPARE(indexed->flagged, built.flagged);
         QCOMPARE(indexed->attachments, built.attachments);
-        QCOMPARE(indexed->address, built.address);
+        QCOMPARE(indexed->address.text(), built.address.text());
     }
 
     void compareNewest_data()
@@ -234,6 +322,19 @@ private Q_SLOTS:
         QTest::newRow("arabic-indic year") << QStringLiteral("\u0662\u0660\u0662\u0666-03-01T12:00:00Z") << Q_INT64_C(-1);
         QTest::newRow("arabic-indic offset") << QStringLiteral("2026-03-01T12:00:00+\u0660\u0661:00") << Q_INT64_C(-1);
         QTest::newRow("devanagari minute") << QStringLiteral("2026-03-01T12:\u0966\u0966Z") << Q_INT64_C(-1);
+        // The service's own forms, read straight from bytes, and their near misses.
+        QTest::newRow("milliseconds") << QStringLiteral("2026-03-01T12:00:00.123Z") << Q_INT64_C(1772366400123);
+        QTest::newRow("leap day") << QStringLiteral("2024-02-29T23:59:59Z") << Q_INT64_C(1709251199000);
+        QTest::newRow("not a leap year") << QStringLiteral("2100-02-29T00:00:00Z") << Q_INT64_C(-1);
+        QTest::newRow("before 1970") << QStringLiteral("1969-12-31T23:59:59Z") << Q_INT64_C(-1000);
+        QTest::newRow("hour 24") << QStringLiteral("2026-02-28T24:00:00Z") << Q_INT64_C(1772323200000);
+        QTest::newRow("leap second") << QStringLiteral("2026-03-01T11:59:60Z") << Q_INT64_C(1772366399000);
+        QTest::newRow("minute 60") << QStringLiteral("2026-03-01T11:60:00Z") << Q_INT64_C(-1);
+        QTest::newRow("lower-case zone") << QStringLiteral("2026-03-01T12:00:00z") << Q_INT64_C(1772366400000);
+        QTest::newRow("sign in a part") << QStringLiteral("2026-0+-01T12:00:00Z") << Q_INT64_C(-1);
+        QTest::newRow("month 13") << QStringLiteral("2026-13-01T12:00:00Z") << Q_INT64_C(-1);
+        QTest::newRow("short fraction") << QStringLiteral("2026-03-01T12:00:00.5Z") << Q_INT64_C(1772366400500);
+        QTest::newRow("padded") << QStringLiteral(" 2026-03-01T12:00:00Z ") << Q_INT64_C(1772366400000);
     }
 
     void parseTime()
@@ -241,10 +342,12 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(qint64, utcMs);
         const auto parsed = parseTimeMs(text);
-        if (utcMs < 0)
+        if (utcMs == -1)
             QVERIFY(!parsed);
         else
             QCOMPARE(parsed, std::optional<qint64>(utcMs));
+        // Bytes read as the text: the cache's times come this way.
+        QCOMPARE(parseAsciiTimeMs(text.toUtf8()), parsed);
     }
 
     void localTimeWithoutZone()

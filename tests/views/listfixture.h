@@ -49,7 +49,7 @@ struct Fixture
         QStringList out;
         for (int i = 0; i < model()->rowCount(); ++i)
             if (model()->row(i).kind == ListRow::Header)
-                out.append(model()->row(i).label);
+                out.append(model()->row(i).label());
         return out;
     }
     QPoint rowCentre(int row) const { return view()->visualRect(model()->index(row)).center(); }

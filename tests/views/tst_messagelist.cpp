@@ -3,6 +3,7 @@
 #include "theme.h"
 #include "views/emptylist.h"
 
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -217,6 +218,14 @@ private Q_SLOTS:
         changed.clear();
         f.store->choose(6);
         QCOMPARE(changed.count(), 2);
+        // Down to the neighbour: still two single rows, as a view repaints
+        // everything it shows for a range, even of two rows.
+        changed.clear();
+        f.store->choose(5);
+        QCOMPARE(changed.count(), 2);
+        for (const QList<QVariant> &signal : std::as_const(changed))
+            QCOMPARE(signal.at(0).toModelIndex(), signal.at(1).toModelIndex());
+        QCOMPARE(qAbs(changed.at(0).at(0).toModelIndex().row() - changed.at(1).at(0).toModelIndex().row()), 1);
 
         // Another account in front: the chips' colours follow the accounts'
         // order, so every row repaints.
@@ -251,6 +260,39 @@ private Q_SLOTS:
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(inserted.last().at(1).toInt(), 1);
         QCOMPARE(reset.count(), 0);
+    }
+
+    // Moving the selection one row down repaints those two rows of the
+    // shown list, not every row (nor lays the rows out again).
+    void selectionRepaintsOnlyItsRows()
+    {
+        Fixture f;
+        for (int i = 0; i < 40; ++i)
+            f.store->messages.append(timed(100 - i, 0, {{u"subject"_s, QStringLiteral("Message %1").arg(i)}}));
+        f.store->announce();
+        f.pane->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.pane.get()));
+        struct Painted : QObject
+        {
+            QRegion region;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    region += static_cast<QPaintEvent *>(event)->region();
+                return false;
+            }
+        } painted;
+        f.view()->viewport()->installEventFilter(&painted);
+        f.store->choose(98);
+        QTRY_VERIFY(!painted.region.isEmpty());
+        painted.region = QRegion();
+        f.store->choose(97);
+        QTRY_VERIFY(!painted.region.isEmpty());
+        QTest::qWait(50); // a relayout, were there one, would repaint on its timer
+        const QRect expected = f.view()->visualRect(f.model()->index(f.model()->rowOfMessage(98)))
+                                       .united(f.view()->visualRect(f.model()->index(f.model()->rowOfMessage(97))));
+        QVERIFY2(expected.contains(painted.region.boundingRect()),
+                 qPrintable(QStringLiteral("%1 px painted").arg(painted.region.boundingRect().height())));
     }
 
     void scrollPositionStays()
