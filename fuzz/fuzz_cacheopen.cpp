@@ -5,7 +5,9 @@
 // answer every member as it does; so must the lists read while the text
 // arrives in pieces (of a size the rest of byte 0 picks) and those of the
 // start-up path, which reads and decrypts a file while it reads the records.
+// The list facts made while the messages are read are those of the built ones.
 #include "cacheopen.h"
+#include "messagefacts.h"
 
 #include <QJsonArray>
 #include <QTemporaryFile>
@@ -43,6 +45,20 @@ void sameRecords(const RecordList &lazy, const RecordList &built)
         check(lazy[i].id() == built[i].id());
         check(lazy[i].idText() == built[i].idText());
         check(lazy[i].json() == object);
+    }
+}
+
+void sameFacts(const RecordList &lazy, const RecordList &built)
+{
+    for (qsizetype i = 0; i < lazy.size(); ++i) {
+        const MessageFacts *indexed = cachedFactsOf(lazy[i]);
+        check(indexed != nullptr);
+        const MessageFacts expected(built[i]);
+        check(indexed->received == expected.received && indexed->snoozed() == expected.snoozed()
+              && indexed->hasSnoozeValue == expected.hasSnoozeValue && indexed->inboxFolder == expected.inboxFolder
+              && indexed->sentFolder == expected.sentFolder && indexed->readFalse == expected.readFalse
+              && indexed->flagged == expected.flagged && indexed->attachments == expected.attachments
+              && indexed->address.text() == expected.address.text());
     }
 }
 
@@ -88,14 +104,12 @@ void open(const QByteArray &file, int piece)
     const std::optional<CacheLists> whole = snapshot ? snapshotLists(*snapshot) : std::nullopt;
     sameLists(arriving(file, piece), whole);
     sameLists(fromFile(file), whole);
-    int indexed = 0;
-    const std::optional<CacheLists> lists = openCacheLists(
-            file, fixedKey(), [&indexed](const Record &, QByteArrayView, const std::vector<JsonScan::Member> &) {
-                ++indexed;
-            });
+    MessageIndexer indexer;
+    const std::optional<CacheLists> lists = openCacheLists(file, fixedKey(), std::ref(indexer));
     sameLists(lists, whole);
     if (!lists)
         return;
+    sameFacts(lists->messages, whole->messages);
 
     // Whatever opened must be written (unchanged records as their bytes) and
     // opened again by the whole-text reader unchanged.
