@@ -80,7 +80,8 @@ std::optional<CacheLists> fromFile(const QByteArray &file)
 {
     QTemporaryFile stored;
     check(stored.open() && stored.write(file) == file.size() && stored.flush());
-    CacheFileOpen opened = openCacheFile(stored.fileName(), fixedKey());
+    MessageIndexer indexer;
+    CacheFileOpen opened = openCacheFile(stored.fileName(), fixedKey(), std::ref(indexer));
     if (file.size() < kCacheHeaderSize)
         check(opened.outcome == CacheFileOpen::Outcome::TooShort);
     if (opened.outcome != CacheFileOpen::Outcome::Opened)
@@ -103,7 +104,10 @@ void open(const QByteArray &file, int piece)
     const std::optional<QJsonObject> snapshot = openCache(file, fixedKey());
     const std::optional<CacheLists> whole = snapshot ? snapshotLists(*snapshot) : std::nullopt;
     sameLists(arriving(file, piece), whole);
-    sameLists(fromFile(file), whole);
+    const std::optional<CacheLists> started = fromFile(file);
+    sameLists(started, whole);
+    if (started)
+        sameFacts(started->messages, whole->messages);
     MessageIndexer indexer;
     const std::optional<CacheLists> lists = openCacheLists(file, fixedKey(), std::ref(indexer));
     sameLists(lists, whole);
