@@ -51,8 +51,12 @@ void sameRecords(const RecordList &lazy, const RecordList &built)
 void sameFacts(const RecordList &lazy, const RecordList &built)
 {
     for (qsizetype i = 0; i < lazy.size(); ++i) {
+        // Text read whole (the scan refused it) gives built records, whose
+        // facts come later.
         const MessageFacts *indexed = cachedFactsOf(lazy[i]);
-        check(indexed != nullptr);
+        check(indexed || !lazy[i].source());
+        if (!indexed)
+            continue;
         const MessageFacts expected(built[i]);
         check(indexed->received == expected.received && indexed->snoozed() == expected.snoozed()
               && indexed->hasSnoozeValue == expected.hasSnoozeValue && indexed->inboxFolder == expected.inboxFolder
