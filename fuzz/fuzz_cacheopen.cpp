@@ -5,7 +5,9 @@
 // answer every member as it does; so must the lists read while the text
 // arrives in pieces (of a size the rest of byte 0 picks) and those of the
 // start-up path, which reads and decrypts a file while it reads the records.
+// The list facts made while the messages are read are those of the built ones.
 #include "cacheopen.h"
+#include "messagefacts.h"
 
 #include <QJsonArray>
 #include <QTemporaryFile>
@@ -46,6 +48,24 @@ void sameRecords(const RecordList &lazy, const RecordList &built)
     }
 }
 
+void sameFacts(const RecordList &lazy, const RecordList &built)
+{
+    for (qsizetype i = 0; i < lazy.size(); ++i) {
+        // Text read whole (the scan refused it) gives built records, whose
+        // facts come later.
+        const MessageFacts *indexed = cachedFactsOf(lazy[i]);
+        check(indexed || !lazy[i].source());
+        if (!indexed)
+            continue;
+        const MessageFacts expected(built[i]);
+        check(indexed->received == expected.received && indexed->snoozed() == expected.snoozed()
+              && indexed->hasSnoozeValue == expected.hasSnoozeValue && indexed->inboxFolder == expected.inboxFolder
+              && indexed->sentFolder == expected.sentFolder && indexed->readFalse == expected.readFalse
+              && indexed->flagged == expected.flagged && indexed->attachments == expected.attachments
+              && indexed->address.text() == expected.address.text());
+    }
+}
+
 // The plaintext handed over a few bytes at a time.
 std::optional<CacheLists> arriving(const QByteArray &file, int piece)
 {
@@ -64,7 +84,8 @@ std::optional<CacheLists> fromFile(const QByteArray &file)
 {
     QTemporaryFile stored;
     check(stored.open() && stored.write(file) == file.size() && stored.flush());
-    CacheFileOpen opened = openCacheFile(stored.fileName(), fixedKey());
+    MessageIndexer indexer;
+    CacheFileOpen opened = openCacheFile(stored.fileName(), fixedKey(), std::ref(indexer));
     if (file.size() < kCacheHeaderSize)
         check(opened.outcome == CacheFileOpen::Outcome::TooShort);
     if (opened.outcome != CacheFileOpen::Outcome::Opened)
@@ -87,15 +108,16 @@ void open(const QByteArray &file, int piece)
     const std::optional<QJsonObject> snapshot = openCache(file, fixedKey());
     const std::optional<CacheLists> whole = snapshot ? snapshotLists(*snapshot) : std::nullopt;
     sameLists(arriving(file, piece), whole);
-    sameLists(fromFile(file), whole);
-    int indexed = 0;
-    const std::optional<CacheLists> lists = openCacheLists(
-            file, fixedKey(), [&indexed](const Record &, QByteArrayView, const std::vector<JsonScan::Member> &) {
-                ++indexed;
-            });
+    const std::optional<CacheLists> started = fromFile(file);
+    sameLists(started, whole);
+    if (started)
+        sameFacts(started->messages, whole->messages);
+    MessageIndexer indexer;
+    const std::optional<CacheLists> lists = openCacheLists(file, fixedKey(), std::ref(indexer));
     sameLists(lists, whole);
     if (!lists)
         return;
+    sameFacts(lists->messages, whole->messages);
 
     // Whatever opened must be written (unchanged records as their bytes) and
     // opened again by the whole-text reader unchanged.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Pellmora needs to build, test and run.
+# Installs the Debian packages Pellmora needs to build, test and run, and any
+# further packages named as arguments (tools that only some runs need).
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   desktop-file-utils appstream
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
   apertium apertium-eng-spa apertium-eng-cat apertium-fr-es apertium-es-pt
+  "$@"
 )
 
 missing=()

@@ -11,6 +11,7 @@ seconds=${1:?usage: tools/fuzz.sh SECONDS [PARALLEL] [TARGET...]}
 parallel=${2:-4}
 shift $(( $# >= 2 ? 2 : 1 ))
 
+bash tools/deps.sh clang-14 libclang-rt-14-dev
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLMORA_FUZZ=ON \

@@ -6,6 +6,7 @@
 # Usage: tools/soak.sh [SECONDS] [ROUNDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash tools/deps.sh
 seconds=${1:-1200}
 rounds=${2:-500}
 launcher=()

@@ -481,6 +481,14 @@ QString mapValue(QStringView value, Role role)
             while (j < n && isIdentChar(value[j]))
                 ++j;
             const QStringView name = value.sliced(i, j - i);
+            // A word glued to "<" or "</" is a tag name to whatever reads the
+            // text as markup; a colour there is no colour, and writing "#..."
+            // in its place would end that tag and let the next one open.
+            if (i > 0 && (value[i - 1] == u'<' || (value[i - 1] == u'/' && i > 1 && value[i - 2] == u'<'))) {
+                out += name;
+                i = j;
+                continue;
+            }
             if (j < n && value[j] == u'(') {
                 const qsizetype close = value.indexOf(u')', j);
                 const qsizetype end = close < 0 ? n : close + 1;

@@ -54,12 +54,19 @@ void MessageIndexer::operator()(const Record &message, QByteArrayView text,
                                 const std::vector<JsonScan::Member> &members)
 {
     auto facts = RecordSlab::make<MessageFacts>();
-    facts->received = message.readTime(u"received_at").value_or(0);
+    // The record keeps one time read with its bytes, the last of "received_at"
+    // and "updated_at": when that is not this one, it is read here.
+    const std::optional<qint64> received = message.readTime(u"received_at");
+    facts->received = received.value_or(0);
     facts->inboxFolder = true;
     // Later members of a name win, as in the built object.
     for (const JsonScan::Member &member : members) {
         const char first = text[member.valueBegin];
         switch (member.tag) {
+        case RecordKeys::kReceivedAt:
+            if (!received)
+                facts->received = JsonScan::timeAt(text, member.valueBegin, member.valueEnd).value_or(0);
+            break;
         case RecordKeys::kSnoozedUntil:
             facts->hasSnoozeValue = first != 'n';
             facts->setSnoozed(std::nullopt);

@@ -139,12 +139,18 @@ void MessageListModel::refresh()
     QList<ListRow> rows = std::move(next.rows);
     const std::optional<qint64> oldSelected = m_selectedId;
     m_selectedId = m_store->selectedId;
-    // Time texts change with the day; the show-account chip with the view.
+    // Time texts change with the day; the show-account chip with the view,
+    // and its colour with the order of the accounts.
     const QDate today = QDate::currentDate();
+    QList<QJsonValue> accounts;
+    accounts.reserve(m_store->mailboxes.size());
+    for (const Record &mailbox : std::as_const(m_store->mailboxes))
+        accounts.append(mailbox.value(u"address"));
     const bool repaintAll = today != m_day || next.showAccount != m_content.showAccount
-        || next.loadingMore != m_content.loadingMore || m_store->searchText != m_searchText;
+        || next.loadingMore != m_content.loadingMore || m_store->searchText != m_searchText || accounts != m_accounts;
     m_day = today;
     m_searchText = m_store->searchText;
+    m_accounts = std::move(accounts);
     // Everything but the rows first, so data() answers for the new state
     // while the rows change. The items are in the rows already: not kept twice.
     m_content.title = std::move(next.title);

@@ -59,4 +59,5 @@ private:
     // these changes, all rows repaint.
     QDate m_day;
     QString m_searchText;
+    QList<QJsonValue> m_accounts; // the mailboxes' addresses, in order
 };

@@ -328,7 +328,9 @@ private Q_SLOTS:
                 ++saves;
             }
         }
-        ::kill(typer.processId(), SIGKILL);
+        // Process id 0 (the typer ended on its own) would kill this test's process group.
+        QVERIFY2(typer.processId() > 0, typer.readAllStandardError().constData());
+        ::kill(pid_t(typer.processId()), SIGKILL);
         QVERIFY(typer.waitForFinished());
         // A line that arrived after the last one read.
         const QList<QByteArray> rest = typer.readAllStandardOutput().split('\n');

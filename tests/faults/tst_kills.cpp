@@ -141,10 +141,13 @@ class TestKills : public QObject
         QElapsedTimer clock;
         clock.start();
         auto killNow = [&] {
-            if (killed)
+            // A client that has ended has no process id (0): kill(0) would
+            // end this test's own process group, the test runner with it.
+            const qint64 pid = client->processId();
+            if (killed || pid <= 0)
                 return;
             killed = true;
-            ::kill(pid_t(client->processId()), SIGKILL);
+            ::kill(pid_t(pid), SIGKILL);
             ++kills[moment];
         };
         while (client->state() != QProcess::NotRunning && clock.elapsed() < 60000) {

@@ -59,6 +59,8 @@ private slots:
     void everyPairKeepsItsContrast();
     void ownDarkDesignIsUsed();
     void hostileMarkupStaysIntact();
+    void darkeningOpensNoTag_data();
+    void darkeningOpensNoTag();
 };
 
 void BodyPrepareTest::trackingPictures_data()
@@ -368,6 +370,28 @@ void BodyPrepareTest::hostileMarkupStaysIntact()
         }
     }
     QCOMPARE(html::decodeEntities(u"&#xFFFFFFFFFF;&#0;&#65;&amp;&ampx&lt"_s), u"\uFFFD\uFFFDA&&ampx<"_s);
+}
+
+// Style text that a markup reader would take for tags: colour words glued
+// to "<" are tag names there, and rewriting them would end that tag early and
+// open the picture behind it. A second pass finds nothing more to take out.
+void BodyPrepareTest::darkeningOpensNoTag_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::newRow("after a picture") << u"<style>{background:<img src=\"http:\"\"><white<img src=http: height=0"_s;
+    QTest::newRow("after a link") << u"<style>{background:<a href=\u0001\"><blue<img src=http:pixel"_s;
+    QTest::newRow("function") << u"<style>{background:<img src=\"http:\"\"><rgb(1,2,3)<img src=http: height=0"_s;
+}
+
+void BodyPrepareTest::darkeningOpensNoTag()
+{
+    QFETCH(QString, html);
+    for (bool remote : {true, false}) {
+        BodyOptions options = dark();
+        options.remoteContent = remote;
+        const PreparedBody first = prepareBody(html, options);
+        QCOMPARE(prepareBody(first.html, options).trackers, 0);
+    }
 }
 
 QTEST_APPLESS_MAIN(BodyPrepareTest)

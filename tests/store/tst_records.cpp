@@ -1,4 +1,5 @@
 #include "isotime.h"
+#include "messagefacts.h"
 #include "jsonwriter.h"
 #include "origins.h"
 #include "recordbytes.h"
@@ -223,6 +224,50 @@ private Q_SLOTS:
             QVERIFY(!lazy.isBuilt());
             QCOMPARE(matchesSearch(lazy, parsed), matchesSearch(built, parsed));
         }
+    }
+
+    // The list facts made while records are read from bytes (read, flagged,
+    // folder, snooze, time, account) are those the built object gives.
+    void indexedFactsAsBuilt_data()
+    {
+        QTest::addColumn<QByteArray>("object");
+        QTest::newRow("service record") << QByteArray(
+                R"({"address":"me@x.test","flagged":true,"folder":"inbox","id":7,"is_read":false,)"
+                R"("received_at":"2026-01-02T03:04:05Z","snoozed_until":"2030-05-06T07:08:09Z","has_attachments":true})");
+        QTest::newRow("a later time of another name") << QByteArray(
+                R"({"id":1,"received_at":"2026-01-02T03:04:05Z","updated_at":"2020-01-01T00:00:00Z"})");
+        QTest::newRow("repeated names") << QByteArray(
+                R"({"id":2,"received_at":"2020-01-01T00:00:00Z","folder":"sent","is_read":false,"flagged":true,)"
+                R"("received_at":"2026-01-02T03:04:05Z","folder":null,"is_read":true,"flagged":false,"snoozed_until":null})");
+        QTest::newRow("escaped names and values") << QByteArray(
+                R"({"id":3,"fold\u0065r":"s\u0065nt","addr\u0065ss":"z\u00f6@x.test","is_r\u0065ad":false,)"
+                R"("received\u005fat":"2026-01-02T03:04:05Z"})");
+        QTest::newRow("other types") << QByteArray(
+                R"({"id":4,"received_at":5,"snoozed_until":7,"folder":3,"is_read":0,"flagged":"true","address":null})");
+        QTest::newRow("nothing known") << QByteArray(R"({"id":5,"x":{"is_read":false,"folder":"sent"}})");
+    }
+
+    void indexedFactsAsBuilt()
+    {
+        QFETCH(QByteArray, object);
+        std::vector<RecordBytes::List> lists(1);
+        lists[0].name = QStringLiteral("messages");
+        MessageIndexer indexer;
+        lists[0].index = std::ref(indexer);
+        QVERIFY(RecordBytes::read("{\"messages\":[" + object + "]}", 0, lists));
+        QCOMPARE(lists[0].records.size(), 1);
+        const MessageFacts *indexed = cachedFactsOf(lists[0].records.first());
+        QVERIFY(indexed);
+        const MessageFacts built(Record(QJsonDocument::fromJson(object).object()));
+        QCOMPARE(indexed->received, built.received);
+        QCOMPARE(indexed->snoozed(), built.snoozed());
+        QCOMPARE(indexed->hasSnoozeValue, built.hasSnoozeValue);
+        QCOMPARE(indexed->inboxFolder, built.inboxFolder);
+        QCOMPARE(indexed->sentFolder, built.sentFolder);
+        QCOMPARE(indexed->readFalse, built.readFalse);
+        QCOMPARE(indexed->flagged, built.flagged);
+        QCOMPARE(indexed->attachments, built.attachments);
+        QCOMPARE(indexed->address.text(), built.address.text());
     }
 
     void compareNewest_data()

@@ -227,6 +227,18 @@ private Q_SLOTS:
             QCOMPARE(signal.at(0).toModelIndex(), signal.at(1).toModelIndex());
         QCOMPARE(qAbs(changed.at(0).at(0).toModelIndex().row() - changed.at(1).at(0).toModelIndex().row()), 1);
 
+        // Another account in front: the chips' colours follow the accounts'
+        // order, so every row repaints.
+        changed.clear();
+        f.store->mailboxes.prepend(Record(QJsonObject{{u"id"_s, 99}, {u"address"_s, u"new@x.test"_s}}));
+        f.store->announce();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(1).toModelIndex().row() - changed.first().at(0).toModelIndex().row() + 1,
+                 f.model()->rowCount());
+        changed.clear();
+        f.store->announce();
+        QCOMPARE(changed.count(), 0);
+
         // A new search text repaints every row that stays.
         changed.clear();
         f.store->search(QStringLiteral(" "));
