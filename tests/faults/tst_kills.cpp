@@ -180,7 +180,7 @@ class TestKills : public QObject
                 killAt = -1;
             } else {
                 killNow();
-                if (lastLine.startsWith(u"sending "))
+                if (killed && lastLine.startsWith(u"sending "))
                     ++killsInSendRequest;
             }
         }
