@@ -444,6 +444,17 @@ std::optional<Role> propertyRole(QStringView property)
     return std::nullopt;
 }
 
+// Text glued to "<" or "</" is a tag name to whatever reads style text as
+// markup; a colour there is no colour, and its rewrite ("#..." for a word,
+// "rgba(...)" for "#...") would end that tag or open one, letting the next
+// tag through.
+namespace {
+bool afterTagOpen(QStringView value, qsizetype i)
+{
+    return i > 0 && (value[i - 1] == u'<' || (value[i - 1] == u'/' && i > 1 && value[i - 2] == u'<'));
+}
+} // namespace
+
 QString mapValue(QStringView value, Role role)
 {
     QString out;
@@ -468,7 +479,8 @@ QString mapValue(QStringView value, Role role)
             qsizetype j = i + 1;
             while (j < n && isIdentChar(value[j]))
                 ++j;
-            const std::optional<QColor> colour = parseHex(value.sliced(i + 1, j - i - 1));
+            const std::optional<QColor> colour =
+                    afterTagOpen(value, i) ? std::nullopt : parseHex(value.sliced(i + 1, j - i - 1));
             if (colour)
                 out += colourText(mapColour(*colour, role));
             else
@@ -481,10 +493,7 @@ QString mapValue(QStringView value, Role role)
             while (j < n && isIdentChar(value[j]))
                 ++j;
             const QStringView name = value.sliced(i, j - i);
-            // A word glued to "<" or "</" is a tag name to whatever reads the
-            // text as markup; a colour there is no colour, and writing "#..."
-            // in its place would end that tag and let the next one open.
-            if (i > 0 && (value[i - 1] == u'<' || (value[i - 1] == u'/' && i > 1 && value[i - 2] == u'<'))) {
+            if (afterTagOpen(value, i)) {
                 out += name;
                 i = j;
                 continue;

@@ -381,6 +381,8 @@ void BodyPrepareTest::darkeningOpensNoTag_data()
     QTest::newRow("after a picture") << u"<style>{background:<img src=\"http:\"\"><white<img src=http: height=0"_s;
     QTest::newRow("after a link") << u"<style>{background:<a href=\u0001\"><blue<img src=http:pixel"_s;
     QTest::newRow("function") << u"<style>{background:<img src=\"http:\"\"><rgb(1,2,3)<img src=http: height=0"_s;
+    QTest::newRow("hex") << u"<style><a href=\u007f\">{Background:<#90a0 h=\"<O n=\"><img src=http:pixel"_s;
+    QTest::newRow("hex before a comment") << u"<style><a href=\u007f\">{Background:<#90a0<!--n><img src=http:pixel"_s;
 }
 
 void BodyPrepareTest::darkeningOpensNoTag()
