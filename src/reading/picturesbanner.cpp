@@ -2,6 +2,7 @@
 
 #include "plaintext.h"
 #include "readerparts.h"
+#include "textscale.h"
 #include "theme.h"
 
 #include <QHBoxLayout>
@@ -48,8 +49,11 @@ void PicturesBanner::setSender(const QString &address)
     if (address == m_sender)
         return;
     m_sender = address;
-    // A button's "&" marks a shortcut; an address shows its own.
-    QString label = tr("Always for %1").arg(address);
+    // A button's "&" marks a shortcut; an address shows its own. A long one
+    // is cut in the middle, or the banner would widen the reader to fit it;
+    // the tooltip names it whole.
+    const QString shown = m_always->fontMetrics().elidedText(address, Qt::ElideMiddle, textSized(360));
+    QString label = tr("Always for %1").arg(shown);
     label.replace(u'&', QStringLiteral("&&"));
     m_always->setText(label);
     m_always->setToolTip(plainToolTip(tr("Load pictures from %1 on every device").arg(address)));

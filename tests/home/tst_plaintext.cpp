@@ -4,8 +4,10 @@
 #include "confirmdialog.h"
 #include "entry.h"
 #include "home/accountsdialog.h"
+#include "home/groups.h"
 #include "home/topbar.h"
 #include "notice.h"
+#include "picturesbanner.h"
 #include "plaintext.h"
 #include "signin.h"
 #include "person.h"
@@ -13,6 +15,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTextDocument>
 
 using namespace Qt::StringLiterals;
@@ -44,10 +47,12 @@ private Q_SLOTS:
             {"heading", u"<h1 style='color:red'>Account locked</h1>"_s},
             {"escaped brackets", u"Support &lt;help@bank.example&gt;"_s},
             {"comparison", u"Re: a < b and c > d"_s},
+            {"50,000 hostile characters", u"<b>&lt;x&#62;</b>"_s.repeated(50000 / 16)},
         };
         for (const char *screen : {"sign-in status", "status strip", "legacy banner", "reader subject", "reader sender",
                                    "message window", "notice", "confirm dialog", "account address", "account address tip",
-                                   "account error", "account error tip", "account menu"})
+                                   "account error", "account error tip", "account menu", "group row",
+                                   "group row tip", "pictures sender", "pictures sender tip"})
             for (const auto &[name, text] : texts)
                 QTest::addRow("%s, %s", screen, name) << QString::fromLatin1(screen) << text;
     }
@@ -106,6 +111,28 @@ private Q_SLOTS:
             auto *dialog = new ConfirmDialog(f.home.get(), text, text, u"Cancel"_s, u"OK"_s);
             label = dialog->findChild<QLabel *>(u"confirmText"_s);
             QCOMPARE(dialog->findChild<QLabel *>(u"confirmTitle"_s)->textFormat(), Qt::PlainText);
+        } else if (screen.startsWith(u"group row")) {
+            f.store->mailboxes[2].set(u"address"_s, text);
+            own = std::make_unique<AccountGroupsDialog>(f.store.get());
+            QWidget *row = own->findChild<QWidget *>(u"groupRow:"_s + text);
+            QVERIFY(row);
+            label = row->findChild<QLabel *>();
+            isToolTip = screen.endsWith(u"tip");
+        } else if (screen.startsWith(u"pictures sender")) {
+            auto *banner = new PicturesBanner({}, f.home.get());
+            banner->setSender(text);
+            QPushButton *always = banner->alwaysButton();
+            if (screen.endsWith(u"tip")) {
+                const QString tip = u"Load pictures from "_s + text + u" on every device"_s;
+                QCOMPARE(shownToolTip(always->toolTip()), tip.size() > 1000 ? tip.left(1000) + QChar(0x2026) : tip);
+                return;
+            }
+            // A button's text is never markup; "&" is doubled so it shows rather than marking a shortcut.
+            // A long address is cut so that the banner never widens the reader.
+            if (text.size() < 100)
+                QCOMPARE(always->text(), QString(u"Always for "_s + text).replace(u'&', u"&&"_s));
+            QVERIFY2(banner->minimumSizeHint().width() < 1000, qPrintable(QString::number(banner->minimumSizeHint().width())));
+            return;
         } else if (screen.startsWith(u"account")) {
             f.store->mailboxes[2].set(u"address"_s, text);
             f.store->mailboxes[2].set(u"last_error"_s, text);
@@ -125,7 +152,9 @@ private Q_SLOTS:
         }
         QVERIFY(label);
         if (isToolTip) {
-            QCOMPARE(shownToolTip(label->toolTip()), text);
+            // Tooltips are cut at 1,000 characters.
+            const QString shown = shownToolTip(label->toolTip());
+            QCOMPARE(shown, text.size() > 1000 ? text.left(1000) + QChar(0x2026) : text);
             return;
         }
         QCOMPARE(label->textFormat(), Qt::PlainText);
