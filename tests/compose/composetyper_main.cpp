@@ -6,8 +6,7 @@
 #include "compose/compose.h"
 #include "compose/composeeditor.h"
 #include "calllimits.h"
-#include "mailstore.h"
-#include "memoryvault.h"
+#include "childstore.h"
 
 #include <QApplication>
 #include <QTextCursor>
@@ -24,18 +23,8 @@ int main(int argc, char **argv)
     // later save stays on the device, its upload left for the next start.
     setTimeLimitScaleForTests(0.1);
     const QStringList args = app.arguments();
-    auto entries = std::make_shared<MemoryVault::Entries>();
-    entries->insert(QStringLiteral("server"), args[2]);
-    entries->insert(QStringLiteral("token"), args[3]);
-    entries->insert(QStringLiteral("email"), args[4]);
-    entries->insert(QStringLiteral("cache_key"), args[6]);
-    StoreOptions options;
-    options.dataDirectory = args[1];
-    options.origins.development = args[2];
-    MailStore store(std::make_unique<MemoryVault>(entries), options);
-    store.server = args[2];
-    store.token = args[3];
-    store.email = args[4];
+    const std::unique_ptr<MailStore> owned = childStore(args[1], args[2], args[3], args[4], args[6]);
+    MailStore &store = *owned;
     store.mailboxes = {Record(QJsonObject{{QStringLiteral("id"), args[5].toLongLong()}, {QStringLiteral("address"), args[4]}})};
 
     QWidget window;

@@ -5,8 +5,7 @@
 // Usage: heldsender <data folder> <service origin> <token> <email> <cache key> <recipient> <subject>
 #include "compose/compose.h"
 #include "compose/composeeditor.h"
-#include "mailstore.h"
-#include "memoryvault.h"
+#include "childstore.h"
 #include "notice.h"
 #include "outbox.h"
 #include "preferences.h"
@@ -59,18 +58,8 @@ int main(int argc, char **argv)
     // A tenth of a second for each second of the delay, as in the test.
     Outbox::setSecondForTests(std::chrono::milliseconds(100));
     const QStringList args = app.arguments();
-    auto entries = std::make_shared<MemoryVault::Entries>();
-    entries->insert(QStringLiteral("server"), args[2]);
-    entries->insert(QStringLiteral("token"), args[3]);
-    entries->insert(QStringLiteral("email"), args[4]);
-    entries->insert(QStringLiteral("cache_key"), args[5]);
-    StoreOptions options;
-    options.dataDirectory = args[1];
-    options.origins.development = args[2];
-    MailStore store(std::make_unique<MemoryVault>(entries), options);
-    store.server = args[2];
-    store.token = args[3];
-    store.email = args[4];
+    const std::unique_ptr<MailStore> owned = childStore(args[1], args[2], args[3], args[4], args[5]);
+    MailStore &store = *owned;
 
     QWidget window;
     window.resize(1000, 700);
